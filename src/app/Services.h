@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace quillstow::platform {
+class WebBrowser;
+}
+
+namespace quillstow::app {
+
+// What the main window needs from outside the shell that differs between the program
+// and its tests.
+struct Services {
+    // Makes the web browser control of a new browser pane, parented to `parent`:
+    // QtWebEngine in the program, a scripted stand-in in tests.
+    std::function<platform::WebBrowser*(QWidget* parent)> makeWebBrowser;
+};
+
+} // namespace quillstow::app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+
+class QTextCursor;
+class QTextDocument;
+
+namespace quillstow::rtf {
+
+// True when the bytes start like Rich Text Format ("{\rtf" after optional white space).
+bool looksLikeRtf(const QByteArray& bytes);
+
+// Replaces the document's content with the RTF. Input that is not RTF is read as plain
+// text (UTF-8 when valid, else the system's 8-bit code page). Never fails.
+void read(const QByteArray& bytes, QTextDocument& document);
+
+// Inserts the RTF at the cursor, replacing its selection (a paste). Input that is not RTF
+// goes in as plain text.
+void insert(const QByteArray& bytes, QTextCursor& cursor);
+
+// The whole document as RTF.
+QByteArray write(const QTextDocument& document);
+
+// The cursor's selection as a complete RTF document (empty selection: an empty document).
+QByteArray writeSelection(const QTextCursor& cursor);
+
+} // namespace quillstow::rtf
