@@ -19,5 +19,9 @@ screenshot: build
 bench: deps
 	scripts/bench.sh
 
+package: deps
+	BUILD_DIR=build-package BUILD_TYPE=Release scripts/build.sh -DQUILLSTOW_BENCH=OFF
+	cmake --build build-package --target package
+
 clean:
 	rm -rf build build-*

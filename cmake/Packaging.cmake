@@ -1,0 +1,49 @@
+# Desktop integration for `cmake --install`, an `uninstall` target for such an install,
+# and the Debian package (`cpack -G DEB`, or the `package` target).
+
+set(QUILLSTOW_APP_ID io.github.quillstow.Quillstow)
+
+# The installed program finds its libraries where the linker found them, wherever it is
+# started from; no path relative to the binary.
+set_target_properties(quillstow PROPERTIES INSTALL_RPATH "" INSTALL_RPATH_USE_LINK_PATH TRUE)
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUILLSTOW_APP_ID}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUILLSTOW_APP_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The same file is the window icon; installed under the application id, which is the
+# name the desktop entry asks the icon theme for. Scalable is enough for every current
+# menu, so no fixed-size copies are made.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/quillstow.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME ${QUILLSTOW_APP_ID}.svg)
+
+# Removes what the last `cmake --install` of this build folder wrote (same DESTDIR).
+add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+            -P ${PROJECT_SOURCE_DIR}/packaging/uninstall.cmake
+    COMMENT "Removing the installed files"
+    VERBATIM)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillstow)
+set(CPACK_PACKAGE_VENDOR "Quillstow")
+set(CPACK_PACKAGE_CONTACT "Quillstow developers <developers@quillstow.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "multiple-document workspace for rich text and folders")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Quillstow is one main window that holds rich-text document windows and
+web-browser panes. Documents are written and formatted, opened and saved as
+Rich Text Format files, printed and moved through the clipboard; browser panes
+show folders of the local disk or any address. A date stamp stands on the
+toolbar.]=])
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the binary links come from dpkg-shlibdeps; the rest are run-time plugins
+# the linker cannot see: the SVG icon engine for the icon, Wayland for Wayland sessions.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
