@@ -1,0 +1,211 @@
+#include "rtf/WriterStream.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace quillstow::rtf {
+
+namespace {
+
+// Readers accept any line length; short lines keep files readable in editors and
+// mail, and diffable.
+constexpr int kWrapColumn = 78;
+// Text without spaces is still broken somewhere, so a line never grows without bound.
+constexpr int kHardColumn = 120;
+constexpr int kHexBytesPerLine = 64;
+
+// Windows-1252 bytes 0x80-0x9f for the characters that have them; 0 where the code
+// page has a hole. Bytes 0xa0-0xff equal their Latin-1 code points.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017d, 0,
+    0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178};
+
+int cp1252Byte(char16_t unit)
+{
+    if (unit >= 0xa0 && unit <= 0xff)
+        return unit;
+    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
+        if (kCp1252High[i] == unit)
+            return int(0x80 + i);
+    }
+    return -1;
+}
+
+// The characters the format has a control symbol or word for.
+const char* symbolFor(char16_t unit)
+{
+    switch (unit) {
+    case u'\\': return "\\\\";
+    case u'{': return "\\{";
+    case u'}': return "\\}";
+    case u'\t': return "\\tab";
+    case 0x2028: return "\\line";
+    case 0x00a0: return "\\~";
+    case 0x00ad: return "\\-";
+    case 0x2011: return "\\_";
+    case 0x2014: return "\\emdash";
+    case 0x2013: return "\\endash";
+    case 0x2022: return "\\bullet";
+    case 0x2018: return "\\lquote";
+    case 0x2019: return "\\rquote";
+    case 0x201c: return "\\ldblquote";
+    case 0x201d: return "\\rdblquote";
+    default: return nullptr;
+    }
+}
+
+bool isControlWord(const char* symbol)
+{
+    const char c = symbol[1];
+    return (c >= 'a' && c <= 'z');
+}
+
+} // namespace
+
+void WriterStream::token(const char* bytes, qsizetype length)
+{
+    if (lineLength_ > 0 && lineLength_ + length > kWrapColumn)
+        newline();
+    out_.append(bytes, length);
+    lineLength_ += int(length);
+    pendingDelimiter_ = false;
+}
+
+void WriterStream::word(const char* name)
+{
+    const auto length = qsizetype(std::strlen(name));
+    if (lineLength_ > 0 && lineLength_ + length + 1 > kWrapColumn)
+        newline();
+    out_.append('\\');
+    out_.append(name, length);
+    lineLength_ += int(length + 1);
+    pendingDelimiter_ = true;
+}
+
+void WriterStream::word(const char* name, int value)
+{
+    std::array<char, 48> buffer{};
+    buffer[0] = '\\';
+    const auto length = qsizetype(std::strlen(name));
+    Q_ASSERT(length < 32);
+    std::memcpy(buffer.data() + 1, name, std::size_t(length));
+    auto [end, error] = std::to_chars(buffer.data() + 1 + length, buffer.data() + buffer.size(), value);
+    Q_UNUSED(error);
+    const auto total = qsizetype(end - buffer.data());
+    if (lineLength_ > 0 && lineLength_ + total + 1 > kWrapColumn)
+        newline();
+    out_.append(buffer.data(), total);
+    lineLength_ += int(total);
+    pendingDelimiter_ = true;
+}
+
+void WriterStream::words(QByteArrayView words)
+{
+    if (words.isEmpty())
+        return;
+    token(words.data(), words.size());
+    pendingDelimiter_ = true;
+}
+
+void WriterStream::destination(const char* name)
+{
+    open();
+    token("\\*", 2);
+    word(name);
+}
+
+void WriterStream::byte(int value)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char bytes[4] = {'\\', '\'', kHex[(value >> 4) & 0xf], kHex[value & 0xf]};
+    token(bytes, 4);
+}
+
+void WriterStream::newline()
+{
+    out_.append('\n');
+    lineLength_ = 0;
+    // A line break ends a control word as a space would, but some readers keep the
+    // space that follows; writing it first keeps the meaning identical for all.
+    if (pendingDelimiter_) {
+        out_.insert(out_.size() - 1, ' ');
+        pendingDelimiter_ = false;
+    }
+}
+
+void WriterStream::textChar(char c)
+{
+    if (pendingDelimiter_) {
+        out_.append(' ');
+        ++lineLength_;
+        pendingDelimiter_ = false;
+    }
+    if (lineLength_ >= kHardColumn)
+        newline();
+    out_.append(c);
+    ++lineLength_;
+    if (c == ' ' && lineLength_ >= kWrapColumn)
+        newline();
+}
+
+void WriterStream::unicode(char16_t unit)
+{
+    std::array<char, 16> buffer{};
+    buffer[0] = '\\';
+    buffer[1] = 'u';
+    const int value = unit > 0x7fff ? int(unit) - 0x10000 : int(unit);
+    auto [end, error] = std::to_chars(buffer.data() + 2, buffer.data() + 10, value);
+    Q_UNUSED(error);
+    // The fallback that readers without Unicode show: the Windows-1252 byte when the
+    // character has one, else a question mark. \uc1 in the header says it is one byte.
+    const int fallback = cp1252Byte(unit);
+    if (fallback >= 0) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        *end++ = '\\';
+        *end++ = '\'';
+        *end++ = kHex[fallback >> 4];
+        *end++ = kHex[fallback & 0xf];
+    } else {
+        *end++ = '?';
+    }
+    token(buffer.data(), qsizetype(end - buffer.data()));
+}
+
+void WriterStream::text(QStringView text)
+{
+    for (const QChar qc : text) {
+        const char16_t unit = qc.unicode();
+        if (unit >= 0x20 && unit < 0x7f && unit != u'\\' && unit != u'{' && unit != u'}') {
+            textChar(char(unit));
+        } else if (const char* symbol = symbolFor(unit)) {
+            if (isControlWord(symbol))
+                word(symbol + 1);
+            else
+                token(symbol, qsizetype(std::strlen(symbol)));
+        } else if (unit >= 0x80) {
+            unicode(unit);
+        }
+        // Other control characters have no meaning in text and are dropped.
+    }
+}
+
+void WriterStream::hex(QByteArrayView data)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    newline();
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        out_.append(kHex[byte >> 4]);
+        out_.append(kHex[byte & 0xf]);
+        if ((i + 1) % kHexBytesPerLine == 0 && i + 1 < data.size())
+            out_.append('\n');
+    }
+    out_.append('\n');
+    lineLength_ = 0;
+    pendingDelimiter_ = false;
+}
+
+} // namespace quillstow::rtf

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringView>
+
+namespace quillstow::rtf {
+
+// Appends RTF tokens to a byte array: control words with their delimiters, groups, and
+// text escaped for the format. Lines are wrapped only where a line break cannot change
+// the meaning: before a control word or brace, or inside text.
+class WriterStream final {
+public:
+    explicit WriterStream(QByteArray& out) : out_(out) {}
+
+    void word(const char* name);
+    void word(const char* name, int value);
+    // Control words already written out ("\b\fs20"), kept on one line.
+    void words(QByteArrayView words);
+    void open() { token("{", 1); }
+    void close() { token("}", 1); }
+    // "{\*\name": a destination readers may skip.
+    void destination(const char* name);
+    void text(QStringView text);
+    // "\'hh": one byte, as list level texts count them.
+    void byte(int value);
+    // Hexadecimal picture data, wrapped in lines of its own.
+    void hex(QByteArrayView data);
+    void newline();
+
+private:
+    void token(const char* bytes, qsizetype length);
+    void textChar(char c);
+    void unicode(char16_t unit);
+
+    QByteArray& out_;
+    int lineLength_ = 0;
+    // The last control word still needs a space before text that follows it.
+    bool pendingDelimiter_ = false;
+};
+
+} // namespace quillstow::rtf
