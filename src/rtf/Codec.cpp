@@ -1,10 +1,74 @@
 #include "rtf/Codec.h"
 
+#include "rtf/Reader.h"
+
+#include <QStringDecoder>
+#include <QTextCursor>
+#include <QTextDocument>
+
 namespace quillstow::rtf {
+namespace {
+
+// Text that is not RTF: UTF-8 when it is valid, else the system's 8-bit code page (1252
+// where the system's own encoding cannot read it either, as with UTF-8 or ASCII locales).
+QString plainText(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(view);
+    if (utf8.hasError()) {
+        QStringDecoder system(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+        text = system(view);
+        if (system.hasError()) {
+            QStringDecoder windows("windows-1252", QStringDecoder::Flag::Stateless);
+            text = windows(view);
+        }
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
 
 bool looksLikeRtf(const QByteArray& bytes)
 {
     return bytes.trimmed().startsWith("{\\rtf");
+}
+
+void read(const QByteArray& bytes, QTextDocument& document)
+{
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    QString title;
+    if (looksLikeRtf(bytes)) {
+        Reader reader(bytes, cursor, true);
+        reader.read();
+        title = reader.title();
+    } else {
+        cursor.insertText(plainText(bytes));
+    }
+    cursor.endEditBlock();
+    document.setMetaInformation(QTextDocument::DocumentTitle, title);
+    document.setUndoRedoEnabled(undo);
+}
+
+void insert(const QByteArray& bytes, QTextCursor& cursor)
+{
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (looksLikeRtf(bytes)) {
+        Reader reader(bytes, cursor, false);
+        reader.read();
+    } else {
+        cursor.insertText(plainText(bytes));
+    }
+    cursor.endEditBlock();
 }
 
 } // namespace quillstow::rtf

@@ -1,0 +1,259 @@
+#include "rtf/DocumentBuilder.h"
+
+#include "rtf/Limits.h"
+
+#include <QPointer>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
+
+namespace quillstow::rtf {
+namespace {
+
+qint64 listKey(const ParaState& para) { return qint64(para.listOverride) * 16 + para.listLevel; }
+
+QTextListFormat defaultListFormat(int level)
+{
+    QTextListFormat format;
+    format.setStyle(level % 3 == 0 ? QTextListFormat::ListDisc
+                                   : level % 3 == 1 ? QTextListFormat::ListCircle
+                                                    : QTextListFormat::ListSquare);
+    format.setIndent(level + 1);
+    return format;
+}
+
+} // namespace
+
+DocumentBuilder::DocumentBuilder(QTextCursor& cursor, const DocumentTables& tables)
+    : cursor_(cursor), tables_(tables)
+{
+}
+
+void DocumentBuilder::appendText(QStringView text, const CharState& chr, const ParaState& para)
+{
+    if (text.isEmpty())
+        return;
+    if (para.inTable != (table_ != nullptr) || rowEnded_)
+        syncTable(para);
+    if (!pending_.isEmpty() && !(chr == pendingState_))
+        flushText();
+    if (pending_.isEmpty())
+        pendingState_ = chr;
+    pending_ += text;
+    trailingBreak_ = false;
+}
+
+void DocumentBuilder::appendText(QLatin1StringView text, const CharState& chr, const ParaState& para)
+{
+    if (text.isEmpty())
+        return;
+    if (para.inTable != (table_ != nullptr) || rowEnded_)
+        syncTable(para);
+    if (!pending_.isEmpty() && !(chr == pendingState_))
+        flushText();
+    if (pending_.isEmpty())
+        pendingState_ = chr;
+    pending_ += text;
+    trailingBreak_ = false;
+}
+
+void DocumentBuilder::appendImage(const QString& resourceName, qreal width, qreal height,
+                                  const ParaState& para)
+{
+    syncTable(para);
+    flushText();
+    QTextImageFormat format;
+    format.setName(resourceName);
+    if (width > 0)
+        format.setWidth(width);
+    if (height > 0)
+        format.setHeight(height);
+    cursor_.insertImage(format);
+    trailingBreak_ = false;
+}
+
+void DocumentBuilder::flushText()
+{
+    if (pending_.isEmpty())
+        return;
+    if (!formatValid_ || !(pendingState_ == formatState_)) {
+        format_ = charFormat(pendingState_, tables_);
+        formatState_ = pendingState_;
+        formatValid_ = true;
+    }
+    cursor_.insertText(pending_, format_);
+    pending_.resize(0);
+}
+
+void DocumentBuilder::closeBlock(const ParaState& para)
+{
+    if (!blockStateValid_ || !(para == blockState_) || breakBefore_) {
+        QTextBlockFormat format = blockFormat(para);
+        if (breakBefore_)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor_.setBlockFormat(format);
+        breakBefore_ = false;
+    }
+    attachToList(para);
+}
+
+void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr)
+{
+    syncTable(para);
+    flushText();
+    closeBlock(para);
+    if (!formatValid_ || !(chr == formatState_)) {
+        format_ = charFormat(chr, tables_);
+        formatState_ = chr;
+        formatValid_ = true;
+    }
+    ParaState next = para;
+    next.listOverride = 0; // list membership is given to each paragraph on its own
+    cursor_.insertBlock(blockFormat(next), format_);
+    blockState_ = next;
+    blockStateValid_ = true;
+    trailingBreak_ = true;
+}
+
+void DocumentBuilder::pageBreak(const ParaState& para, const CharState& chr)
+{
+    endParagraph(para, chr);
+    breakBefore_ = true;
+}
+
+void DocumentBuilder::finish(const ParaState& para, bool wholeDocument)
+{
+    flushText();
+    if (table_)
+        leaveTable();
+    if (wholeDocument && trailingBreak_) {
+        // The last \par ends the last paragraph; it does not open an empty one.
+        cursor_.deletePreviousChar();
+        return;
+    }
+    closeBlock(para);
+}
+
+void DocumentBuilder::attachToList(const ParaState& para)
+{
+    if (para.listOverride == 0)
+        return;
+    const qint64 key = listKey(para);
+    QPointer<QTextList>& list = lists_[key];
+    if (list) {
+        list->add(cursor_.block());
+        return;
+    }
+    const auto format = listFormats_.constFind(key);
+    list = cursor_.createList(format != listFormats_.cend() ? *format
+                                                              : defaultListFormat(para.listLevel));
+}
+
+void DocumentBuilder::addCellBoundary(int twips)
+{
+    if (cellRights_.size() < limits::kMaxTableColumns)
+        cellRights_.append(twips);
+}
+
+void DocumentBuilder::syncTable(const ParaState& para)
+{
+    if (para.inTable) {
+        if (!table_)
+            enterTable();
+        else if (rowEnded_)
+            startNextRow();
+    } else if (table_) {
+        leaveTable();
+    }
+}
+
+void DocumentBuilder::enterTable()
+{
+    flushText();
+    QTextTableFormat format;
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    format.setBorder(1);
+    format.setBorderCollapse(true);
+    const int columns = std::max<int>(1, int(cellRights_.size()));
+    table_ = cursor_.insertTable(1, columns, format);
+    row_ = 0;
+    column_ = 0;
+    rowEnded_ = false;
+    appliedRights_.clear();
+    moveToCell(0, 0);
+}
+
+void DocumentBuilder::startNextRow()
+{
+    rowEnded_ = false;
+    if (table_->rows() < limits::kMaxTableRows) {
+        table_->appendRows(1);
+        ++row_;
+    }
+    column_ = 0;
+    if (table_->columns() < cellRights_.size())
+        table_->appendColumns(int(cellRights_.size()) - table_->columns());
+    moveToCell(row_, 0);
+}
+
+void DocumentBuilder::leaveTable()
+{
+    flushText();
+    cursor_ = table_->lastCursorPosition();
+    cursor_.movePosition(QTextCursor::NextBlock);
+    table_ = nullptr;
+    rowEnded_ = false;
+    blockStateValid_ = false;
+}
+
+void DocumentBuilder::moveToCell(int row, int column)
+{
+    cursor_ = table_->cellAt(row, column).lastCursorPosition();
+    blockStateValid_ = false;
+}
+
+void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
+{
+    Q_UNUSED(chr)
+    ParaState cellPara = para;
+    cellPara.inTable = true; // a \cell always belongs to a table, even without \intbl
+    syncTable(cellPara);
+    flushText();
+    closeBlock(cellPara);
+    if (column_ + 1 >= table_->columns()) {
+        if (table_->columns() >= limits::kMaxTableColumns)
+            return; // further cells share the last one
+        table_->appendColumns(1);
+    }
+    ++column_;
+    moveToCell(row_, column_);
+    trailingBreak_ = false;
+}
+
+void DocumentBuilder::endRow()
+{
+    if (!table_)
+        return;
+    flushText();
+    rowEnded_ = true;
+    trailingBreak_ = false;
+    if (cellRights_.isEmpty() || cellRights_ == appliedRights_)
+        return;
+    QTextTableFormat format = table_->format();
+    QList<QTextLength> widths;
+    int left = 0;
+    for (int right : cellRights_) {
+        widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(std::max(right - left, 0))));
+        left = right;
+    }
+    while (widths.size() < table_->columns())
+        widths.append(QTextLength());
+    widths.resize(table_->columns());
+    format.setColumnWidthConstraints(widths);
+    table_->setFormat(format);
+    appliedRights_ = cellRights_;
+}
+
+} // namespace quillstow::rtf

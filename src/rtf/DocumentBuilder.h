@@ -1,0 +1,78 @@
+#pragma once
+
+#include "rtf/ReaderState.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextListFormat>
+
+#include <QTextList>
+class QTextTable;
+
+namespace quillstow::rtf {
+
+// Turns reader state into QTextDocument content at a cursor. Text is gathered into runs of
+// one format and inserted run by run; paragraph, list and table structure follows the
+// paragraph state handed in with each piece of content.
+class DocumentBuilder final {
+public:
+    DocumentBuilder(QTextCursor& cursor, const DocumentTables& tables);
+
+    void appendText(QStringView text, const CharState& chr, const ParaState& para);
+    void appendText(QLatin1StringView text, const CharState& chr, const ParaState& para);
+    void appendImage(const QString& resourceName, qreal width, qreal height, const ParaState& para);
+    void endParagraph(const ParaState& para, const CharState& chr);
+    // \page: ends the paragraph; the next one starts on a new page.
+    void pageBreak(const ParaState& para, const CharState& chr);
+    // Closes the last paragraph; for a paste, the text after the cursor joins it.
+    void finish(const ParaState& para, bool wholeDocument);
+
+    // The list a paragraph belongs to: \ls and \ilvl, or an older \pn list (negative keys).
+    void setListFormat(int key, const QTextListFormat& format) { listFormats_.insert(key, format); }
+
+    void beginRowDefinition() { cellRights_.clear(); }
+    void addCellBoundary(int twips);
+    void endCell(const ParaState& para, const CharState& chr);
+    void endRow();
+
+private:
+    void flushText();
+    void syncTable(const ParaState& para);
+    void enterTable();
+    void startNextRow();
+    void leaveTable();
+    void closeBlock(const ParaState& para);
+    void attachToList(const ParaState& para);
+    void moveToCell(int row, int column);
+
+    QTextCursor& cursor_;
+    const DocumentTables& tables_;
+
+    QString pending_;
+    CharState pendingState_;
+    CharState formatState_;
+    QTextCharFormat format_;
+    bool formatValid_ = false;
+
+    ParaState blockState_; // the paragraph state the current block's format was made from
+    bool blockStateValid_ = false;
+    bool breakBefore_ = false;
+    bool trailingBreak_ = false; // the last thing added was a \par
+
+    QHash<int, QTextListFormat> listFormats_;
+    QHash<qint64, QPointer<QTextList>> lists_;
+
+    QTextTable* table_ = nullptr;
+    int row_ = 0;
+    int column_ = 0;
+    bool rowEnded_ = false;
+    QList<int> cellRights_;
+    QList<int> appliedRights_;
+};
+
+} // namespace quillstow::rtf

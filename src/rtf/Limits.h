@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Caps on what hostile or broken input can make the reader do. Each one is far above what
+// real documents need and keeps time and memory in proportion to the input.
+namespace quillstow::rtf::limits {
+
+// The published format allows 32 letters in a control word; longer runs are garbage.
+inline constexpr int kMaxWordLength = 32;
+// A parameter is a signed 32-bit number at most; further digits are swallowed, not parsed.
+inline constexpr int kMaxParamDigits = 10;
+// Real documents nest a few dozen groups; deeper groups share their parent's state.
+inline constexpr int kMaxGroupDepth = 256;
+// \ucN counts fallback characters after each \uN; more than this only swallows real text.
+inline constexpr int kMaxUnicodeSkip = 8;
+// Colours and fonts past this many are ignored: a table grows only from its own text.
+inline constexpr int kMaxTableEntries = 16384;
+// Font names, titles and field instructions longer than this are cut, not kept whole.
+inline constexpr int kMaxNameLength = 4096;
+// The published format allows 63 cells in a row; further \cellx words are ignored.
+inline constexpr int kMaxTableColumns = 63;
+// Rows of a single table; further rows continue in the last one, text kept.
+inline constexpr int kMaxTableRows = 100000;
+// List levels as the published format defines them (0 to 8).
+inline constexpr int kMaxListLevels = 9;
+// Pixel width or height of a shown picture; larger goals are scaled down to it.
+inline constexpr int kMaxPictureSide = 8192;
+// Decoded picture data kept in memory; bigger pictures become placeholders.
+inline constexpr qsizetype kMaxPictureBytes = 64 * 1024 * 1024;
+
+} // namespace quillstow::rtf::limits

@@ -1,0 +1,502 @@
+#include "rtf/Reader.h"
+
+#include "rtf/Limits.h"
+
+#include <QRegularExpression>
+#include <QTextCursor>
+
+namespace quillstow::rtf {
+namespace {
+
+bool isPlainAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        const auto u = std::uint8_t(c);
+        if (u >= 0x80 || u < 0x20)
+            return false;
+    }
+    return true;
+}
+
+// Characters that would change the document's structure if they came in as text.
+bool isStructural(char16_t c)
+{
+    return (c < 0x20 && c != u'\t') || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC;
+}
+
+char16_t symbolCharacter(Word word)
+{
+    switch (word) {
+    case Word::Tab: return u'\t';
+    case Word::Emdash: return u'\u2014';
+    case Word::Endash: return u'\u2013';
+    case Word::Bullet: return u'\u2022';
+    case Word::Lquote: return u'\u2018';
+    case Word::Rquote: return u'\u2019';
+    case Word::Ldblquote: return u'\u201C';
+    case Word::Rdblquote: return u'\u201D';
+    case Word::Emspace: return u'\u2003';
+    case Word::Enspace: return u'\u2002';
+    case Word::Qmspace: return u'\u2005';
+    case Word::Zwj: return u'\u200D';
+    case Word::Zwnj: return u'\u200C';
+    case Word::Ltrmark: return u'\u200E';
+    case Word::Rtlmark: return u'\u200F';
+    case Word::Nbsp: return u'\u00A0';
+    case Word::OptionalHyphen: return u'\u00AD';
+    case Word::NbHyphen: return u'\u2011';
+    case Word::OpenBrace: return u'{';
+    case Word::CloseBrace: return u'}';
+    case Word::Backslash: return u'\\';
+    default: return 0;
+    }
+}
+
+// The target of a HYPERLINK field instruction: its first argument, "#name" for \l.
+QString hyperlinkTarget(const QString& instruction)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*HYPERLINK\\s+(?:\\\\l\\s+)?(?:\"([^\"]*)\"|(\\S+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(instruction);
+    if (!match.hasMatch())
+        return {};
+    QString target = match.hasCaptured(1) ? match.captured(1) : match.captured(2);
+    if (instruction.contains(QLatin1String("\\l")) && !target.startsWith(u'#'))
+        target.prepend(u'#');
+    return target;
+}
+
+} // namespace
+
+Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
+    : tokenizer_(input), cursor_(cursor), wholeDocument_(wholeDocument), builder_(cursor, tables_)
+{
+    stack_.reserve(64);
+    stack_.emplace_back();
+}
+
+Reader::~Reader() = default;
+
+void Reader::read()
+{
+    for (;;) {
+        const Token token = tokenizer_.next();
+        if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex)
+            flushBytes();
+        switch (token.kind) {
+        case Token::Kind::End:
+            while (stack_.size() > 1)
+                groupEnd(); // close what is still open
+            builder_.finish(documentEnded_ ? lastPara_ : state().para, wholeDocument_);
+            return;
+        case Token::Kind::GroupStart: groupStart(); break;
+        case Token::Kind::GroupEnd: groupEnd(); break;
+        case Token::Kind::ControlWord: controlWord(token); break;
+        case Token::Kind::ControlSymbol: {
+            const WordInfo info = lookupSymbol(token.symbol);
+            if (info.word == Word::Star)
+                starPending_ = true;
+            else if (info.kind == WordKind::Symbol)
+                symbol(info.word);
+            break;
+        }
+        case Token::Kind::Hex: hex(token.byte); break;
+        case Token::Kind::Text: text(token.text); break;
+        }
+    }
+}
+
+void Reader::groupStart()
+{
+    fallbackRemaining_ = 0;
+    starPending_ = false;
+    if (int(stack_.size()) >= limits::kMaxGroupDepth) {
+        ++overflowDepth_;
+        return;
+    }
+    GroupState next = state();
+    next.opensField = next.opensPicture = next.opensFont = false;
+    stack_.push_back(std::move(next));
+}
+
+void Reader::groupEnd()
+{
+    fallbackRemaining_ = 0;
+    starPending_ = false;
+    if (overflowDepth_ > 0) {
+        --overflowDepth_;
+        return;
+    }
+    if (stack_.size() <= 1)
+        return; // an extra closer
+    const GroupState& closing = state();
+    if (stack_.size() == 2) {
+        documentEnded_ = true; // the last paragraph keeps the document group's formatting
+        lastPara_ = closing.para;
+    }
+    if (closing.opensFont)
+        commitFont();
+    if (closing.opensField && !fieldInstructions_.empty())
+        fieldInstructions_.pop_back();
+    stack_.pop_back();
+}
+
+void Reader::controlWord(const Token& token)
+{
+    const WordInfo info = lookupWord(token.text);
+    const bool starred = std::exchange(starPending_, false);
+    const int param = token.hasParam ? token.param : info.defaultParam;
+    GroupState& s = state();
+
+    if (info.word == Word::Bin) {
+        // Raw bytes follow in every destination; they must never be read as tokens.
+        tokenizer_.takeBinary(token.hasParam ? token.param : 0);
+        return;
+    }
+    if (s.dest == Destination::Skip)
+        return;
+    if (info.kind == WordKind::Destination) {
+        destinationWord(info.word);
+        return;
+    }
+    if (starred || info.word == Word::Unknown) {
+        if (starred)
+            s.dest = Destination::Skip; // an optional destination we do not know
+        return;
+    }
+    if (info.kind == WordKind::Symbol) {
+        symbol(info.word);
+        return;
+    }
+
+    switch (s.dest) {
+    case Destination::FontTable:
+        switch (info.word) {
+        case Word::F:
+            commitFont();
+            tableFont_ = param;
+            fontEntry_ = FontEntry{};
+            return;
+        case Word::Fcharset: fontEntry_.charset = param; return;
+        case Word::Cpg: fontEntry_.codePage = param; return;
+        case Word::Fnil: case Word::Froman: case Word::Fswiss: case Word::Fmodern:
+        case Word::Fscript: case Word::Fdecor: case Word::Ftech: case Word::Fbidi:
+            fontEntry_.family = info.word;
+            return;
+        default: return;
+        }
+    case Destination::ColorTable:
+        switch (info.word) {
+        case Word::Red: red_ = std::clamp(param, 0, 255); return;
+        case Word::Green: green_ = std::clamp(param, 0, 255); return;
+        case Word::Blue: blue_ = std::clamp(param, 0, 255); return;
+        default: return;
+        }
+    case Destination::Text:
+    case Destination::FieldInstruction:
+    case Destination::Title:
+        break;
+    default:
+        return;
+    }
+
+    if (info.word == Word::U) {
+        unicode(param);
+        return;
+    }
+    if (info.word == Word::Uc) {
+        s.unicodeSkip = std::clamp(param, 0, limits::kMaxUnicodeSkip);
+        return;
+    }
+    if (applyCharacterWord(s.chr, info.word, param, tables_))
+        return;
+    if (applyParagraphWord(s.para, info.word, param))
+        return;
+    documentWord(info.word, param);
+}
+
+void Reader::documentWord(Word word, int param)
+{
+    // Only characters and formatting stand as a \u fallback: structure ends it.
+    fallbackRemaining_ = 0;
+    GroupState& s = state();
+    if (s.dest != Destination::Text)
+        return;
+    switch (word) {
+    case Word::Ansicpg: ansiCodePage_ = isSupportedCodePage(param) ? param : kCodePageDefault; return;
+    case Word::Ansi: ansiCodePage_ = 1252; return;
+    case Word::Mac: ansiCodePage_ = 10000; return;
+    case Word::Pc: ansiCodePage_ = 437; return;
+    case Word::Pca: ansiCodePage_ = 850; return;
+    case Word::Deff:
+        tables_.defaultFont = param;
+        if (s.chr.font < 0)
+            s.chr.font = param;
+        return;
+    case Word::Par:
+        if (!s.chr.hidden)
+            builder_.endParagraph(s.para, s.chr);
+        return;
+    case Word::Sect: builder_.endParagraph(s.para, s.chr); return;
+    case Word::Page: builder_.pageBreak(s.para, s.chr); return;
+    case Word::Line:
+        if (!s.chr.hidden)
+            builder_.appendText(QStringView(u"\u2028"), s.chr, s.para);
+        return;
+    default: tableWord(word, param); return;
+    }
+}
+
+void Reader::tableWord(Word word, int param)
+{
+    GroupState& s = state();
+    switch (word) {
+    case Word::Trowd: builder_.beginRowDefinition(); return;
+    case Word::Cellx: builder_.addCellBoundary(param); return;
+    case Word::Cell:
+        if (s.para.tableDepth > 1)
+            builder_.appendText(QStringView(u"\t"), s.chr, s.para);
+        else
+            builder_.endCell(s.para, s.chr);
+        return;
+    case Word::Row:
+        if (s.para.tableDepth <= 1)
+            builder_.endRow();
+        return;
+    case Word::Nestcell: builder_.appendText(QStringView(u"\t"), s.chr, s.para); return;
+    case Word::Nestrow: builder_.endParagraph(s.para, s.chr); return;
+    default: return;
+    }
+}
+
+void Reader::destinationWord(Word word)
+{
+    GroupState& s = state();
+    const Destination parent = s.dest;
+    s.dest = Destination::Skip;
+    switch (word) {
+    case Word::Fonttbl:
+        if (parent == Destination::Text)
+            s.dest = Destination::FontTable;
+        return;
+    case Word::Colortbl:
+        if (parent == Destination::Text) {
+            s.dest = Destination::ColorTable;
+            tables_.colors.clear();
+            red_ = green_ = blue_ = -1;
+        }
+        return;
+    case Word::Info:
+        if (parent == Destination::Text)
+            s.dest = Destination::Info;
+        return;
+    case Word::Title:
+        if (parent == Destination::Info) {
+            s.dest = Destination::Title;
+            title_.clear();
+        }
+        return;
+    case Word::Field:
+        s.dest = parent;
+        beginField();
+        return;
+    case Word::Fldinst:
+        if (parent == Destination::Text || parent == Destination::FieldInstruction)
+            s.dest = Destination::FieldInstruction;
+        return;
+    case Word::Fldrslt:
+        if (parent == Destination::Text) {
+            s.dest = Destination::Text;
+            beginFieldResult();
+        }
+        return;
+    case Word::Shppict:
+        s.dest = parent; // the picture inside is the one to show
+        return;
+    default:
+        return;
+    }
+}
+
+void Reader::beginField()
+{
+    if (fieldInstructions_.size() >= std::size_t(limits::kMaxGroupDepth))
+        return;
+    fieldInstructions_.emplace_back();
+    state().opensField = true;
+}
+
+void Reader::beginFieldResult()
+{
+    if (fieldInstructions_.empty())
+        return;
+    const QString target = hyperlinkTarget(fieldInstructions_.back());
+    if (!target.isEmpty())
+        state().chr.anchor = target;
+}
+
+void Reader::symbol(Word word)
+{
+    if (consumeFallback())
+        return;
+    const GroupState& s = state();
+    if (s.dest != Destination::Text && s.dest != Destination::Title
+        && s.dest != Destination::FieldInstruction)
+        return;
+    const char16_t c = symbolCharacter(word);
+    if (c != 0)
+        routeText(QStringView(&c, 1));
+}
+
+bool Reader::consumeFallback()
+{
+    if (fallbackRemaining_ <= 0)
+        return false;
+    --fallbackRemaining_;
+    return true;
+}
+
+void Reader::unicode(int value)
+{
+    fallbackRemaining_ = state().unicodeSkip;
+    if (value < 0)
+        value += 65536;
+    if (value < 0 || value > 0xFFFF || isStructural(char16_t(value)))
+        return;
+    const char16_t c = char16_t(value);
+    routeText(QStringView(&c, 1));
+}
+
+void Reader::text(QByteArrayView bytes)
+{
+    if (fallbackRemaining_ > 0) {
+        const qsizetype skipped = std::min<qsizetype>(fallbackRemaining_, bytes.size());
+        fallbackRemaining_ -= int(skipped);
+        bytes = bytes.sliced(skipped);
+    }
+    if (bytes.isEmpty() || state().dest == Destination::Skip)
+        return;
+    if (pendingBytes_.isEmpty() && isPlainAscii(bytes) && currentCodePage() != kCodePageSymbol) {
+        routeText(QLatin1StringView(bytes.data(), bytes.size()));
+        return;
+    }
+    for (const char c : bytes) {
+        if (std::uint8_t(c) >= 0x20 || c == '\t')
+            pendingBytes_.append(c);
+    }
+}
+
+void Reader::hex(std::uint8_t byte)
+{
+    if (consumeFallback() || state().dest == Destination::Skip)
+        return;
+    pendingBytes_.append(char(byte));
+}
+
+void Reader::flushBytes()
+{
+    if (pendingBytes_.isEmpty())
+        return;
+    QString decoded;
+    decoder_.decode(currentCodePage(), pendingBytes_, decoded);
+    pendingBytes_.resize(0);
+    decoded.removeIf([](QChar c) { return isStructural(c.unicode()); });
+    routeText(QStringView(decoded));
+}
+
+int Reader::currentCodePage() const
+{
+    const GroupState& s = stack_.back();
+    const int fontIndex = s.dest == Destination::FontTable ? tableFont_ : s.chr.font;
+    const FontEntry* font = nullptr;
+    if (s.dest == Destination::FontTable)
+        font = &fontEntry_;
+    else if (const auto it = tables_.fonts.constFind(fontIndex); it != tables_.fonts.cend())
+        font = &*it;
+    if (font) {
+        if (font->codePage != 0 && isSupportedCodePage(font->codePage))
+            return font->codePage;
+        if (const int cp = codePageForCharset(font->charset); cp != 0)
+            return cp;
+    }
+    return ansiCodePage_;
+}
+
+void Reader::routeText(QStringView text)
+{
+    GroupState& s = state();
+    switch (s.dest) {
+    case Destination::Text:
+        if (!s.chr.hidden)
+            builder_.appendText(text, s.chr, s.para);
+        return;
+    case Destination::Title:
+        if (title_.size() < limits::kMaxNameLength)
+            title_ += text.left(limits::kMaxNameLength - title_.size());
+        return;
+    case Destination::FieldInstruction:
+        if (!fieldInstructions_.empty() && fieldInstructions_.back().size() < limits::kMaxNameLength)
+            fieldInstructions_.back() += text;
+        return;
+    case Destination::FontTable: fontTableText(text); return;
+    case Destination::ColorTable: colorTableText(text); return;
+    default: return;
+    }
+}
+
+void Reader::routeText(QLatin1StringView text)
+{
+    GroupState& s = state();
+    if (s.dest == Destination::Text) {
+        if (!s.chr.hidden)
+            builder_.appendText(text, s.chr, s.para);
+        return;
+    }
+    routeText(QStringView(QString(text)));
+}
+
+void Reader::fontTableText(QStringView text)
+{
+    // A font's name runs to its semicolon; a font group may also hold several fonts.
+    state().opensFont = true;
+    for (;;) {
+        const qsizetype semicolon = text.indexOf(u';');
+        const QStringView part = semicolon < 0 ? text : text.left(semicolon);
+        if (fontEntry_.name.size() < limits::kMaxNameLength)
+            fontEntry_.name += part;
+        if (semicolon < 0)
+            return;
+        commitFont();
+        text = text.sliced(semicolon + 1);
+    }
+}
+
+void Reader::commitFont()
+{
+    if (tableFont_ < 0 && fontEntry_.name.isEmpty())
+        return;
+    if (tables_.fonts.size() < limits::kMaxTableEntries || tables_.fonts.contains(tableFont_)) {
+        fontEntry_.name = fontEntry_.name.trimmed();
+        tables_.fonts.insert(tableFont_, fontEntry_);
+    }
+    fontEntry_ = FontEntry{};
+    tableFont_ = -1;
+}
+
+void Reader::colorTableText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c != u';')
+            continue;
+        if (tables_.colors.size() < limits::kMaxTableEntries) {
+            if (red_ < 0 && green_ < 0 && blue_ < 0)
+                tables_.colors.append(QColor());
+            else
+                tables_.colors.append(QColor(std::max(red_, 0), std::max(green_, 0), std::max(blue_, 0)));
+        }
+        red_ = green_ = blue_ = -1;
+    }
+}
+
+} // namespace quillstow::rtf

@@ -1,0 +1,201 @@
+#include "rtf/ReaderState.h"
+
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+
+#include <algorithm>
+
+namespace quillstow::rtf {
+namespace {
+
+// Font sizes are half-points; the published format's range is 1 to 1638 points.
+constexpr int kMinHalfPoints = 2;
+constexpr int kMaxHalfPoints = 3276;
+// Indents and spacing beyond about 55 cm are nonsense that would only break the layout.
+constexpr int kMaxTwips = 31680;
+
+void setUnderline(CharState& state, int param, QTextCharFormat::UnderlineStyle style)
+{
+    state.underline = std::uint8_t(param != 0 ? style : QTextCharFormat::NoUnderline);
+}
+
+QFont::StyleHint styleHint(Word family)
+{
+    switch (family) {
+    case Word::Froman: return QFont::Serif;
+    case Word::Fswiss: return QFont::SansSerif;
+    case Word::Fmodern: return QFont::Monospace;
+    case Word::Fscript: return QFont::Cursive;
+    case Word::Fdecor: return QFont::Decorative;
+    default: return QFont::AnyStyle;
+    }
+}
+
+QColor tableColor(const DocumentTables& tables, int index)
+{
+    if (index <= 0 || index >= tables.colors.size())
+        return {};
+    return tables.colors.at(index);
+}
+
+int clampTwips(int twips) { return std::clamp(twips, -kMaxTwips, kMaxTwips); }
+
+} // namespace
+
+bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTables& tables)
+{
+    using US = QTextCharFormat::UnderlineStyle;
+    switch (word) {
+    case Word::Plain:
+        state = CharState{};
+        state.font = tables.defaultFont;
+        return true;
+    case Word::B: state.bold = param != 0; return true;
+    case Word::I: state.italic = param != 0; return true;
+    case Word::Ul:
+    case Word::Ulw:
+    case Word::Uldb:
+    case Word::Ulth: setUnderline(state, param, US::SingleUnderline); return true;
+    case Word::Uld:
+    case Word::Ulthd: setUnderline(state, param, US::DotLine); return true;
+    case Word::Uldash:
+    case Word::Ulthdash: setUnderline(state, param, US::DashUnderline); return true;
+    case Word::Uldashd: setUnderline(state, param, US::DashDotLine); return true;
+    case Word::Uldashdd: setUnderline(state, param, US::DashDotDotLine); return true;
+    case Word::Ulwave:
+    case Word::Ulhwave:
+    case Word::Ululdbwave: setUnderline(state, param, US::WaveUnderline); return true;
+    case Word::Ulnone: state.underline = US::NoUnderline; return true;
+    case Word::Strike:
+    case Word::Striked: state.strike = param != 0; return true;
+    case Word::Super: state.vertical = 1; return true;
+    case Word::Sub: state.vertical = -1; return true;
+    case Word::Nosupersub: state.vertical = 0; return true;
+    case Word::Up: state.vertical = param > 0 ? 1 : 0; return true;
+    case Word::Dn: state.vertical = param > 0 ? -1 : 0; return true;
+    case Word::F: state.font = param; return true;
+    case Word::Fs:
+        state.halfPoints = param <= 0 ? 24 : std::clamp(param, kMinHalfPoints, kMaxHalfPoints);
+        return true;
+    case Word::Cf: state.foreground = param; return true;
+    case Word::Cb:
+    case Word::Highlight:
+    case Word::Chcbpat: state.background = param; return true;
+    case Word::Caps: state.caps = param != 0; return true;
+    case Word::Scaps: state.smallCaps = param != 0; return true;
+    case Word::V: state.hidden = param != 0; return true;
+    default: return false;
+    }
+}
+
+bool applyParagraphWord(ParaState& state, Word word, int param)
+{
+    switch (word) {
+    case Word::Pard: state = ParaState{}; return true;
+    case Word::Ql: state.alignment = Qt::AlignLeft; return true;
+    case Word::Qc: state.alignment = Qt::AlignHCenter; return true;
+    case Word::Qr: state.alignment = Qt::AlignRight; return true;
+    case Word::Qj: state.alignment = Qt::AlignJustify; return true;
+    case Word::Li:
+    case Word::Lin: state.leftIndent = clampTwips(param); return true;
+    case Word::Ri:
+    case Word::Rin: state.rightIndent = clampTwips(param); return true;
+    case Word::Fi: state.firstIndent = clampTwips(param); return true;
+    case Word::Sb: state.spaceBefore = clampTwips(param); return true;
+    case Word::Sa: state.spaceAfter = clampTwips(param); return true;
+    case Word::Sl: state.lineSpacing = clampTwips(param); return true;
+    case Word::Slmult: state.lineMultiple = param != 0; return true;
+    case Word::Tqr: state.pendingTabType = QTextOption::RightTab; return true;
+    case Word::Tqc: state.pendingTabType = QTextOption::CenterTab; return true;
+    case Word::Tqdec: state.pendingTabType = QTextOption::DelimiterTab; return true;
+    case Word::Tx:
+    case Word::Tb:
+        if (state.tabs.size() < 256)
+            state.tabs.append({clampTwips(param), state.pendingTabType});
+        state.pendingTabType = QTextOption::LeftTab;
+        return true;
+    case Word::Pagebb: state.pageBreakBefore = true; return true;
+    case Word::Intbl: state.inTable = true; return true;
+    case Word::Itap: state.tableDepth = std::max(param, 0); return true;
+    case Word::Ls: state.listOverride = param; return true;
+    case Word::Ilvl: state.listLevel = std::clamp(param, 0, 8); return true;
+    default: return false;
+    }
+}
+
+QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
+{
+    QTextCharFormat format;
+    const auto font = tables.fonts.constFind(state.font);
+    if (font != tables.fonts.cend() && !font->name.isEmpty()) {
+        format.setFontFamilies({font->name});
+        const QFont::StyleHint hint = styleHint(font->family);
+        if (hint != QFont::AnyStyle)
+            format.setFontStyleHint(hint);
+    }
+    format.setFontPointSize(state.halfPoints / 2.0);
+    if (state.bold)
+        format.setFontWeight(QFont::Bold);
+    if (state.italic)
+        format.setFontItalic(true);
+    if (state.underline != QTextCharFormat::NoUnderline)
+        format.setUnderlineStyle(QTextCharFormat::UnderlineStyle(state.underline));
+    if (state.strike)
+        format.setFontStrikeOut(true);
+    if (state.vertical > 0)
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (state.vertical < 0)
+        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (state.caps)
+        format.setFontCapitalization(QFont::AllUppercase);
+    else if (state.smallCaps)
+        format.setFontCapitalization(QFont::SmallCaps);
+    if (const QColor color = tableColor(tables, state.foreground); color.isValid())
+        format.setForeground(color);
+    if (const QColor color = tableColor(tables, state.background); color.isValid())
+        format.setBackground(color);
+    if (!state.anchor.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(state.anchor);
+    }
+    return format;
+}
+
+QTextBlockFormat blockFormat(const ParaState& state)
+{
+    QTextBlockFormat format;
+    if (state.alignment != Qt::AlignLeft)
+        format.setAlignment(state.alignment);
+    // A list paragraph's indent comes from its list; taking \li too would indent it twice.
+    const bool inList = state.listOverride != 0;
+    if (state.leftIndent != 0 && !inList)
+        format.setLeftMargin(twipsToPixels(state.leftIndent));
+    if (state.rightIndent != 0)
+        format.setRightMargin(twipsToPixels(state.rightIndent));
+    if (state.firstIndent != 0 && !inList)
+        format.setTextIndent(twipsToPixels(state.firstIndent));
+    if (state.spaceBefore != 0)
+        format.setTopMargin(twipsToPixels(state.spaceBefore));
+    if (state.spaceAfter != 0)
+        format.setBottomMargin(twipsToPixels(state.spaceAfter));
+    if (state.lineSpacing > 0 && state.lineMultiple)
+        format.setLineHeight(state.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (state.lineSpacing > 0)
+        format.setLineHeight(twipsToPixels(state.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (state.lineSpacing < 0)
+        format.setLineHeight(twipsToPixels(-state.lineSpacing), QTextBlockFormat::FixedHeight);
+    if (!state.tabs.isEmpty()) {
+        QList<QTextOption::Tab> tabs;
+        tabs.reserve(state.tabs.size());
+        for (const TabStop& stop : state.tabs) {
+            const QChar delimiter = stop.type == QTextOption::DelimiterTab ? QLatin1Char('.') : QChar();
+            tabs.append(QTextOption::Tab(twipsToPixels(stop.position), stop.type, delimiter));
+        }
+        format.setTabPositions(tabs);
+    }
+    if (state.pageBreakBefore)
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    return format;
+}
+
+} // namespace quillstow::rtf

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "rtf/ControlWords.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTextOption>
+
+#include <cstdint>
+
+class QTextBlockFormat;
+class QTextCharFormat;
+
+namespace quillstow::rtf {
+
+// Where the text of the current group goes.
+enum class Destination : std::uint8_t {
+    Text,             // the document
+    Skip,             // nowhere: ignorable or unknown destinations
+    FontTable,
+    ColorTable,
+    Info,             // only its \title is kept
+    Title,
+    FieldInstruction,
+    Picture,
+    ListTable,
+    ListLevel,
+    ListOverrideTable,
+    OldList,          // \pn: an older list definition for the paragraph
+    ShapeProperty,    // \sp inside a shape: may hold a picture
+    ShapePropertyName,
+};
+
+struct CharState {
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    bool caps = false;
+    bool smallCaps = false;
+    bool hidden = false;
+    std::uint8_t underline = 0; // a QTextCharFormat::UnderlineStyle
+    std::int8_t vertical = 0;   // 1 superscript, -1 subscript
+    int font = -1;              // index into the font table, -1 for the default font
+    int halfPoints = 24;
+    int foreground = 0;         // index into the colour table, 0 for automatic
+    int background = 0;
+    QString anchor;             // hyperlink target, empty when none
+
+    bool operator==(const CharState&) const = default;
+};
+
+struct TabStop {
+    int position = 0; // twips
+    QTextOption::TabType type = QTextOption::LeftTab;
+    bool operator==(const TabStop&) const = default;
+};
+
+struct ParaState {
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int leftIndent = 0; // all lengths in twips
+    int rightIndent = 0;
+    int firstIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    int lineSpacing = 0;
+    bool lineMultiple = false;
+    bool pageBreakBefore = false;
+    bool inTable = false;
+    int tableDepth = 1;
+    int listOverride = 0; // \lsN, 0 when the paragraph is in no list
+    int listLevel = 0;
+    QList<TabStop> tabs;
+    QTextOption::TabType pendingTabType = QTextOption::LeftTab;
+
+    bool operator==(const ParaState&) const = default;
+};
+
+struct FontEntry {
+    QString name;
+    int charset = 0;
+    int codePage = 0; // 0: the document's code page
+    Word family = Word::Fnil;
+};
+
+// The document-wide tables that formatting words refer to by number.
+struct DocumentTables {
+    QHash<int, FontEntry> fonts;
+    QList<QColor> colors; // entry 0 is usually "automatic" (invalid)
+    int defaultFont = 0;
+};
+
+// Applies a character formatting word; false when the word is not one.
+bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTables& tables);
+// Applies a paragraph formatting word; false when the word is not one.
+bool applyParagraphWord(ParaState& state, Word word, int param);
+
+QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables);
+QTextBlockFormat blockFormat(const ParaState& state);
+
+// Twips as the pixels Qt's text layout uses (96 per inch).
+inline qreal twipsToPixels(int twips) { return twips / 15.0; }
+
+} // namespace quillstow::rtf

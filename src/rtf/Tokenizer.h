@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cstdint>
+
+namespace quillstow::rtf {
+
+struct Token {
+    enum class Kind : std::uint8_t {
+        End,
+        GroupStart,
+        GroupEnd,
+        ControlWord,   // name and optional parameter (\fs24)
+        ControlSymbol, // a backslash and one non-letter (\~, \{)
+        Hex,           // \'hh: one byte of text in the current code page
+        Text,          // a run of plain bytes, line breaks removed
+    };
+    Kind kind = Kind::End;
+    QByteArrayView text; // the word's name, or the text run
+    int param = 0;
+    bool hasParam = false;
+    char symbol = 0;
+    std::uint8_t byte = 0;
+
+    static Token of(Kind kind)
+    {
+        Token token;
+        token.kind = kind;
+        return token;
+    }
+};
+
+// Splits RTF bytes into groups, control words and text; knows nothing of their meaning.
+// The input must outlive the tokenizer: tokens point into it.
+class Tokenizer final {
+public:
+    explicit Tokenizer(QByteArrayView input) : input_(input) {}
+
+    Token next();
+    // The next n raw bytes after \binN, or what is left when the input is shorter.
+    QByteArrayView takeBinary(qint64 n);
+    bool atEnd() const { return pos_ >= input_.size(); }
+
+private:
+    Token controlWord();
+
+    QByteArrayView input_;
+    qsizetype pos_ = 0;
+};
+
+} // namespace quillstow::rtf
