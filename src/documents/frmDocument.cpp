@@ -1,0 +1,75 @@
+#include "documents/frmDocument.h"
+
+#include "platform/RichTextBox.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QTextDocument>
+
+namespace quillstow::documents {
+namespace {
+
+constexpr float kBorder = 100;     // twips on every side of the box
+constexpr float kWrapInset = 400;  // twips between the wrap edge and the box's right edge
+constexpr float kDesignWidth = 4680;
+constexpr float kDesignHeight = 3090;
+
+} // namespace
+
+frmDocument::frmDocument(QWidget* parent)
+    : QWidget(parent)
+    , m_rtfText(new platform::RichTextBox(this))
+{
+    setObjectName(QStringLiteral("frmDocument"));
+    setFocusProxy(m_rtfText);
+    connect(m_rtfText, &platform::RichTextBox::SelChange, this,
+            [this] { Q_EMIT SelChange(m_rtfText); });
+    connect(m_rtfText->document(), &QTextDocument::contentsChanged, this,
+            [this] { m_closeApproved = false; });
+    resize(sizeHint());
+    layoutControl();
+}
+
+frmDocument::~frmDocument() = default;
+
+bool frmDocument::isUntitled() const
+{
+    return Caption().left(8) == u"Document";
+}
+
+bool frmDocument::isModified() const
+{
+    return m_rtfText->document()->isModified();
+}
+
+QSize frmDocument::sizeHint() const
+{
+    return {platform::twipsToPixels(kDesignWidth, logicalDpiX()),
+            platform::twipsToPixels(kDesignHeight, logicalDpiY())};
+}
+
+void frmDocument::layoutControl()
+{
+    // Each step on its own: a refused size still lets the margin follow the kept width.
+    const auto clientWidth = float(platform::pixelsToTwips(width(), logicalDpiX()));
+    const auto clientHeight = float(platform::pixelsToTwips(height(), logicalDpiY()));
+    m_rtfText->Move(kBorder, kBorder, clientWidth - 2 * kBorder, clientHeight - 2 * kBorder);
+    m_rtfText->setRightMargin(m_rtfText->Width() - kWrapInset);
+}
+
+void frmDocument::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControl();
+}
+
+void frmDocument::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeApproved && isModified() && m_closeGuard && !m_closeGuard(*this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace quillstow::documents

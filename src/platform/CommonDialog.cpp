@@ -1,0 +1,128 @@
+#include "platform/CommonDialog.h"
+
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace quillstow::platform {
+namespace {
+
+CommonDialog::Answerer& answerer()
+{
+    static CommonDialog::Answerer instance;
+    return instance;
+}
+
+QString filePattern(const QString& pattern)
+{
+    // Every file, not only names with a dot in them.
+    return pattern.trimmed() == u"*.*" ? QStringLiteral("*") : pattern.trimmed();
+}
+
+QString execFileDialog(QWidget* parent, CommonDialog::Kind kind, const QString& title,
+                       const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setNameFilters(nameFilters);
+    // The descriptions already name their patterns.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (kind == CommonDialog::Kind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool execPrintDialog(QWidget* parent, const QString& title, int flags, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile
+        | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+    if (!(flags & CommonDialog::kNoPageNumbers))
+        options |= QAbstractPrintDialog::PrintPageRange;
+    if (flags & CommonDialog::kPrintSelection)
+        options |= QAbstractPrintDialog::PrintSelection;
+    dialog.setOptions(options);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+CommonDialog::CommonDialog(QWidget* parentWindow, QObject* parent)
+    : QObject(parent)
+    , m_parentWindow(parentWindow)
+    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("dlgCommonDialog"));
+}
+
+CommonDialog::~CommonDialog() = default;
+
+QStringList CommonDialog::nameFiltersFor(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts.at(i + 1).split(u';', Qt::SkipEmptyParts))
+            patterns.append(filePattern(pattern));
+        if (patterns.isEmpty())
+            continue;
+        result.append(parts.at(i).trimmed() + u" (" + patterns.join(u' ') + u')');
+    }
+    if (result.isEmpty())
+        result.append(QStringLiteral("(*)"));
+    return result;
+}
+
+bool CommonDialog::ShowOpen()
+{
+    return showFileDialog(Kind::Open);
+}
+
+bool CommonDialog::ShowSave()
+{
+    return showFileDialog(Kind::Save);
+}
+
+bool CommonDialog::showFileDialog(Kind kind)
+{
+    const QStringList filters = nameFiltersFor(Filter);
+    if (answerer())
+        FileName = answerer()({kind, DialogTitle, filters, Flags, nullptr});
+    else
+        FileName = execFileDialog(m_parentWindow, kind, DialogTitle, filters);
+    return !(FileName.isEmpty() && CancelError);
+}
+
+bool CommonDialog::ShowPrinter()
+{
+    // The page-range choice is off, so a range left over from an earlier dialog must not
+    // narrow what is printed.
+    m_printer->setFromTo(0, 0);
+    m_printer->setPrintRange((Flags & kPrintSelection) ? QPrinter::Selection : QPrinter::AllPages);
+    bool accepted = false;
+    if (answerer())
+        accepted = !answerer()({Kind::Printer, DialogTitle, {}, Flags, m_printer.get()}).isEmpty();
+    else
+        accepted = execPrintDialog(m_parentWindow, DialogTitle, Flags, *m_printer);
+    return accepted || !CancelError;
+}
+
+QPrinter* CommonDialog::Printer() const
+{
+    return (Flags & kReturnPrinter) ? m_printer.get() : nullptr;
+}
+
+void CommonDialog::setAnswerer(Answerer replacement)
+{
+    answerer() = std::move(replacement);
+}
+
+} // namespace quillstow::platform

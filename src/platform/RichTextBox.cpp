@@ -1,0 +1,396 @@
+#include "platform/RichTextBox.h"
+
+#include "platform/Twips.h"
+#include "rtf/Codec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace quillstow::platform {
+namespace {
+
+// Clipboard and drag flavours of Rich Text Format: the first is what X11 word processors
+// offer and accept, the second the registered MIME type.
+const QString kRtfMimeTypes[] = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
+// Offered by some word processors for the same bytes; taken only when it really is RTF.
+const QString kLooseRtfMimeType = QStringLiteral("text/richtext");
+
+// Window coordinates are single-precision twips.
+float toTwipsAt(int pixels, int dpi)
+{
+    return float(pixelsToTwips(pixels, dpi));
+}
+
+bool isBold(const QTextCharFormat& format)
+{
+    return format.fontWeight() > QFont::Medium;
+}
+
+bool isItalic(const QTextCharFormat& format)
+{
+    return format.fontItalic();
+}
+
+bool isUnderlined(const QTextCharFormat& format)
+{
+    return format.fontUnderline();
+}
+
+Alignment alignmentOf(const QTextBlock& block)
+{
+    const Qt::Alignment alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    if (alignment & Qt::AlignHCenter)
+        return Alignment::Center;
+    if (alignment & Qt::AlignRight)
+        return Alignment::Right;
+    // Justified text has no button of its own; it reads as flush left, like the default.
+    return Alignment::Left;
+}
+
+Qt::Alignment toQt(Alignment alignment)
+{
+    switch (alignment) {
+    case Alignment::Right: return Qt::AlignRight;
+    case Alignment::Center: return Qt::AlignHCenter;
+    case Alignment::Left:
+    case Alignment::Mixed: break;
+    }
+    return Qt::AlignLeft;
+}
+
+QString plainSelection(const QTextCursor& cursor)
+{
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+// A device or pipe cannot be replaced by renaming a finished file over it, and must not
+// be: such a target is written in place.
+FileResult writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {file.errorString()};
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return {file.errorString()};
+    return {};
+}
+
+FileResult writeReplacing(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {file.errorString()};
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return {reason};
+    }
+    if (!file.commit())
+        return {file.errorString()};
+    return {};
+}
+
+} // namespace
+
+RichTextBox::RichTextBox(QWidget* parent)
+    : QTextEdit(parent)
+{
+    setObjectName(QStringLiteral("rtfText"));
+    setAcceptRichText(true);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::noteCursorMove);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::noteCursorMove);
+}
+
+RichTextBox::~RichTextBox() = default;
+
+void RichTextBox::noteCursorMove()
+{
+    if (m_loading)
+        return;
+    const QTextCursor cursor = textCursor();
+    if (cursor.anchor() == m_lastAnchor && cursor.position() == m_lastPosition)
+        return;
+    m_lastAnchor = cursor.anchor();
+    m_lastPosition = cursor.position();
+    Q_EMIT SelChange();
+}
+
+// Walks the selection's text fragments (runs of one format), not its characters, and
+// stops as soon as both states have been seen.
+Tristate RichTextBox::selectionHas(bool (*test)(const QTextCharFormat&)) const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return test(currentCharFormat()) ? Tristate::True : Tristate::False;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    bool seenOn = false;
+    bool seenOff = false;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.position() + fragment.length() <= start)
+                continue;
+            if (fragment.position() >= end)
+                break;
+            (test(fragment.charFormat()) ? seenOn : seenOff) = true;
+            if (seenOn && seenOff)
+                return Tristate::Mixed;
+        }
+    }
+    if (!seenOn && !seenOff) // only paragraph ends are selected
+        return test(currentCharFormat()) ? Tristate::True : Tristate::False;
+    return seenOn ? Tristate::True : Tristate::False;
+}
+
+void RichTextBox::mergeSelection(const QTextCharFormat& format)
+{
+    // Applies to the selection, or to what is typed next at the insertion point.
+    mergeCurrentCharFormat(format);
+}
+
+Tristate RichTextBox::SelBold() const
+{
+    return selectionHas(&isBold);
+}
+
+Tristate RichTextBox::SelItalic() const
+{
+    return selectionHas(&isItalic);
+}
+
+Tristate RichTextBox::SelUnderline() const
+{
+    return selectionHas(&isUnderlined);
+}
+
+void RichTextBox::setSelBold(Tristate value)
+{
+    if (value == Tristate::Mixed)
+        return;
+    QTextCharFormat format;
+    format.setFontWeight(value == Tristate::True ? QFont::Bold : QFont::Normal);
+    mergeSelection(format);
+}
+
+void RichTextBox::setSelItalic(Tristate value)
+{
+    if (value == Tristate::Mixed)
+        return;
+    QTextCharFormat format;
+    format.setFontItalic(value == Tristate::True);
+    mergeSelection(format);
+}
+
+void RichTextBox::setSelUnderline(Tristate value)
+{
+    if (value == Tristate::Mixed)
+        return;
+    QTextCharFormat format;
+    format.setFontUnderline(value == Tristate::True);
+    mergeSelection(format);
+}
+
+Alignment RichTextBox::SelAlignment() const
+{
+    const QTextCursor cursor = textCursor();
+    QTextBlock block = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    const Alignment first = alignmentOf(block);
+    while (block.isValid() && block != last) {
+        block = block.next();
+        if (block.isValid() && alignmentOf(block) != first)
+            return Alignment::Mixed;
+    }
+    return first;
+}
+
+void RichTextBox::setSelAlignment(Alignment value)
+{
+    if (value == Alignment::Mixed)
+        return;
+    QTextBlockFormat format;
+    format.setAlignment(toQt(value));
+    QTextCursor cursor = textCursor();
+    cursor.mergeBlockFormat(format);
+}
+
+QByteArray RichTextBox::SelRTF() const
+{
+    return rtf::writeSelection(textCursor());
+}
+
+void RichTextBox::setSelRTF(const QByteArray& bytes)
+{
+    QTextCursor cursor = textCursor();
+    rtf::insert(bytes, cursor);
+    setTextCursor(cursor);
+}
+
+QString RichTextBox::SelText() const
+{
+    return plainSelection(textCursor());
+}
+
+void RichTextBox::setSelText(const QString& text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+}
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void RichTextBox::SelPrint(QPrinter& printer) const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        PrintDocument(printer);
+        return;
+    }
+    QTextDocument selection;
+    selection.setDefaultFont(document()->defaultFont());
+    selection.setUseDesignMetrics(document()->useDesignMetrics());
+    QTextCursor(&selection).insertFragment(cursor.selection());
+    selection.print(&printer);
+}
+
+void RichTextBox::PrintDocument(QPrinter& printer) const
+{
+    document()->print(&printer);
+}
+
+FileResult RichTextBox::LoadFile(const QString& path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir())
+        return {tr("It is a folder, not a file.")};
+    if (!file.open(QIODevice::ReadOnly))
+        return {file.errorString()};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {file.errorString()};
+
+    // A loaded file starts a fresh history: nothing to undo back into the old content.
+    m_loading = true;
+    document()->setUndoRedoEnabled(false);
+    rtf::read(bytes, *document());
+    document()->setUndoRedoEnabled(true);
+    document()->setModified(false);
+    QTextCursor start(document());
+    setTextCursor(start);
+    m_loading = false;
+    m_lastAnchor = 0;
+    m_lastPosition = 0;
+    Q_EMIT SelChange();
+    return {};
+}
+
+FileResult RichTextBox::SaveFile(const QString& path)
+{
+    const QByteArray bytes = rtf::write(*document());
+    const QFileInfo target(path);
+    const bool special = target.exists() && !target.isFile() && !target.isDir();
+    FileResult result = special ? writeInPlace(path, bytes) : writeReplacing(path, bytes);
+    if (result.ok())
+        document()->setModified(false);
+    return result;
+}
+
+bool RichTextBox::Move(float left, float top, float width, float height)
+{
+    if (width < 0 || height < 0)
+        return false;
+    setGeometry(twipsToPixels(left, logicalDpiX()), twipsToPixels(top, logicalDpiY()),
+                twipsToPixels(width, logicalDpiX()), twipsToPixels(height, logicalDpiY()));
+    return true;
+}
+
+float RichTextBox::Width() const
+{
+    return toTwipsAt(width(), logicalDpiX());
+}
+
+float RichTextBox::Height() const
+{
+    return toTwipsAt(height(), logicalDpiY());
+}
+
+bool RichTextBox::setRightMargin(float twips)
+{
+    if (twips < 0)
+        return false;
+    m_rightMargin = twips;
+    applyWrapWidth();
+    return true;
+}
+
+void RichTextBox::applyWrapWidth()
+{
+    // The document's text width starts inside the frame and ends one document margin
+    // before the wrap edge; chosen so that lines break at the margin itself.
+    const int edge = twipsToPixels(m_rightMargin, logicalDpiX());
+    const int textWidth = edge - frameWidth() + qRound(document()->documentMargin());
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setLineWrapColumnOrWidth(qMax(1, textWidth));
+}
+
+QMimeData* RichTextBox::createMimeDataFromSelection() const
+{
+    return makeRichTextMimeData(SelRTF(), SelText());
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText() || !richTextFromMimeData(*source).isEmpty();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData* source)
+{
+    const QByteArray rich = richTextFromMimeData(*source);
+    if (!rich.isEmpty())
+        setSelRTF(rich);
+    else if (source->hasText())
+        setSelRTF(source->text().toUtf8());
+    ensureCursorVisible();
+}
+
+QMimeData* makeRichTextMimeData(const QByteArray& rtf, const QString& plainText)
+{
+    auto* data = new QMimeData;
+    for (const QString& type : kRtfMimeTypes)
+        data->setData(type, rtf);
+    data->setText(plainText);
+    return data;
+}
+
+QByteArray richTextFromMimeData(const QMimeData& source)
+{
+    for (const QString& type : kRtfMimeTypes) {
+        if (source.hasFormat(type))
+            return source.data(type);
+    }
+    if (source.hasFormat(kLooseRtfMimeType)) {
+        QByteArray bytes = source.data(kLooseRtfMimeType);
+        if (rtf::looksLikeRtf(bytes))
+            return bytes;
+    }
+    return {};
+}
+
+} // namespace quillstow::platform

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+#include <QTextEdit>
+
+class QPrinter;
+
+namespace quillstow::platform {
+
+// A format read over a whole selection: every character has it, none has it, or some do.
+enum class Tristate { False, True, Mixed };
+
+// Paragraph alignment in the numbering the format buttons use.
+enum class Alignment { Left = 0, Right = 1, Center = 2, Mixed = -1 };
+
+// What went wrong with a file: empty when nothing did.
+struct FileResult {
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The rich-text box of a document window: the editing widget plus the selection
+// properties, file and print operations that the document commands rely on. Positions
+// and sizes are in twips (1440 per logical inch).
+class RichTextBox final : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget* parent = nullptr);
+    ~RichTextBox() override;
+
+    // For an empty selection these give the format at the insertion point. Writing Mixed
+    // changes nothing.
+    Tristate SelBold() const;
+    Tristate SelItalic() const;
+    Tristate SelUnderline() const;
+    void setSelBold(Tristate value);
+    void setSelItalic(Tristate value);
+    void setSelUnderline(Tristate value);
+
+    // Over the paragraphs the selection touches.
+    Alignment SelAlignment() const;
+    void setSelAlignment(Alignment value);
+
+    // The selection as a complete Rich Text Format document.
+    QByteArray SelRTF() const;
+    // Replaces the selection; bytes that are not Rich Text Format go in as plain text.
+    void setSelRTF(const QByteArray& bytes);
+
+    // Line breaks as "\n"; writing "" deletes the selection.
+    QString SelText() const;
+    void setSelText(const QString& text);
+    int SelLength() const;
+
+    // Prints the selection, or the whole document when nothing is selected.
+    void SelPrint(QPrinter& printer) const;
+    // Prints the whole document whatever is selected.
+    void PrintDocument(QPrinter& printer) const;
+
+    // Replaces the content with the file (Rich Text Format, or plain text when it is not)
+    // and marks the document unchanged. On failure the content stays as it was.
+    FileResult LoadFile(const QString& path);
+    // Writes the content as Rich Text Format; an existing file is replaced only once the
+    // whole new content is on disk. Marks the document unchanged on success.
+    FileResult SaveFile(const QString& path);
+
+    // Refuses (returns false, changes nothing) a negative width or height.
+    bool Move(float left, float top, float width, float height);
+    float Width() const;
+    float Height() const;
+    // Where lines wrap, measured from the control's left edge; refuses a negative value.
+    bool setRightMargin(float twips);
+    float RightMargin() const { return m_rightMargin; }
+
+Q_SIGNALS:
+    // Raised once for every change of the selection or of the insertion point.
+    void SelChange();
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void noteCursorMove();
+    void applyWrapWidth();
+    Tristate selectionHas(bool (*test)(const QTextCharFormat&)) const;
+    void mergeSelection(const QTextCharFormat& format);
+
+    int m_lastAnchor = 0;
+    int m_lastPosition = 0;
+    float m_rightMargin = 0;
+    // One SelChange for a whole load, not one for every edit the reader makes.
+    bool m_loading = false;
+};
+
+// The clipboard flavours of a piece of rich text.
+QMimeData* makeRichTextMimeData(const QByteArray& rtf, const QString& plainText);
+// The Rich Text Format in `source`, or nothing when it offers none.
+QByteArray richTextFromMimeData(const QMimeData& source);
+
+} // namespace quillstow::platform

@@ -1,0 +1,288 @@
+#include "platform/RichTextBox.h"
+#include "platform/Twips.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+using quillstow::platform::Alignment;
+using quillstow::platform::RichTextBox;
+using quillstow::platform::Tristate;
+
+Q_DECLARE_METATYPE(Tristate)
+Q_DECLARE_METATYPE(Alignment)
+
+namespace {
+
+QTextCharFormat boldFormat()
+{
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    return format;
+}
+
+// "plain BOLD plain" with the bold word at 6..10.
+void fillMixed(RichTextBox& box)
+{
+    QTextCursor cursor(box.document());
+    cursor.insertText(QStringLiteral("plain "), QTextCharFormat());
+    cursor.insertText(QStringLiteral("BOLD"), boldFormat());
+    cursor.insertText(QStringLiteral(" plain"), QTextCharFormat());
+}
+
+void select(RichTextBox& box, int anchor, int position)
+{
+    QTextCursor cursor(box.document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    box.setTextCursor(cursor);
+}
+
+} // namespace
+
+class TestRichTextBox final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void selBoldOverSelection_data();
+    void selBoldOverSelection();
+    void writingFormatsAppliesToWholeSelection();
+    void alignmentOverParagraphs_data();
+    void alignmentOverParagraphs();
+    void selChangeOncePerMove();
+    void selTextAndLength();
+    void moveRefusesNegativeSizes();
+    void clipboardFlavours();
+    void pasteOfPlainTextAndRtf();
+    void loadAndSaveRoundTrip();
+    void loadPlainTextFile_data();
+    void loadPlainTextFile();
+    void failedLoadKeepsContent();
+};
+
+void TestRichTextBox::selBoldOverSelection_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<Tristate>("expected");
+    QTest::newRow("plain word") << 0 << 5 << Tristate::False;
+    QTest::newRow("bold word") << 6 << 10 << Tristate::True;
+    QTest::newRow("bold word, selected backwards") << 10 << 6 << Tristate::True;
+    QTest::newRow("plain and bold") << 3 << 8 << Tristate::Mixed;
+    QTest::newRow("everything") << 0 << 16 << Tristate::Mixed;
+    QTest::newRow("caret inside bold") << 8 << 8 << Tristate::True;
+    QTest::newRow("caret inside plain") << 2 << 2 << Tristate::False;
+}
+
+void TestRichTextBox::selBoldOverSelection()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(Tristate, expected);
+    RichTextBox box;
+    fillMixed(box);
+    select(box, anchor, position);
+    QCOMPARE(box.SelBold(), expected);
+    QCOMPARE(box.SelItalic(), Tristate::False);
+}
+
+void TestRichTextBox::writingFormatsAppliesToWholeSelection()
+{
+    RichTextBox box;
+    fillMixed(box);
+    select(box, 3, 8);
+    box.setSelBold(Tristate::Mixed); // changes nothing
+    QCOMPARE(box.SelBold(), Tristate::Mixed);
+    box.setSelBold(Tristate::True);
+    QCOMPARE(box.SelBold(), Tristate::True);
+    select(box, 0, 16);
+    QCOMPARE(box.SelBold(), Tristate::Mixed); // only 3..10 is bold now
+    box.setSelUnderline(Tristate::True);
+    box.setSelItalic(Tristate::True);
+    QCOMPARE(box.SelUnderline(), Tristate::True);
+    QCOMPARE(box.SelItalic(), Tristate::True);
+    select(box, 0, 3);
+    QCOMPARE(box.SelBold(), Tristate::False);
+    QCOMPARE(box.SelUnderline(), Tristate::True);
+}
+
+void TestRichTextBox::alignmentOverParagraphs_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<Alignment>("expected");
+    // Paragraphs: "left" 0..4, "centre" 5..11, "centre" 12..18, "right" 19..24.
+    QTest::newRow("caret in left") << 1 << 1 << Alignment::Left;
+    QTest::newRow("caret in centre") << 7 << 7 << Alignment::Center;
+    QTest::newRow("two centred") << 6 << 14 << Alignment::Center;
+    QTest::newRow("left and centre") << 2 << 7 << Alignment::Mixed;
+    QTest::newRow("centre and right") << 14 << 21 << Alignment::Mixed;
+    QTest::newRow("caret in right") << 22 << 22 << Alignment::Right;
+}
+
+void TestRichTextBox::alignmentOverParagraphs()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(Alignment, expected);
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("left\ncentre\ncentre\nright"));
+    select(box, 6, 14);
+    box.setSelAlignment(Alignment::Center);
+    select(box, 22, 22);
+    box.setSelAlignment(Alignment::Right);
+    select(box, anchor, position);
+    QCOMPARE(box.SelAlignment(), expected);
+}
+
+void TestRichTextBox::selChangeOncePerMove()
+{
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("some text here"));
+    QSignalSpy spy(&box, &RichTextBox::SelChange);
+    select(box, 0, 4);
+    QCOMPARE(spy.count(), 1);
+    select(box, 0, 4);
+    QCOMPARE(spy.count(), 1); // the same selection again is no change
+    box.selectAll();
+    QCOMPARE(spy.count(), 2);
+    QTest::keyClick(&box, Qt::Key_End);
+    QCOMPARE(spy.count(), 3);
+    QTest::keyClicks(&box, QStringLiteral("ab"));
+    QCOMPARE(spy.count(), 5);
+}
+
+void TestRichTextBox::selTextAndLength()
+{
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("one\ntwo"));
+    QCOMPARE(box.SelLength(), 0);
+    select(box, 2, 6);
+    QCOMPARE(box.SelLength(), 4);
+    QCOMPARE(box.SelText(), QStringLiteral("e\ntw"));
+    box.setSelText(QString());
+    QCOMPARE(box.toPlainText(), QStringLiteral("ono"));
+    QCOMPARE(box.SelLength(), 0);
+}
+
+void TestRichTextBox::moveRefusesNegativeSizes()
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* box = new RichTextBox(&window);
+    using quillstow::platform::twipsToPixels;
+    QVERIFY(box->Move(1440, 720, 2880, 1440));
+    const QRect placed = box->geometry();
+    const int dpiX = box->logicalDpiX();
+    const int dpiY = box->logicalDpiY();
+    QCOMPARE(placed, QRect(twipsToPixels(1440, dpiX), twipsToPixels(720, dpiY),
+                           twipsToPixels(2880, dpiX), twipsToPixels(1440, dpiY)));
+    QCOMPARE(box->Width(), float(quillstow::platform::pixelsToTwips(placed.width(), dpiX)));
+    QVERIFY(!box->Move(0, 0, -1, 100));
+    QVERIFY(!box->Move(0, 0, 100, -1));
+    QCOMPARE(box->geometry(), placed);
+    QVERIFY(box->setRightMargin(1000));
+    QVERIFY(!box->setRightMargin(-5));
+    QCOMPARE(box->RightMargin(), 1000.0f);
+    QCOMPARE(box->lineWrapMode(), QTextEdit::FixedPixelWidth);
+}
+
+void TestRichTextBox::clipboardFlavours()
+{
+    RichTextBox box;
+    fillMixed(box);
+    select(box, 6, 16);
+    const std::unique_ptr<QMimeData> data(quillstow::platform::makeRichTextMimeData(
+        box.SelRTF(), box.SelText()));
+    QCOMPARE(data->text(), QStringLiteral("BOLD plain"));
+    QVERIFY(data->data(QStringLiteral("text/rtf")).startsWith("{\\rtf"));
+    QCOMPARE(data->data(QStringLiteral("application/rtf")), data->data(QStringLiteral("text/rtf")));
+    QCOMPARE(quillstow::platform::richTextFromMimeData(*data), data->data(QStringLiteral("text/rtf")));
+
+    QMimeData loose;
+    loose.setData(QStringLiteral("text/richtext"), "<bold>not rtf</bold>");
+    QVERIFY(quillstow::platform::richTextFromMimeData(loose).isEmpty());
+}
+
+void TestRichTextBox::pasteOfPlainTextAndRtf()
+{
+    RichTextBox source;
+    fillMixed(source);
+    select(source, 6, 10);
+    const QByteArray rtf = source.SelRTF();
+
+    RichTextBox target;
+    target.setPlainText(QStringLiteral("[]"));
+    select(target, 1, 1);
+    target.setSelRTF(rtf);
+    QCOMPARE(target.toPlainText(), QStringLiteral("[BOLD]"));
+    select(target, 1, 5);
+    QCOMPARE(target.SelBold(), Tristate::True);
+    select(target, 0, 6);
+    target.setSelRTF(QByteArrayLiteral("{\\b} plain <not rtf>"));
+    QCOMPARE(target.toPlainText(), QStringLiteral("{\\b} plain <not rtf>"));
+}
+
+void TestRichTextBox::loadAndSaveRoundTrip()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("round.rtf"));
+    RichTextBox box;
+    fillMixed(box);
+    QVERIFY(box.document()->isModified());
+    QVERIFY(box.SaveFile(path).ok());
+    QVERIFY(!box.document()->isModified());
+
+    RichTextBox loaded;
+    loaded.setPlainText(QStringLiteral("old content"));
+    QSignalSpy spy(&loaded, &RichTextBox::SelChange);
+    QVERIFY(loaded.LoadFile(path).ok());
+    QCOMPARE(loaded.toPlainText(), QStringLiteral("plain BOLD plain"));
+    QVERIFY(!loaded.document()->isModified());
+    QVERIFY(!loaded.document()->isUndoAvailable());
+    QCOMPARE(spy.count(), 1);
+    select(loaded, 6, 10);
+    QCOMPARE(loaded.SelBold(), Tristate::True);
+}
+
+void TestRichTextBox::loadPlainTextFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ascii") << QByteArray("just words") << QStringLiteral("just words");
+    QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("caf\u00e9");
+    QTest::newRow("8-bit") << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
+}
+
+void TestRichTextBox::loadPlainTextFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    RichTextBox box;
+    QVERIFY(box.LoadFile(path).ok());
+    QCOMPARE(box.toPlainText(), text);
+}
+
+void TestRichTextBox::failedLoadKeepsContent()
+{
+    QTemporaryDir folder;
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("keep me"));
+    for (const QString& path : {folder.filePath(QStringLiteral("missing.rtf")), folder.path()}) {
+        const auto result = box.LoadFile(path);
+        QVERIFY2(!result.ok(), qPrintable(path));
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(box.toPlainText(), QStringLiteral("keep me"));
+    }
+}
+
+QTEST_MAIN(TestRichTextBox)
+#include "tst_richtextbox.moc"
