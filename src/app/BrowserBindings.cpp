@@ -1,10 +1,25 @@
 #include "app/frmMain.h"
 
+#include "browser/frmBrowser.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 namespace quillstow::app {
 
 void frmMain::OpenBrowserPane(const QString& startingAddress)
 {
-    Q_UNUSED(startingAddress);
+    // Without a browser control there is no pane to open.
+    if (!services().makeWebBrowser)
+        return;
+    auto* pane = new browser::frmBrowser(services().makeWebBrowser);
+    pane->setStartingAddress(startingAddress);
+    const QSize client = pane->size();
+    QMdiSubWindow* window = mdiArea()->addSubWindow(pane);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    // The pane's designed client size, whatever frame the window adds.
+    window->resize(window->size() + (client - pane->size()));
 }
 
 } // namespace quillstow::app

@@ -1,17 +1,30 @@
 #include "platform/web/WebEngineBrowser.h"
 
-#include "platform/WebBrowser.h"
+#include "platform/Volumes.h"
+#include "platform/web/EngineBrowser.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
 
 namespace quillstow::platform::web {
 
 void prepareWebEngine()
 {
+    // Chromium refuses to start its sandbox as root; it stays on for everyone else.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 WebBrowser* makeWebEngineBrowser(QWidget* parent)
 {
-    Q_UNUSED(parent);
-    return nullptr;
+    return makeWebEngineBrowser(Volumes::system(), parent);
+}
+
+WebBrowser* makeWebEngineBrowser(const Volumes& volumes, QWidget* parent)
+{
+    return new EngineBrowser(volumes, parent);
 }
 
 } // namespace quillstow::platform::web

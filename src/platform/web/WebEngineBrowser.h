@@ -3,6 +3,7 @@
 class QWidget;
 
 namespace quillstow::platform {
+class Volumes;
 class WebBrowser;
 }
 
@@ -11,7 +12,10 @@ namespace quillstow::platform::web {
 // Call before the QApplication exists: sets up QtWebEngine for this process.
 void prepareWebEngine();
 
-// A web browser control over QtWebEngine, parented to `parent`.
+// A web browser control over QtWebEngine, parented to `parent`, that reads drive-form
+// addresses through the machine's drive table.
 WebBrowser* makeWebEngineBrowser(QWidget* parent);
+// The same over a given drive table.
+WebBrowser* makeWebEngineBrowser(const Volumes& volumes, QWidget* parent);
 
 } // namespace quillstow::platform::web

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QTimer;
+class QToolBar;
+
+namespace quillstow::platform {
+class DriveList;
+class Volumes;
+class WebBrowser;
+struct Twips;
+}
+
+namespace quillstow::browser {
+
+// Makes a pane's web browser control, parented to the pane.
+using BrowserFactory = std::function<platform::WebBrowser*(QWidget* parent)>;
+
+// A browser pane: one location in a web browser control, under a navigation toolbar
+// and an address bar with a drive list and this pane's own address history. The
+// opener sets StartingAddress and shows the pane; the first show runs the load step.
+class frmBrowser final : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmBrowser(const BrowserFactory& makeBrowser, QWidget* parent = nullptr);
+    frmBrowser(const BrowserFactory& makeBrowser, const platform::Volumes& volumes,
+               QWidget* parent = nullptr);
+    ~frmBrowser() override;
+
+    QString StartingAddress() const { return m_startingAddress; }
+    void setStartingAddress(const QString& address) { m_startingAddress = address; }
+
+    platform::WebBrowser* browser() const { return brwWebBrowser; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QToolBar* makeToolBar();
+    QWidget* makeAddressBar(const platform::Volumes& volumes);
+    platform::Twips twips() const;
+    void place(QWidget* widget, double left, double top, double width, double height) const;
+    void followWidth();
+
+    // The handlers, one per event the pane answers.
+    void Form_Load();
+    void Form_Resize();
+    void cboAddress_Click();
+    void cboAddress_KeyPress(int keyAscii);
+    void timTimer_Timer();
+    void tbToolBar_ButtonClick(const QString& key);
+    void brwWebBrowser_DownloadComplete();
+    void brwWebBrowser_NavigateComplete2();
+    void Drive1_Change();
+
+    QString m_startingAddress;
+    bool m_updatingAddressList = false;
+    bool m_loaded = false;
+    bool m_editingFinished = false;
+
+    QToolBar* tbToolBar = nullptr;
+    QWidget* picAddress = nullptr;
+    QLabel* lblAddress = nullptr;
+    platform::DriveList* Drive1 = nullptr;
+    QComboBox* cboAddress = nullptr;
+    platform::WebBrowser* brwWebBrowser = nullptr;
+    QTimer* timTimer = nullptr;
+};
+
+} // namespace quillstow::browser
