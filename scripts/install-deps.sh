@@ -14,6 +14,7 @@ packages=(
     pandoc libreoffice-writer-nogui unrtf
     # desktop integration checks
     desktop-file-utils appstream
+    file python3  # the Debian package build and the start-up benchmark
 )
 
 missing=()
