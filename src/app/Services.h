@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include <functional>
 
 class QWidget;
@@ -16,6 +18,8 @@ struct Services {
     // Makes the web browser control of a new browser pane, parented to `parent`:
     // QtWebEngine in the program, a scripted stand-in in tests.
     std::function<platform::WebBrowser*(QWidget* parent)> makeWebBrowser;
+    // The local clock of the date stamp and the status bar; empty reads the real one.
+    std::function<QDateTime()> clock;
 };
 
 } // namespace quillstow::app

@@ -1,10 +1,26 @@
 #include "app/frmMain.h"
 
+#include "app/MainStatusBar.h"
+#include "app/Placement.h"
+#include "app/WindowArrangement.h"
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "stamp/DateStamp.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShowEvent>
+#include <QToolBar>
 
 namespace quillstow::app {
+namespace {
+
+// The toolbar's design height, in twips; its buttons and the stamp set the rest.
+constexpr double kToolBarHeight = 420;
+const QString kStartingAddress = QStringLiteral("c:\\");
+
+} // namespace
 
 frmMain::frmMain(Services services, QWidget* parent)
     : QMainWindow(parent)
@@ -13,10 +29,91 @@ frmMain::frmMain(Services services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::kApplicationTitle);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdiArea);
+
+    createMenuBar();
+
+    m_toolBar = new QToolBar(tr("Toolbar"), this);
+    m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setMinimumHeight(platform::Twips(screen()).toPixelsY(kToolBarHeight));
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    m_statusBar = new MainStatusBar(m_services.clock, this);
+    setStatusBar(m_statusBar);
+
+    connectMenuCommands();
     bindDocumentCommands();
+    // After the buttons, so the stamp stands to their right.
+    m_stamp = new stamp::DateStamp(m_toolBar, m_services.clock);
 }
 
 frmMain::~frmMain() = default;
+
+void frmMain::FillDateStamp()
+{
+    m_stamp->fill();
+}
+
+void frmMain::Arrange(int arrangement)
+{
+    arrangeSubWindows(m_mdiArea, static_cast<Arrangement>(arrangement));
+}
+
+bool frmMain::event(QEvent* event)
+{
+    // The status bar shows its three panels and nothing else, so hovered items' tips
+    // never replace them.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    // The first show runs before the window is mapped, so the stored placement is in
+    // force before anyone sees the window.
+    if (!m_loaded && !event->spontaneous()) {
+        m_loaded = true;
+        loadStep();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (!confirmCloseDocuments()) {
+        event->ignore();
+        return;
+    }
+    m_mdiArea->closeAllSubWindows();
+    unloadStep();
+    event->accept();
+}
+
+QMenu* frmMain::createPopupMenu()
+{
+    // The View menu's check marks are the only switches of the bars; a context menu
+    // that hid them behind the menu's back would leave the marks wrong.
+    return nullptr;
+}
+
+void frmMain::loadStep()
+{
+    applyPlacement(this, readPlacement());
+    OpenBrowserPane(kStartingAddress);
+    OpenBrowserPane(kStartingAddress);
+    FillDateStamp();
+}
+
+void frmMain::unloadStep()
+{
+    if (isMinimized())
+        return;
+    writePlacement(currentPlacement(this));
+}
 
 } // namespace quillstow::app

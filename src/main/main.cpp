@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "app/frmMain.h"
 #include "platform/web/WebEngineBrowser.h"
 
@@ -7,9 +8,12 @@ int main(int argc, char* argv[])
 {
     quillstow::platform::web::prepareWebEngine();
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillstow"));
+    QApplication::setOrganizationName(QStringLiteral("Quillstow"));
     quillstow::app::Services services;
-    services.makeWebBrowser = &quillstow::platform::web::makeWebEngineBrowser;
-    quillstow::app::frmMain window(std::move(services));
-    window.show();
+    services.makeWebBrowser = [](QWidget* parent) {
+        return quillstow::platform::web::makeWebEngineBrowser(parent);
+    };
+    const auto window = quillstow::app::Main(std::move(services));
     return application.exec();
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace quillstow::testing {
+
+// A PATH of its own holding small scripts that write down that they ran, and with what.
+class ScriptPath final {
+public:
+    ScriptPath() : m_oldPath(qgetenv("PATH")) { qputenv("PATH", m_bin.path().toLocal8Bit()); }
+    ~ScriptPath() { qputenv("PATH", m_oldPath); }
+    ScriptPath(const ScriptPath&) = delete;
+    ScriptPath& operator=(const ScriptPath&) = delete;
+
+    void add(const QString& program)
+    {
+        QFile script(m_bin.filePath(program));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        // Written aside and moved in place, so a marker that exists is complete.
+        const QByteArray marker = ranMarker(program).toLocal8Bit();
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" > '" + marker + ".part' && /bin/mv '" + marker
+                     + ".part' '" + marker + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    QString ranMarker(const QString& program) const { return m_marks.filePath(program + QStringLiteral(".ran")); }
+    bool ran(const QString& program) const { return QFile::exists(ranMarker(program)); }
+    QString argumentsOf(const QString& program) const
+    {
+        QFile marker(ranMarker(program));
+        return marker.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(marker.readAll()).trimmed()
+                                                : QString();
+    }
+
+private:
+    QTemporaryDir m_bin;
+    QTemporaryDir m_marks;
+    QByteArray m_oldPath;
+};
+
+} // namespace quillstow::testing

@@ -1,0 +1,50 @@
+#include "platform/Twips.h"
+
+#include <QTest>
+
+using namespace quillstow;
+
+class tst_Twips final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void twipsToPixels_data();
+    void twipsToPixels();
+    void pixelsReadBackAsTheSamePixels();
+};
+
+void tst_Twips::twipsToPixels_data()
+{
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("96 dpi is 15 twips a pixel") << 6500.0 << 96.0 << 433;
+    QTest::newRow("rounds to the nearest pixel") << 1000.0 << 96.0 << 67;
+    QTest::newRow("a fraction of a twip counts") << 1012.5 << 96.0 << 68;
+    QTest::newRow("one inch at 144 dpi") << 1440.0 << 144.0 << 144;
+    QTest::newRow("negative positions") << -1500.0 << 96.0 << -100;
+    QTest::newRow("zero") << 0.0 << 120.0 << 0;
+}
+
+void tst_Twips::twipsToPixels()
+{
+    QFETCH(double, twips);
+    QFETCH(double, dpi);
+    QFETCH(int, pixels);
+    QCOMPARE(platform::twipsToPixels(twips, dpi), pixels);
+}
+
+void tst_Twips::pixelsReadBackAsTheSamePixels()
+{
+    for (const double dpi : {72.0, 96.0, 120.0, 144.0, 192.0}) {
+        for (int pixels = -2000; pixels <= 4000; pixels += 7) {
+            const double twips = platform::pixelsToTwips(pixels, dpi);
+            QCOMPARE(platform::twipsToPixels(twips, dpi), pixels);
+            // Stored placements are 32-bit floats.
+            QCOMPARE(platform::twipsToPixels(static_cast<float>(twips), dpi), pixels);
+        }
+    }
+    QCOMPARE(platform::pixelsToTwips(67, 96.0), 1005.0);
+}
+
+QTEST_APPLESS_MAIN(tst_Twips)
+#include "tst_twips.moc"

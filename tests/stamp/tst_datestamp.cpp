@@ -1,0 +1,132 @@
+#include "platform/Twips.h"
+#include "stamp/DateStamp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+
+using namespace quillstow;
+
+class tst_DateStamp final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void formatsOneReading_data();
+    void formatsOneReading();
+    void fieldsStandOnTheToolBar();
+    void fillReadsTheClockOnce();
+    void clickRenewsReplacingTypedText();
+    void hiddenWithTheToolBarKeepingItsText();
+};
+
+void tst_DateStamp::formatsOneReading_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QStringList>("texts"); // year, month, day, hour, minute, stamp
+    QTest::newRow("month, day and hour padded")
+        << QDateTime(QDate(2021, 3, 7), QTime(9, 5))
+        << QStringList{QStringLiteral("2021"), QStringLiteral("03"), QStringLiteral("07"), QStringLiteral("09"), QStringLiteral("05"), QStringLiteral("20210307-0905")};
+    QTest::newRow("midnight gives two zeros each")
+        << QDateTime(QDate(2021, 1, 1), QTime(0, 0))
+        << QStringList{QStringLiteral("2021"), QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("20210101-0000")};
+    QTest::newRow("nothing padded")
+        << QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59, 999))
+        << QStringList{QStringLiteral("2020"), QStringLiteral("12"), QStringLiteral("31"), QStringLiteral("23"), QStringLiteral("59"), QStringLiteral("20201231-2359")};
+    QTest::newRow("exactly ten is not padded")
+        << QDateTime(QDate(2021, 10, 10), QTime(10, 10))
+        << QStringList{QStringLiteral("2021"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("20211010-1010")};
+}
+
+void tst_DateStamp::formatsOneReading()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QStringList, texts);
+    const stamp::DateStampTexts made = stamp::formatDateStamp(moment);
+    QCOMPARE((QStringList{made.year, made.month, made.day, made.hour, made.minute, made.stamp}),
+             texts);
+    QCOMPARE(made.stamp.size(), 13);
+}
+
+void tst_DateStamp::fieldsStandOnTheToolBar()
+{
+    QToolBar bar;
+    stamp::DateStamp stamp(&bar, [] { return QDateTime(QDate(2021, 3, 7), QTime(9, 5)); });
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const platform::Twips twips(bar.screen());
+    for (int number = 1; number <= 5; ++number) {
+        auto* field = bar.findChild<QLineEdit*>(QStringLiteral("Text") + QString::number(number));
+        QVERIFY(field);
+        QVERIFY(!field->isVisible());
+    }
+    auto* text6 = bar.findChild<QLineEdit*>(QStringLiteral("Text6"));
+    QVERIFY(text6);
+    QVERIFY(text6->isVisible());
+    QVERIFY(!text6->isReadOnly());
+    QVERIFY(text6->text().isEmpty());
+    QCOMPARE(text6->size(), twips.toPixels(4215, 405));
+    QCOMPARE(stamp.field(2)->size(), twips.toPixels(495, 375));
+    // The hidden fields keep their places relative to the stamp.
+    QCOMPARE(stamp.field(5)->x() - text6->x(), twips.toPixelsX(7560 - 5160));
+}
+
+void tst_DateStamp::fillReadsTheClockOnce()
+{
+    QToolBar bar;
+    int readings = 0;
+    // A clock that moves on at every reading: one fill must not mix two of them.
+    stamp::DateStamp stamp(&bar, [&readings] {
+        ++readings;
+        return QDateTime(QDate(2020, 12, 31), QTime(23, 59)).addSecs(60 * (readings - 1));
+    });
+    stamp.fill();
+    QCOMPARE(readings, 1);
+    QCOMPARE(stamp.field(6)->text(), QStringLiteral("20201231-2359"));
+    QCOMPARE(stamp.field(1)->text(), QStringLiteral("2020"));
+    stamp.fill();
+    QCOMPARE(stamp.field(6)->text(), QStringLiteral("20210101-0000"));
+    QCOMPARE(stamp.field(4)->text(), QStringLiteral("00"));
+}
+
+void tst_DateStamp::clickRenewsReplacingTypedText()
+{
+    QToolBar bar;
+    QDateTime now(QDate(2021, 3, 7), QTime(9, 5));
+    stamp::DateStamp stamp(&bar, [&now] { return now; });
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    stamp.fill();
+    QLineEdit* text6 = stamp.field(6);
+    QTest::keyClicks(text6, QStringLiteral("typed"));
+    QCOMPARE(text6->text(), QStringLiteral("20210307-0905typed"));
+
+    // It does not follow the clock by itself.
+    now = now.addSecs(3 * 3600);
+    QTest::qWait(20);
+    QCOMPARE(text6->text(), QStringLiteral("20210307-0905typed"));
+
+    QTest::mouseClick(text6, Qt::LeftButton);
+    QCOMPARE(text6->text(), QStringLiteral("20210307-1205"));
+    QCOMPARE(stamp.field(4)->text(), QStringLiteral("12"));
+
+    // Only the left button clicks.
+    now = now.addSecs(60);
+    QTest::mouseClick(text6, Qt::RightButton);
+    QCOMPARE(text6->text(), QStringLiteral("20210307-1205"));
+}
+
+void tst_DateStamp::hiddenWithTheToolBarKeepingItsText()
+{
+    QToolBar bar;
+    stamp::DateStamp stamp(&bar, [] { return QDateTime(QDate(2021, 3, 7), QTime(9, 5)); });
+    bar.show();
+    stamp.fill();
+    bar.hide();
+    QVERIFY(!stamp.field(6)->isVisible());
+    bar.show();
+    QVERIFY(stamp.field(6)->isVisible());
+    QCOMPARE(stamp.field(6)->text(), QStringLiteral("20210307-0905"));
+}
+
+QTEST_MAIN(tst_DateStamp)
+#include "tst_datestamp.moc"
