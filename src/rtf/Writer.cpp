@@ -458,7 +458,6 @@ void DocumentWriter::writeTable(const QTextTable* table, int depth, int widthTwi
             out_->word("par");
             out_->close();
         } else {
-            writeRowDefinition(table, row, edges);
             out_->word("row");
         }
     }
@@ -468,6 +467,11 @@ void DocumentWriter::writeTable(const QTextTable* table, int depth, int widthTwi
 void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
 {
     const QTextBlockFormat format = block.blockFormat();
+    // \plain first: some readers take a \plain after \intbl or \ls as the end of the
+    // table or list.
+    out_->word("plain");
+    if (defaultHalfPoints_ != kDefaultFontHalfPoints)
+        out_->word("fs", defaultHalfPoints_);
     out_->word("pard");
     if (depth > 0) {
         out_->word("intbl");
@@ -535,9 +539,10 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
 void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* list)
 {
     // The marker as plain text, for readers that know no lists; list-aware readers
-    // skip this group.
+    // skip this group. It is \listtext, the fallback that belongs to \ls lists: some
+    // list-aware readers show a \pntext group as text beside their own marker.
     out_->open();
-    out_->word("pntext");
+    out_->word("listtext");
     out_->word("pard");
     out_->word("plain");
     const QTextListFormat::Style style = list->format().style();
@@ -554,9 +559,6 @@ void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* lis
 void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* end)
 {
     writeParagraphFormat(block, depth);
-    out_->word("plain");
-    if (defaultHalfPoints_ != kDefaultFontHalfPoints)
-        out_->word("fs", defaultHalfPoints_);
     if (const QTextList* list = block.textList())
         writeListText(block, list);
     writeRuns(block);
@@ -588,9 +590,11 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
             out_->open();
             out_->word("field");
             out_->destination("fldinst");
+            out_->open();
             QString target = href;
             target.replace(u'"', QStringLiteral("%22"));
             out_->text(QString(QStringLiteral("HYPERLINK \"") + target + u'"'));
+            out_->close();
             out_->close();
             out_->open();
             out_->word("fldrslt");

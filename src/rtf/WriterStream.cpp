@@ -169,6 +169,9 @@ void WriterStream::unicode(char16_t unit)
         *end++ = kHex[fallback >> 4];
         *end++ = kHex[fallback & 0xf];
     } else {
+        // The space ends the control word; without it some readers drop the space
+        // that may follow the question mark.
+        *end++ = ' ';
         *end++ = '?';
     }
     token(buffer.data(), qsizetype(end - buffer.data()));

@@ -75,7 +75,7 @@ void tst_Writer::header()
     QVERIFY(rtf.contains("{\\f0\\fnil\\fcharset0 DejaVu Sans;}"));
     QVERIFY(rtf.contains("{\\colortbl ;}"));
     // Blocks are separated by \par; the last one has none, so readers add no empty paragraph.
-    QVERIFY2(rtf.contains("\\pard\\plain\\fs22 one\\par\\pard\\plain\\fs22 two}"), rtf.constData());
+    QVERIFY2(rtf.contains("\\plain\\fs22\\pard one\\par\\plain\\fs22\\pard two}"), rtf.constData());
     QCOMPARE(braceBalance(rtf), 0);
 
     QTextDocument empty;
@@ -105,8 +105,7 @@ void tst_Writer::features_data()
                           "{\\cf1\\highlight2 hue}"};
     QTest::newRow("alignment")
         << u"<div align=center>c</div><div align=right>r</div><div align=justify>j</div><div>l</div>"_qs
-        << QByteArrayList{"\\pard\\qc\\plain c", "\\pard\\qr\\plain r", "\\pard\\qj\\plain j",
-                          "\\pard\\plain l"};
+        << QByteArrayList{"\\pard\\qc c", "\\pard\\qr r", "\\pard\\qj j", "\\pard l"};
     QTest::newRow("indents and spacing")
         << u"<p style='margin-left:20px; margin-right:10px; text-indent:-8px;"
            u" margin-top:4px; margin-bottom:6px'>x</p>"_qs
@@ -117,16 +116,16 @@ void tst_Writer::features_data()
                                 << QByteArrayList{"\\pagebb"};
     QTest::newRow("link")
         << u"go <a href='https://example.org/a?b=1'>there</a> now"_qs
-        << QByteArrayList{"{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a?b=1\"}{\\fldrslt{"};
+        << QByteArrayList{"{\\field{\\*\\fldinst{HYPERLINK \"https://example.org/a?b=1\"}}{\\fldrslt{"};
     QTest::newRow("bullets")
         << u"<ul><li>one</li><li>two</li></ul>"_qs
         << QByteArrayList{"{\\*\\listtable", "\\levelnfc23", "{\\leveltext\\'01\\bullet ;}",
                           "{\\listoverride\\listid1\\listoverridecount0\\ls1}",
-                          "\\ls1\\ilvl0\\plain{\\pntext\\pard\\plain\\bullet\\tab}one"};
+                          "\\ls1\\ilvl0{\\listtext\\pard\\plain\\bullet\\tab}one"};
     QTest::newRow("numbers")
         << u"<ol type=a><li>one</li><li>two</li></ol><ol><li>x</li><li>y</li></ol>"_qs
         << QByteArrayList{"\\levelnfc4", "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}",
-                          "{\\pntext\\pard\\plain b.\\tab}two", "\\ls2", "{\\pntext\\pard\\plain 2.\\tab}y"};
+                          "{\\listtext\\pard\\plain b.\\tab}two", "\\ls2", "{\\listtext\\pard\\plain 2.\\tab}y"};
     QTest::newRow("nested list level")
         << u"<ul><li>a<ul><li>b</li></ul></li></ul>"_qs << QByteArrayList{"\\ls2\\ilvl1"};
     QTest::newRow("title") << u"<html><head><title>Notes {1}</title></head><body>x</body></html>"_qs
@@ -153,9 +152,9 @@ void tst_Writer::unicode_data()
     QTest::newRow("tab and line break") << u"a\tb\u2028c"_qs << QByteArray("a\\tab b\\line c");
     QTest::newRow("latin-1 falls back to its byte") << u"é"_qs << QByteArray("\\u233\\'e9");
     QTest::newRow("cp1252 upper half") << u"€"_qs << QByteArray("\\u8364\\'80");
-    QTest::newRow("cyrillic falls back to ?") << u"Жа"_qs << QByteArray("\\u1046?\\u1072?");
-    QTest::newRow("above 32767 is negative") << u"\uff21"_qs << QByteArray("\\u-223?");
-    QTest::newRow("surrogate pair") << u"\U0001F600"_qs << QByteArray("\\u-10179?\\u-8704?");
+    QTest::newRow("cyrillic falls back to ?") << u"Жа"_qs << QByteArray("\\u1046 ?\\u1072 ?");
+    QTest::newRow("above 32767 is negative") << u"\uff21"_qs << QByteArray("\\u-223 ?");
+    QTest::newRow("surrogate pair") << u"\U0001F600"_qs << QByteArray("\\u-10179 ?\\u-8704 ?");
     QTest::newRow("symbols") << u"\u00a0\u00ad\u2011\u2014\u2013\u2018\u2019\u201c\u201d"_qs
                              << QByteArray("\\~\\-\\_\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote");
 }
@@ -191,8 +190,8 @@ void tst_Writer::tables()
     const QByteArray flat = rtf::write(document).replace('\n', "");
     QVERIFY2(flat.contains("\\cellx1500"), flat.constData());
     QVERIFY(flat.contains("\\cellx4500"));
-    QVERIFY(flat.contains("\\intbl\\plain A1\\cell"));
-    QVERIFY(flat.contains("\\intbl\\itap2\\plain deep\\nestcell"));
+    QVERIFY(flat.contains("\\intbl A1\\cell"));
+    QVERIFY(flat.contains("\\intbl\\itap2 deep\\nestcell"));
     QVERIFY(flat.contains("{\\*\\nesttableprops\\trowd"));
     QCOMPARE(flat.count("\\row"), 2);
     QCOMPARE(flat.count("\\nestrow"), 1);
@@ -251,7 +250,7 @@ void tst_Writer::selection()
     QVERIFY(rtf.startsWith("{\\rtf1"));
     QVERIFY2(rtf.contains("{\\b bold} tail\\par"), rtf.constData());
     QVERIFY(!rtf.contains("first"));
-    QVERIFY(rtf.contains("\\qc\\plain se}"));
+    QVERIFY(rtf.contains("\\qc se}"));
 
     cursor.clearSelection();
     const QByteArray empty = rtf::writeSelection(cursor);
