@@ -1,0 +1,211 @@
+#include "DialogScript.h"
+#include "documents/DocumentCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/RichTextBox.h"
+#include "platform/Twips.h"
+#include "support/MessageRecorder.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using quillstow::documents::DocumentCommands;
+using quillstow::documents::frmDocument;
+using quillstow::platform::SaveChoice;
+using quillstow::testing::DialogScript;
+using quillstow::testing::MessageRecorder;
+
+class TestDocumentWindows final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void numbersFromOneCounter();
+    void counterLimit();
+    void openWithNoChildUsesANumber();
+    void layoutKeepsBorderAndMargin();
+    void tinyClientKeepsLastLayout();
+    void closingChangedWindowAsks_data();
+    void closingChangedWindowAsks();
+    void closingMainWindowAsksEachChangedDocument();
+
+private:
+    QStringList captions() const;
+
+    std::unique_ptr<QMdiArea> m_area;
+    DocumentCommands* m_commands = nullptr;
+};
+
+void TestDocumentWindows::init()
+{
+    m_area = std::make_unique<QMdiArea>();
+    m_area->resize(900, 700);
+    m_commands = new DocumentCommands(m_area.get(), m_area.get(), m_area.get());
+    m_area->show();
+}
+
+void TestDocumentWindows::cleanup()
+{
+    m_area.reset();
+}
+
+QStringList TestDocumentWindows::captions() const
+{
+    QStringList result;
+    for (QMdiSubWindow* child : m_area->subWindowList(QMdiArea::CreationOrder))
+        result.append(child->widget()->windowTitle());
+    return result;
+}
+
+void TestDocumentWindows::numbersFromOneCounter()
+{
+    MessageRecorder messages;
+    m_commands->fileNew(DocumentCommands::Caller::Menu);
+    m_commands->fileNew(DocumentCommands::Caller::Toolbar);
+    frmDocument* third = m_commands->CreateDocumentWindow();
+    QCOMPARE(captions(), (QStringList{u"Document 1"_qs, u"Document 2"_qs, u"Document 3"_qs}));
+    QCOMPARE(m_commands->activeDocument(), third);
+    QCOMPARE(m_area->currentSubWindow()->windowTitle(), u"Document 3"_qs);
+
+    // A closed window's number is not given again.
+    m_area->currentSubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_commands->CreateDocumentWindow();
+    QCOMPARE(captions(), (QStringList{u"Document 1"_qs, u"Document 2"_qs, u"Document 4"_qs}));
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestDocumentWindows::counterLimit()
+{
+    MessageRecorder messages;
+    m_commands->setDocumentCounter(DocumentCommands::kCounterLimit - 1);
+    QVERIFY(m_commands->CreateDocumentWindow());
+    QCOMPARE(captions(), QStringList{u"Document 2147483647"_qs});
+
+    QVERIFY(!m_commands->CreateDocumentWindow());
+    m_commands->fileNew(DocumentCommands::Caller::Toolbar);
+    QVERIFY(messages.messages.isEmpty()); // silent from the toolbar
+    m_commands->fileNew(DocumentCommands::Caller::Menu);
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(m_commands->documentCounter(), DocumentCommands::kCounterLimit);
+    QCOMPARE(m_area->subWindowList().size(), 1);
+
+    // Open needs a window first and stops before its dialog.
+    m_area->closeAllSubWindows();
+    DialogScript dialogs;
+    m_commands->fileOpen();
+    QVERIFY(dialogs.requests.isEmpty());
+}
+
+void TestDocumentWindows::openWithNoChildUsesANumber()
+{
+    DialogScript dialogs; // cancelled
+    m_commands->fileOpen();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(captions(), QStringList{u"Document 1"_qs});
+    m_commands->fileNew(DocumentCommands::Caller::Menu);
+    QCOMPARE(captions().last(), u"Document 2"_qs);
+}
+
+void TestDocumentWindows::layoutKeepsBorderAndMargin()
+{
+    frmDocument* document = m_commands->CreateDocumentWindow();
+    for (const QSize size : {QSize(500, 400), QSize(321, 187), QSize(800, 90)}) {
+        document->resize(size);
+        const auto& box = document->rtfText();
+        const double dpiX = document->logicalDpiX();
+        const double dpiY = document->logicalDpiY();
+        const double width = quillstow::platform::pixelsToTwips(size.width(), dpiX);
+        const double height = quillstow::platform::pixelsToTwips(size.height(), dpiY);
+        using quillstow::platform::twipsToPixels;
+        QCOMPARE(box.geometry(), QRect(twipsToPixels(100, dpiX), twipsToPixels(100, dpiY),
+                                       twipsToPixels(width - 200, dpiX),
+                                       twipsToPixels(height - 200, dpiY)));
+        QCOMPARE(box.RightMargin(), box.Width() - 400);
+    }
+}
+
+void TestDocumentWindows::tinyClientKeepsLastLayout()
+{
+    frmDocument* document = m_commands->CreateDocumentWindow();
+    document->resize(400, 300);
+    const QRect kept = document->rtfText().geometry();
+    const float margin = document->rtfText().RightMargin();
+    // 10 pixels are under 200 twips at any ordinary resolution.
+    for (const QSize size : {QSize(10, 300), QSize(400, 10), QSize(5, 5)}) {
+        document->resize(size);
+        QCOMPARE(document->rtfText().geometry(), kept);
+        QCOMPARE(document->rtfText().RightMargin(), margin);
+    }
+    document->resize(600, 500);
+    QVERIFY(document->rtfText().geometry().width() > kept.width());
+    QCOMPARE(document->rtfText().RightMargin(), document->rtfText().Width() - 400);
+}
+
+void TestDocumentWindows::closingChangedWindowAsks_data()
+{
+    QTest::addColumn<SaveChoice>("answer");
+    QTest::addColumn<QString>("savedAs"); // what the save dialog answers
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("cancel") << SaveChoice::Cancel << QString() << false << false;
+    QTest::newRow("discard") << SaveChoice::Discard << QString() << true << false;
+    QTest::newRow("save") << SaveChoice::Save << u"kept.rtf"_qs << true << true;
+    QTest::newRow("save, dialog cancelled") << SaveChoice::Save << QString() << false << false;
+}
+
+void TestDocumentWindows::closingChangedWindowAsks()
+{
+    QFETCH(SaveChoice, answer);
+    QFETCH(QString, savedAs);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+    QTemporaryDir folder;
+    MessageRecorder messages(answer);
+    DialogScript dialogs;
+    if (!savedAs.isEmpty())
+        dialogs.answers = QStringList{folder.filePath(savedAs)};
+
+    // Unchanged windows close without a question.
+    m_commands->CreateDocumentWindow();
+    m_area->currentSubWindow()->close();
+    QVERIFY(messages.questions.isEmpty());
+
+    frmDocument* document = m_commands->CreateDocumentWindow();
+    QTest::keyClicks(&document->rtfText(), u"typed"_qs);
+    QVERIFY(document->isModified());
+    const bool closed = m_area->currentSubWindow()->close();
+    QCOMPARE(messages.questions.size(), 1);
+    QCOMPARE(messages.questions.first().text, u"Save changes to Document 2?"_qs);
+    QCOMPARE(closed, closes);
+    QCOMPARE(QFile::exists(folder.filePath(u"kept.rtf"_qs)), written);
+}
+
+void TestDocumentWindows::closingMainWindowAsksEachChangedDocument()
+{
+    MessageRecorder messages(SaveChoice::Discard);
+    frmDocument* first = m_commands->CreateDocumentWindow();
+    m_commands->CreateDocumentWindow();
+    frmDocument* third = m_commands->CreateDocumentWindow();
+    QTest::keyClicks(&first->rtfText(), u"one"_qs);
+    QTest::keyClicks(&third->rtfText(), u"three"_qs);
+
+    messages.setAnswer(SaveChoice::Cancel);
+    QVERIFY(!m_commands->confirmCloseDocuments());
+    QCOMPARE(messages.questions.size(), 1);
+    QCOMPARE(m_area->subWindowList().size(), 3);
+
+    messages.questions.clear();
+    messages.setAnswer(SaveChoice::Discard);
+    QVERIFY(m_commands->confirmCloseDocuments());
+    QCOMPARE(messages.questions.size(), 2);
+    QCOMPARE(messages.questions.at(1).text, u"Save changes to Document 3?"_qs);
+    // The windows then close without asking again.
+    m_area->closeAllSubWindows();
+    QCOMPARE(messages.questions.size(), 2);
+    QVERIFY(m_area->subWindowList().isEmpty());
+}
+
+QTEST_MAIN(TestDocumentWindows)
+#include "tst_documentwindows.moc"

@@ -1,0 +1,420 @@
+#include "DialogScript.h"
+#include "documents/DocumentCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/CommonDialog.h"
+#include "platform/RichTextBox.h"
+#include "support/MessageRecorder.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using quillstow::documents::DocumentCommands;
+using quillstow::documents::frmDocument;
+using quillstow::platform::CommonDialog;
+using quillstow::testing::DialogScript;
+using quillstow::testing::MessageRecorder;
+using Kind = CommonDialog::Kind;
+
+namespace {
+
+const QByteArray kFileRtf = QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 from {\\b file}\\par}");
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(u"pdftotext"_qs, {path, u"-"_qs});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+// Writes beyond `bytes` fail as on a full disk, for this process, while it lives.
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+} // namespace
+
+class TestFileCommands final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openIntoActiveDocument();
+    void openCancelledChangesNothing();
+    void openAsksBeforeReplacingTypedText();
+    void failedOpenKeepsWindow();
+    void openNonRtfAsPlainText();
+    void saveUntitledTitlesIt();
+    void saveAsThenSave();
+    void saveAsCancelled();
+    void saveFailures_data();
+    void saveFailures();
+    void fullDiskKeepsOldFile();
+    void browserPaneActive();
+    void noChildOpen();
+    void printFlagsAndCancel();
+    void printToPdf_data();
+    void printToPdf();
+    void pageSetup();
+
+private:
+    frmDocument* documentWith(const QString& text);
+
+    std::unique_ptr<QMdiArea> m_area;
+    DocumentCommands* m_commands = nullptr;
+    QTemporaryDir m_folder;
+};
+
+void TestFileCommands::init()
+{
+    m_area = std::make_unique<QMdiArea>();
+    m_area->resize(900, 700);
+    m_commands = new DocumentCommands(m_area.get(), m_area.get(), m_area.get());
+    m_area->show();
+}
+
+void TestFileCommands::cleanup()
+{
+    MessageRecorder discard(quillstow::platform::SaveChoice::Discard);
+    m_area.reset();
+}
+
+frmDocument* TestFileCommands::documentWith(const QString& text)
+{
+    frmDocument* document = m_commands->CreateDocumentWindow();
+    QTextCursor(document->rtfText().document()).insertText(text);
+    return document;
+}
+
+void TestFileCommands::openIntoActiveDocument()
+{
+    const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
+    MessageRecorder messages;
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    frmDocument* other = m_commands->CreateDocumentWindow();
+    frmDocument* document = m_commands->CreateDocumentWindow();
+    m_commands->fileOpen();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(dialogs.requests[0].kind, Kind::Open);
+    QCOMPARE(dialogs.requests[0].title, u"Open"_qs);
+    QCOMPARE(dialogs.requests[0].nameFilters, QStringList{u"All Files (*.*) (*)"_qs});
+    QCOMPARE(document->rtfText().toPlainText(), u"from file"_qs);
+    QCOMPARE(document->Caption(), path);
+    QVERIFY(!document->isModified());
+    QCOMPARE(other->Caption(), u"Document 1"_qs);
+    QCOMPARE(m_area->subWindowList().size(), 2);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestFileCommands::openCancelledChangesNothing()
+{
+    DialogScript dialogs;
+    frmDocument* document = documentWith(u"typed"_qs);
+    m_commands->fileOpen();
+    QCOMPARE(document->rtfText().toPlainText(), u"typed"_qs);
+    QCOMPARE(document->Caption(), u"Document 1"_qs);
+}
+
+void TestFileCommands::openAsksBeforeReplacingTypedText()
+{
+    const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
+    MessageRecorder messages(quillstow::platform::SaveChoice::Cancel);
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path, path};
+    frmDocument* document = documentWith(u"typed"_qs);
+    m_commands->fileOpen();
+    QCOMPARE(messages.questions.size(), 1);
+    QCOMPARE(document->rtfText().toPlainText(), u"typed"_qs);
+    messages.setAnswer(quillstow::platform::SaveChoice::Discard);
+    m_commands->fileOpen();
+    QCOMPARE(document->rtfText().toPlainText(), u"from file"_qs);
+}
+
+void TestFileCommands::failedOpenKeepsWindow()
+{
+    MessageRecorder messages;
+    DialogScript dialogs;
+    const QString missing = m_folder.filePath(u"gone.rtf"_qs);
+    dialogs.answers = QStringList{missing};
+    frmDocument* document = m_commands->CreateDocumentWindow();
+    document->setCaption(u"/somewhere/before.rtf"_qs);
+    QTextCursor(document->rtfText().document()).insertText(u"before"_qs);
+    document->rtfText().document()->setModified(false);
+    m_commands->fileOpen();
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.messages[0].text.contains(missing));
+    QVERIFY(messages.messages[0].text.contains(u"No such file"_qs));
+    QCOMPARE(document->Caption(), u"/somewhere/before.rtf"_qs);
+    QCOMPARE(document->rtfText().toPlainText(), u"before"_qs);
+}
+
+void TestFileCommands::openNonRtfAsPlainText()
+{
+    const QString path = writeFile(m_folder, u"notes.txt"_qs, "line one\nline two");
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    m_commands->fileOpen();
+    frmDocument* document = m_commands->activeDocument();
+    QVERIFY(document);
+    QCOMPARE(document->rtfText().toPlainText(), u"line one\nline two"_qs);
+    QCOMPARE(document->Caption(), path);
+}
+
+void TestFileCommands::saveUntitledTitlesIt()
+{
+    const QString path = m_folder.filePath(u"first.rtf"_qs);
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    frmDocument* document = documentWith(u"hello"_qs);
+    m_commands->fileSave();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(dialogs.requests[0].kind, Kind::Save);
+    QCOMPARE(dialogs.requests[0].title, u"Save"_qs);
+    QCOMPARE(document->Caption(), path);
+    QVERIFY(!document->isModified());
+    QVERIFY(readFile(path).startsWith("{\\rtf"));
+
+    // The next Save writes there without asking.
+    QTextCursor(document->rtfText().document()).insertText(u"more "_qs);
+    m_commands->fileSave();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QVERIFY(readFile(path).contains("more hello"));
+}
+
+void TestFileCommands::saveAsThenSave()
+{
+    const QString path = m_folder.filePath(u"as.rtf"_qs);
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    frmDocument* document = documentWith(u"content"_qs);
+    m_commands->fileSaveAs();
+    QCOMPARE(dialogs.requests[0].title, u"Save As"_qs);
+    QCOMPARE(document->Caption(), path);
+    QFile::remove(path);
+    m_commands->fileSave();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QVERIFY(readFile(path).contains("content"));
+
+    // What another word processor reads back.
+    QProcess unrtf;
+    unrtf.start(u"unrtf"_qs, {u"--text"_qs, path});
+    QVERIFY(unrtf.waitForFinished(30000));
+    QVERIFY(unrtf.readAllStandardOutput().contains("content"));
+}
+
+void TestFileCommands::saveAsCancelled()
+{
+    DialogScript dialogs;
+    frmDocument* document = documentWith(u"content"_qs);
+    m_commands->fileSaveAs();
+    m_commands->fileSave();
+    QCOMPARE(dialogs.requests.size(), 2);
+    QCOMPARE(document->Caption(), u"Document 1"_qs);
+    QVERIFY(document->isModified());
+}
+
+void TestFileCommands::saveFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("saveAs");
+    // Root writes into read-only folders, so the unwritable places are ones that cannot
+    // hold a file at all.
+    QTest::newRow("under a regular file") << u"blocker/doc.rtf"_qs << true;
+    QTest::newRow("under /proc") << u"/proc/quillstow/doc.rtf"_qs << true;
+    QTest::newRow("a folder") << u"."_qs << false;
+    QTest::newRow("full device") << u"/dev/full"_qs << true;
+}
+
+void TestFileCommands::saveFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, saveAs);
+    writeFile(m_folder, u"blocker"_qs, "a file");
+    const QString target = QDir(m_folder.path()).absoluteFilePath(path);
+    MessageRecorder messages;
+    DialogScript dialogs;
+    dialogs.answers = QStringList{target};
+    frmDocument* document = documentWith(u"words"_qs);
+    if (saveAs)
+        m_commands->fileSaveAs();
+    else
+        m_commands->fileSave();
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY2(messages.messages[0].text.contains(QDir::toNativeSeparators(target)),
+             qPrintable(messages.messages[0].text));
+    QCOMPARE(document->Caption(), u"Document 1"_qs);
+    QVERIFY(document->isModified());
+    QFileInfo device(u"/dev/full"_qs);
+    QVERIFY(device.exists() && !device.isFile()); // never replaced by a regular file
+}
+
+void TestFileCommands::fullDiskKeepsOldFile()
+{
+    const QByteArray old = QByteArrayLiteral("{\\rtf1 old}");
+    const QTemporaryDir folder;
+    const QString path = writeFile(folder, u"old.rtf"_qs, old);
+    MessageRecorder messages;
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    documentWith(QString(20000, u'x'));
+    {
+        FileSizeLimit full(4096);
+        m_commands->fileSaveAs();
+    }
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.messages[0].text.contains(path));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{u"old.rtf"_qs});
+}
+
+void TestFileCommands::browserPaneActive()
+{
+    const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
+    DialogScript dialogs;
+    documentWith(u"document"_qs);
+    auto* pane = new QLineEdit(u"pane"_qs);
+    pane->setWindowTitle(u"c:\\"_qs);
+    QMdiSubWindow* paneWindow = m_area->addSubWindow(pane);
+    paneWindow->show();
+    m_area->setActiveSubWindow(paneWindow);
+    QCOMPARE(m_commands->activeDocument(), nullptr);
+
+    m_commands->fileSave();
+    m_commands->fileSaveAs();
+    m_commands->filePrint();
+    QVERIFY(dialogs.requests.isEmpty());
+    QCOMPARE(pane->windowTitle(), u"c:\\"_qs);
+
+    // Open puts the file into a new document window of its own.
+    dialogs.answers = QStringList{path};
+    m_commands->fileOpen();
+    QCOMPARE(m_area->subWindowList().size(), 3);
+    QCOMPARE(m_commands->activeDocument()->Caption(), path);
+    QCOMPARE(m_commands->activeDocument()->rtfText().toPlainText(), u"from file"_qs);
+}
+
+void TestFileCommands::noChildOpen()
+{
+    DialogScript dialogs;
+    m_commands->fileSave();
+    m_commands->fileSaveAs();
+    m_commands->filePrint();
+    QVERIFY(dialogs.requests.isEmpty());
+    QVERIFY(m_area->subWindowList().isEmpty());
+    m_commands->filePageSetup();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QVERIFY(m_area->subWindowList().isEmpty());
+}
+
+void TestFileCommands::printFlagsAndCancel()
+{
+    DialogScript dialogs; // every print dialog cancelled
+    int printed = 0;
+    dialogs.setUpPrinter = [&printed](QPrinter&) { ++printed; };
+    frmDocument* document = documentWith(u"some words"_qs);
+    m_commands->filePrint();
+    QTextCursor cursor(document->rtfText().document());
+    cursor.setPosition(0);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    document->rtfText().setTextCursor(cursor);
+    m_commands->filePrint();
+    QCOMPARE(dialogs.requests.size(), 2);
+    QCOMPARE(dialogs.requests[0].kind, Kind::Printer);
+    QCOMPARE(dialogs.requests[0].title, u"Print"_qs);
+    QCOMPARE(dialogs.requests[0].flags, 264);
+    QCOMPARE(dialogs.requests[1].flags, 265);
+    QCOMPARE(printed, 0);
+    QVERIFY(!m_commands->dialog().ShowPrinter()); // cancel-as-error stays on
+}
+
+void TestFileCommands::printToPdf_data()
+{
+    QTest::addColumn<bool>("selectSecond");
+    QTest::addColumn<bool>("chooseSelection");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing selected") << false << false << 1 << u"alpha bravo"_qs;
+    QTest::newRow("selection chosen") << true << true << 1 << u"bravo"_qs;
+    QTest::newRow("all pages chosen over a selection") << true << false << 1 << u"alpha bravo"_qs;
+    QTest::newRow("two copies") << false << false << 2 << u"alpha bravo alpha bravo"_qs;
+}
+
+void TestFileCommands::printToPdf()
+{
+    QFETCH(bool, selectSecond);
+    QFETCH(bool, chooseSelection);
+    QFETCH(int, copies);
+    QFETCH(QString, expected);
+    const QString pdf = m_folder.filePath(u"out.pdf"_qs);
+    QFile::remove(pdf);
+    DialogScript dialogs;
+    dialogs.answers = QStringList{u"print"_qs};
+    dialogs.setUpPrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setCopyCount(copies);
+        printer.setPrintRange(chooseSelection ? QPrinter::Selection : QPrinter::AllPages);
+    };
+    frmDocument* document = documentWith(u"alpha\nbravo"_qs);
+    if (selectSecond) {
+        QTextCursor cursor(document->rtfText().document());
+        cursor.setPosition(6);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        document->rtfText().setTextCursor(cursor);
+    }
+    m_commands->filePrint();
+    QCOMPARE(pdfText(pdf), expected);
+}
+
+void TestFileCommands::pageSetup()
+{
+    DialogScript dialogs;
+    m_commands->dialog().Flags = 265; // left by an earlier Print
+    m_commands->CreateDocumentWindow();
+    m_commands->filePageSetup();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(dialogs.requests[0].title, u"Page Setup"_qs);
+    QCOMPARE(dialogs.requests[0].flags, 265);
+    QVERIFY(m_commands->dialog().CancelError);
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"
