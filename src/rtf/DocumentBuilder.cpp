@@ -13,20 +13,11 @@ namespace {
 
 qint64 listKey(const ParaState& para) { return qint64(para.listOverride) * 16 + para.listLevel; }
 
-QTextListFormat defaultListFormat(int level)
-{
-    QTextListFormat format;
-    format.setStyle(level % 3 == 0 ? QTextListFormat::ListDisc
-                                   : level % 3 == 1 ? QTextListFormat::ListCircle
-                                                    : QTextListFormat::ListSquare);
-    format.setIndent(level + 1);
-    return format;
-}
-
 } // namespace
 
-DocumentBuilder::DocumentBuilder(QTextCursor& cursor, const DocumentTables& tables)
-    : cursor_(cursor), tables_(tables)
+DocumentBuilder::DocumentBuilder(QTextCursor& cursor, const DocumentTables& tables,
+                                 const ListTable& lists)
+    : cursor_(cursor), tables_(tables), listTable_(lists)
 {
 }
 
@@ -34,27 +25,26 @@ void DocumentBuilder::appendText(QStringView text, const CharState& chr, const P
 {
     if (text.isEmpty())
         return;
-    if (para.inTable != (table_ != nullptr) || rowEnded_)
-        syncTable(para);
-    if (!pending_.isEmpty() && !(chr == pendingState_))
-        flushText();
-    if (pending_.isEmpty())
-        pendingState_ = chr;
+    prepareRun(chr, para);
     pending_ += text;
-    trailingBreak_ = false;
 }
 
 void DocumentBuilder::appendText(QLatin1StringView text, const CharState& chr, const ParaState& para)
 {
     if (text.isEmpty())
         return;
-    if (para.inTable != (table_ != nullptr) || rowEnded_)
+    prepareRun(chr, para);
+    pending_ += text;
+}
+
+void DocumentBuilder::prepareRun(const CharState& chr, const ParaState& para)
+{
+    if (para.inTable != (table_ != nullptr) || rowEnded_ || cellOverflow_)
         syncTable(para);
     if (!pending_.isEmpty() && !(chr == pendingState_))
         flushText();
     if (pending_.isEmpty())
         pendingState_ = chr;
-    pending_ += text;
     trailingBreak_ = false;
 }
 
@@ -137,17 +127,17 @@ void DocumentBuilder::finish(const ParaState& para, bool wholeDocument)
 
 void DocumentBuilder::attachToList(const ParaState& para)
 {
-    if (para.listOverride == 0)
-        return;
-    const qint64 key = listKey(para);
-    QPointer<QTextList>& list = lists_[key];
-    if (list) {
-        list->add(cursor_.block());
+    if (para.listOverride == 0) {
+        // Older \pn lists are defined paragraph by paragraph: a paragraph outside them
+        // ends them, and the next one starts its numbering afresh.
+        lists_.removeIf([](const auto& entry) { return entry.key() < 0; });
         return;
     }
-    const auto format = listFormats_.constFind(key);
-    list = cursor_.createList(format != listFormats_.cend() ? *format
-                                                              : defaultListFormat(para.listLevel));
+    QPointer<QTextList>& list = lists_[listKey(para)];
+    if (list)
+        list->add(cursor_.block());
+    else
+        list = cursor_.createList(listTable_.format(para.listOverride, para.listLevel));
 }
 
 void DocumentBuilder::addCellBoundary(int twips)
@@ -163,6 +153,8 @@ void DocumentBuilder::syncTable(const ParaState& para)
             enterTable();
         else if (rowEnded_)
             startNextRow();
+        else if (cellOverflow_)
+            openExtraCell();
     } else if (table_) {
         leaveTable();
     }
@@ -188,6 +180,7 @@ void DocumentBuilder::enterTable()
 void DocumentBuilder::startNextRow()
 {
     rowEnded_ = false;
+    cellOverflow_ = false;
     if (table_->rows() < limits::kMaxTableRows) {
         table_->appendRows(1);
         ++row_;
@@ -198,6 +191,16 @@ void DocumentBuilder::startNextRow()
     moveToCell(row_, 0);
 }
 
+void DocumentBuilder::openExtraCell()
+{
+    cellOverflow_ = false;
+    if (table_->columns() >= limits::kMaxTableColumns)
+        return; // further cells share the last one
+    table_->appendColumns(1);
+    ++column_;
+    moveToCell(row_, column_);
+}
+
 void DocumentBuilder::leaveTable()
 {
     flushText();
@@ -205,6 +208,7 @@ void DocumentBuilder::leaveTable()
     cursor_.movePosition(QTextCursor::NextBlock);
     table_ = nullptr;
     rowEnded_ = false;
+    cellOverflow_ = false;
     blockStateValid_ = false;
 }
 
@@ -222,14 +226,13 @@ void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
     syncTable(cellPara);
     flushText();
     closeBlock(cellPara);
-    if (column_ + 1 >= table_->columns()) {
-        if (table_->columns() >= limits::kMaxTableColumns)
-            return; // further cells share the last one
-        table_->appendColumns(1);
-    }
-    ++column_;
-    moveToCell(row_, column_);
     trailingBreak_ = false;
+    if (column_ + 1 < table_->columns()) {
+        ++column_;
+        moveToCell(row_, column_);
+    } else {
+        cellOverflow_ = true; // a column is added only if content follows before \row
+    }
 }
 
 void DocumentBuilder::endRow()
@@ -238,6 +241,7 @@ void DocumentBuilder::endRow()
         return;
     flushText();
     rowEnded_ = true;
+    cellOverflow_ = false;
     trailingBreak_ = false;
     if (cellRights_.isEmpty() || cellRights_ == appliedRights_)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtf/Lists.h"
 #include "rtf/ReaderState.h"
 
 #include <QHash>
@@ -21,7 +22,7 @@ namespace quillstow::rtf {
 // paragraph state handed in with each piece of content.
 class DocumentBuilder final {
 public:
-    DocumentBuilder(QTextCursor& cursor, const DocumentTables& tables);
+    DocumentBuilder(QTextCursor& cursor, const DocumentTables& tables, const ListTable& lists);
 
     void appendText(QStringView text, const CharState& chr, const ParaState& para);
     void appendText(QLatin1StringView text, const CharState& chr, const ParaState& para);
@@ -32,19 +33,18 @@ public:
     // Closes the last paragraph; for a paste, the text after the cursor joins it.
     void finish(const ParaState& para, bool wholeDocument);
 
-    // The list a paragraph belongs to: \ls and \ilvl, or an older \pn list (negative keys).
-    void setListFormat(int key, const QTextListFormat& format) { listFormats_.insert(key, format); }
-
     void beginRowDefinition() { cellRights_.clear(); }
     void addCellBoundary(int twips);
     void endCell(const ParaState& para, const CharState& chr);
     void endRow();
 
 private:
+    void prepareRun(const CharState& chr, const ParaState& para);
     void flushText();
     void syncTable(const ParaState& para);
     void enterTable();
     void startNextRow();
+    void openExtraCell();
     void leaveTable();
     void closeBlock(const ParaState& para);
     void attachToList(const ParaState& para);
@@ -52,6 +52,7 @@ private:
 
     QTextCursor& cursor_;
     const DocumentTables& tables_;
+    const ListTable& listTable_;
 
     QString pending_;
     CharState pendingState_;
@@ -64,13 +65,13 @@ private:
     bool breakBefore_ = false;
     bool trailingBreak_ = false; // the last thing added was a \par
 
-    QHash<int, QTextListFormat> listFormats_;
     QHash<qint64, QPointer<QTextList>> lists_;
 
     QTextTable* table_ = nullptr;
     int row_ = 0;
     int column_ = 0;
     bool rowEnded_ = false;
+    bool cellOverflow_ = false; // the row's cells are used up; a further one needs a column
     QList<int> cellRights_;
     QList<int> appliedRights_;
 };

@@ -70,7 +70,8 @@ QString hyperlinkTarget(const QString& instruction)
 } // namespace
 
 Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
-    : tokenizer_(input), cursor_(cursor), wholeDocument_(wholeDocument), builder_(cursor, tables_)
+    : tokenizer_(input), cursor_(cursor), wholeDocument_(wholeDocument),
+      builder_(cursor, tables_, lists_)
 {
     stack_.reserve(64);
     stack_.emplace_back();
@@ -117,6 +118,7 @@ void Reader::groupStart()
     }
     GroupState next = state();
     next.opensField = next.opensPicture = next.opensFont = false;
+    next.opensList = next.opensOverride = next.opensOldList = false;
     stack_.push_back(std::move(next));
 }
 
@@ -139,6 +141,14 @@ void Reader::groupEnd()
         commitFont();
     if (closing.opensField && !fieldInstructions_.empty())
         fieldInstructions_.pop_back();
+    if (closing.opensList)
+        lists_.endList();
+    if (closing.opensOverride)
+        lists_.endOverride();
+    if (closing.opensPicture)
+        finishPicture();
+    if (closing.opensOldList)
+        finishOldList();
     stack_.pop_back();
 }
 
@@ -151,7 +161,9 @@ void Reader::controlWord(const Token& token)
 
     if (info.word == Word::Bin) {
         // Raw bytes follow in every destination; they must never be read as tokens.
-        tokenizer_.takeBinary(token.hasParam ? token.param : 0);
+        const QByteArrayView bytes = tokenizer_.takeBinary(token.hasParam ? token.param : 0);
+        if (s.dest == Destination::Picture)
+            picture_.binary(bytes);
         return;
     }
     if (s.dest == Destination::Skip)
@@ -169,6 +181,8 @@ void Reader::controlWord(const Token& token)
         symbol(info.word);
         return;
     }
+    if (structureWord(info.word, param))
+        return;
 
     switch (s.dest) {
     case Destination::FontTable:
@@ -314,9 +328,150 @@ void Reader::destinationWord(Word word)
     case Word::Shppict:
         s.dest = parent; // the picture inside is the one to show
         return;
+    case Word::Pict:
+        if (parent == Destination::Text) {
+            s.dest = Destination::Picture;
+            s.opensPicture = true;
+            picture_.begin();
+        }
+        return;
+    case Word::Listtable:
+        if (parent == Destination::Text)
+            s.dest = Destination::ListTable;
+        return;
+    case Word::List:
+        if (parent == Destination::ListTable) {
+            s.dest = Destination::ListDefinition;
+            s.opensList = true;
+            lists_.beginList();
+        }
+        return;
+    case Word::Listlevel:
+        if (parent == Destination::ListDefinition) {
+            s.dest = Destination::ListLevel;
+            lists_.beginLevel();
+        }
+        return;
+    case Word::Leveltext:
+        if (parent == Destination::ListLevel)
+            s.dest = Destination::LevelText;
+        return;
+    case Word::Listoverridetable:
+        if (parent == Destination::Text)
+            s.dest = Destination::ListOverrideTable;
+        return;
+    case Word::Listoverride:
+        if (parent == Destination::ListOverrideTable) {
+            s.dest = Destination::ListOverride;
+            s.opensOverride = true;
+            lists_.beginOverride();
+        }
+        return;
+    case Word::Pn:
+        if (parent == Destination::Text) {
+            s.dest = Destination::OldList;
+            s.opensOldList = true;
+            oldListStyle_ = QTextListFormat::ListStyleUndefined;
+            oldListLevel_ = 0;
+        }
+        return;
+    // A shape is read for its picture alone: the picture property inside its
+    // instructions, or else the result a writer left for readers without shapes.
+    case Word::Shp:
+        if (parent == Destination::Text) {
+            s.dest = parent;
+            shapeHasPicture_ = false;
+        }
+        return;
+    case Word::Shpinst:
+        if (parent == Destination::Text)
+            s.dest = Destination::ShapeInstance;
+        return;
+    case Word::Sp:
+        if (parent == Destination::ShapeInstance)
+            s.dest = Destination::ShapeProperty;
+        return;
+    case Word::Sn:
+        if (parent == Destination::ShapeProperty) {
+            s.dest = Destination::ShapePropertyName;
+            shapeProperty_.clear();
+        }
+        return;
+    case Word::Sv:
+        if (parent == Destination::ShapeProperty && shapeProperty_.trimmed() == u"pib") {
+            s.dest = Destination::Text;
+            shapeHasPicture_ = true;
+        }
+        return;
+    case Word::Shprslt:
+        if (parent == Destination::Text && !shapeHasPicture_)
+            s.dest = parent;
+        return;
     default:
         return;
     }
+}
+
+bool Reader::structureWord(Word word, int param)
+{
+    switch (state().dest) {
+    case Destination::Picture: picture_.word(word, param); return true;
+    case Destination::ListDefinition:
+        if (word == Word::Listid)
+            lists_.setListId(param);
+        return true;
+    case Destination::ListLevel: lists_.levelWord(word, param); return true;
+    case Destination::ListOverride: lists_.overrideWord(word, param); return true;
+    case Destination::OldList: oldListWord(word, param); return true;
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
+    case Destination::Info:
+    case Destination::ShapeInstance:
+    case Destination::ShapeProperty:
+    case Destination::ShapePropertyName: return true;
+    default: return false;
+    }
+}
+
+void Reader::oldListWord(Word word, int param)
+{
+    switch (word) {
+    case Word::Pnlvlblt: oldListStyle_ = QTextListFormat::ListDisc; return;
+    case Word::Pnlvlbody:
+        if (oldListStyle_ == QTextListFormat::ListStyleUndefined)
+            oldListStyle_ = QTextListFormat::ListDecimal;
+        return;
+    case Word::Pnlvl:
+        oldListLevel_ = std::clamp(param - 1, 0, limits::kMaxListLevels - 1);
+        if (oldListStyle_ == QTextListFormat::ListStyleUndefined)
+            oldListStyle_ = QTextListFormat::ListDecimal;
+        return;
+    case Word::Pndec: oldListStyle_ = QTextListFormat::ListDecimal; return;
+    case Word::Pnucltr: oldListStyle_ = QTextListFormat::ListUpperAlpha; return;
+    case Word::Pnlcltr: oldListStyle_ = QTextListFormat::ListLowerAlpha; return;
+    case Word::Pnucrm: oldListStyle_ = QTextListFormat::ListUpperRoman; return;
+    case Word::Pnlcrm: oldListStyle_ = QTextListFormat::ListLowerRoman; return;
+    case Word::Pnlvlcont: oldListStyle_ = QTextListFormat::ListStyleUndefined; return;
+    default: return;
+    }
+}
+
+void Reader::finishOldList()
+{
+    // The \pn group sits inside the paragraph it describes: the list goes to its parent.
+    if (oldListStyle_ == QTextListFormat::ListStyleUndefined || stack_.size() < 2)
+        return;
+    ParaState& para = stack_[stack_.size() - 2].para;
+    para.listOverride = lists_.oldStyleList(oldListStyle_, oldListLevel_);
+    para.listLevel = oldListLevel_;
+}
+
+void Reader::finishPicture()
+{
+    const GroupState& s = state();
+    const PictureReader::Placed placed = picture_.finish(*cursor_.document());
+    if (!s.chr.hidden)
+        builder_.appendImage(placed.name, placed.size.width(), placed.size.height(), s.para);
 }
 
 void Reader::beginField()
@@ -375,8 +530,13 @@ void Reader::text(QByteArrayView bytes)
         fallbackRemaining_ -= int(skipped);
         bytes = bytes.sliced(skipped);
     }
-    if (bytes.isEmpty() || state().dest == Destination::Skip)
+    const Destination dest = state().dest;
+    if (bytes.isEmpty() || dest == Destination::Skip)
         return;
+    if (dest == Destination::Picture) {
+        picture_.hexText(bytes);
+        return;
+    }
     if (pendingBytes_.isEmpty() && isPlainAscii(bytes) && currentCodePage() != kCodePageSymbol) {
         routeText(QLatin1StringView(bytes.data(), bytes.size()));
         return;
@@ -401,7 +561,8 @@ void Reader::flushBytes()
     QString decoded;
     decoder_.decode(currentCodePage(), pendingBytes_, decoded);
     pendingBytes_.resize(0);
-    decoded.removeIf([](QChar c) { return isStructural(c.unicode()); });
+    if (state().dest != Destination::LevelText) // its placeholders are control characters
+        decoded.removeIf([](QChar c) { return isStructural(c.unicode()); });
     routeText(QStringView(decoded));
 }
 
@@ -440,6 +601,11 @@ void Reader::routeText(QStringView text)
             fieldInstructions_.back() += text;
         return;
     case Destination::FontTable: fontTableText(text); return;
+    case Destination::LevelText: lists_.levelText(text); return;
+    case Destination::ShapePropertyName:
+        if (shapeProperty_.size() < limits::kMaxNameLength)
+            shapeProperty_ += text;
+        return;
     case Destination::ColorTable: colorTableText(text); return;
     default: return;
     }

@@ -2,6 +2,8 @@
 
 #include "rtf/CodePages.h"
 #include "rtf/DocumentBuilder.h"
+#include "rtf/Lists.h"
+#include "rtf/Pictures.h"
 #include "rtf/ReaderState.h"
 #include "rtf/Tokenizer.h"
 
@@ -36,6 +38,9 @@ private:
         bool opensField = false;
         bool opensPicture = false;
         bool opensFont = false;
+        bool opensList = false;
+        bool opensOverride = false;
+        bool opensOldList = false;
     };
 
     GroupState& state() { return stack_.back(); }
@@ -45,6 +50,10 @@ private:
     void destinationWord(Word word);
     void documentWord(Word word, int param);
     void tableWord(Word word, int param);
+    bool structureWord(Word word, int param);
+    void oldListWord(Word word, int param);
+    void finishPicture();
+    void finishOldList();
     void symbol(Word word);
     void text(QByteArrayView bytes);
     void hex(std::uint8_t byte);
@@ -64,7 +73,9 @@ private:
     QTextCursor& cursor_;
     bool wholeDocument_;
     DocumentTables tables_;
+    ListTable lists_;
     DocumentBuilder builder_;
+    PictureReader picture_;
     CodePageDecoder decoder_;
     std::vector<GroupState> stack_;
     int overflowDepth_ = 0;
@@ -81,6 +92,11 @@ private:
     int red_ = -1;
     int green_ = -1;
     int blue_ = -1;
+
+    QTextListFormat::Style oldListStyle_ = QTextListFormat::ListStyleUndefined;
+    int oldListLevel_ = 0;
+    QString shapeProperty_;
+    bool shapeHasPicture_ = false;
 
     QString title_;
     std::vector<QString> fieldInstructions_;

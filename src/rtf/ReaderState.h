@@ -26,10 +26,14 @@ enum class Destination : std::uint8_t {
     FieldInstruction,
     Picture,
     ListTable,
+    ListDefinition,
     ListLevel,
+    LevelText,
     ListOverrideTable,
+    ListOverride,
     OldList,          // \pn: an older list definition for the paragraph
-    ShapeProperty,    // \sp inside a shape: may hold a picture
+    ShapeInstance,    // a shape's properties: only a picture property is read
+    ShapeProperty,
     ShapePropertyName,
 };
 

@@ -1,0 +1,123 @@
+#include "rtf/Pictures.h"
+
+#include "rtf/Limits.h"
+#include "rtf/ReaderState.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace quillstow::rtf {
+namespace {
+
+// Placeholder pixels: it is drawn small and shown at the picture's size.
+constexpr int kPlaceholderSide = 64;
+// A picture with no usable size is shown at this many pixels a side.
+constexpr int kFallbackSide = 96;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+QImage placeholder()
+{
+    QImage image(kPlaceholderSide, kPlaceholderSide, QImage::Format_RGB32);
+    image.fill(QColor(0xe0, 0xe0, 0xe0));
+    const QRgb edge = qRgb(0x90, 0x90, 0x90);
+    for (int i = 0; i < kPlaceholderSide; ++i) {
+        image.setPixel(i, 0, edge);
+        image.setPixel(i, kPlaceholderSide - 1, edge);
+        image.setPixel(0, i, edge);
+        image.setPixel(kPlaceholderSide - 1, i, edge);
+        image.setPixel(i, i, edge);
+        image.setPixel(kPlaceholderSide - 1 - i, i, edge);
+    }
+    return image;
+}
+
+qreal clampSide(qreal side) { return std::clamp<qreal>(side, 1.0, limits::kMaxPictureSide); }
+
+} // namespace
+
+void PictureReader::begin() { *this = PictureReader{}; }
+
+void PictureReader::word(Word word, int param)
+{
+    switch (word) {
+    case Word::Pngblip:
+    case Word::Jpegblip:
+    case Word::Emfblip:
+    case Word::Wmetafile:
+    case Word::Macpict:
+    case Word::Dibitmap:
+    case Word::Wbitmap: kind_ = word; return;
+    case Word::Picwgoal: goalWidth_ = param; return;
+    case Word::Pichgoal: goalHeight_ = param; return;
+    case Word::Picscalex: scaleX_ = std::clamp(param, 1, 1000); return;
+    case Word::Picscaley: scaleY_ = std::clamp(param, 1, 1000); return;
+    default: return;
+    }
+}
+
+void PictureReader::hexText(QByteArrayView text)
+{
+    if (data_.size() + text.size() / 2 > limits::kMaxPictureBytes)
+        return;
+    for (const char c : text) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            continue; // spaces and stray characters between the digits
+        if (highNibble_ < 0) {
+            highNibble_ = digit;
+        } else {
+            data_.append(char(highNibble_ * 16 + digit));
+            highNibble_ = -1;
+        }
+    }
+}
+
+void PictureReader::binary(QByteArrayView bytes)
+{
+    if (data_.size() + bytes.size() <= limits::kMaxPictureBytes)
+        data_.append(bytes);
+}
+
+PictureReader::Placed PictureReader::finish(QTextDocument& document)
+{
+    QImage image;
+    if (kind_ == Word::Pngblip || kind_ == Word::Jpegblip)
+        image.loadFromData(data_, kind_ == Word::Pngblip ? "PNG" : "JPEG");
+
+    // The shown size: the goal in twips when given, else the image's own pixels; then
+    // the scale in percent.
+    qreal width = goalWidth_ > 0 ? twipsToPixels(goalWidth_) : 0;
+    qreal height = goalHeight_ > 0 ? twipsToPixels(goalHeight_) : 0;
+    if (width <= 0)
+        width = !image.isNull() ? image.width() : kFallbackSide;
+    if (height <= 0)
+        height = !image.isNull() ? image.height() : kFallbackSide;
+    const QSizeF size(clampSide(width * scaleX_ / 100.0), clampSide(height * scaleY_ / 100.0));
+
+    QString name;
+    if (image.isNull()) {
+        image = placeholder();
+        name = QStringLiteral("rtf-placeholder:picture");
+    } else {
+        const QByteArray digest = QCryptographicHash::hash(data_, QCryptographicHash::Sha1).toHex();
+        name = QStringLiteral("rtf-picture:") + QString::fromLatin1(digest);
+    }
+    document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    return {name, size};
+}
+
+} // namespace quillstow::rtf

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "rtf/ControlWords.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QSizeF>
+#include <QString>
+
+class QTextDocument;
+
+namespace quillstow::rtf {
+
+// Gathers one \pict group: its kind, sizes and data (hex digits or \bin bytes).
+class PictureReader final {
+public:
+    void begin();
+    void word(Word word, int param);
+    void hexText(QByteArrayView text);
+    void binary(QByteArrayView bytes);
+
+    struct Placed {
+        QString name; // the document's image resource
+        QSizeF size;  // in pixels
+    };
+    // Adds the picture to the document's resources: the image itself for PNG and JPEG,
+    // a grey placeholder of the same size for every other kind or for broken data.
+    Placed finish(QTextDocument& document);
+
+private:
+    Word kind_ = Word::Unknown;
+    QByteArray data_;
+    int highNibble_ = -1;
+    int goalWidth_ = 0; // \picwgoal, \pichgoal: twips
+    int goalHeight_ = 0;
+    int scaleX_ = 100;
+    int scaleY_ = 100;
+};
+
+} // namespace quillstow::rtf

@@ -1,0 +1,404 @@
+#include "rtf/Codec.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextList>
+#include <QTextTable>
+
+using namespace quillstow;
+
+namespace {
+
+std::unique_ptr<QTextDocument> load(const QByteArray& rtf)
+{
+    auto document = std::make_unique<QTextDocument>();
+    rtf::read(rtf, *document);
+    return document;
+}
+
+QTextBlock blockWith(const QTextDocument& document, const QString& text)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text() == text)
+            return block;
+    }
+    return {};
+}
+
+QTextTable* firstTable(const QTextDocument& document)
+{
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            return table;
+    }
+    return nullptr;
+}
+
+QByteArray pngHex(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toHex();
+}
+
+// The image format of the first image in the document.
+QTextImageFormat firstImage(const QTextDocument& document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                return format.toImageFormat();
+        }
+    }
+    return {};
+}
+
+const QByteArray kListTable =
+    "{\\*\\listtable"
+    "{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}"
+    "{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}}\\listid10}"
+    "{\\list\\listtemplateid2{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+    "{\\listlevel\\levelnfc4{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}}\\listid20}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid10\\listoverridecount0\\ls1}"
+    "{\\listoverride\\listid20\\listoverridecount0\\ls2}}";
+
+} // namespace
+
+class TestReaderStructure final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lists_data();
+    void lists();
+    void listTextIsNotDoubled();
+    void oldStyleLists();
+    void table();
+    void nestedTableKeepsText();
+    void textAfterTable();
+    void pictures_data();
+    void pictures();
+    void shapePictureShownOnce();
+    void hyperlink();
+    void title();
+    void paragraphProperties();
+    void characterProperties_data();
+    void characterProperties();
+    void codePages_data();
+    void codePages();
+    void symbolFont();
+};
+
+void TestReaderStructure::lists_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("indent");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("bullet") << QByteArray("\\ls1\\ilvl0 item") << int(QTextListFormat::ListDisc) << 1
+                            << QString();
+    QTest::newRow("circle second level")
+        << QByteArray("\\ls1\\ilvl1 item") << int(QTextListFormat::ListCircle) << 2 << QString();
+    QTest::newRow("decimal") << QByteArray("\\ls2\\ilvl0 item") << int(QTextListFormat::ListDecimal)
+                             << 1 << u"."_qs;
+    QTest::newRow("letters with parentheses")
+        << QByteArray("\\ls2\\ilvl1 item") << int(QTextListFormat::ListLowerAlpha) << 2 << u")"_qs;
+    QTest::newRow("undefined override") << QByteArray("\\ls9 item") << int(QTextListFormat::ListDisc)
+                                        << 1 << QString();
+}
+
+void TestReaderStructure::lists()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, style);
+    QFETCH(int, indent);
+    QFETCH(QString, suffix);
+    const auto document = load("{\\rtf1" + kListTable + "before\\par\\pard " + body + "\\par\\pard after\\par}");
+    const QTextBlock item = blockWith(*document, u"item"_qs);
+    QVERIFY(item.isValid());
+    QVERIFY(item.textList());
+    QCOMPARE(int(item.textList()->format().style()), style);
+    QCOMPARE(item.textList()->format().indent(), indent);
+    if (!suffix.isEmpty())
+        QCOMPARE(item.textList()->format().numberSuffix(), suffix);
+    QVERIFY(!blockWith(*document, u"before"_qs).textList());
+    QVERIFY(!blockWith(*document, u"after"_qs).textList());
+}
+
+void TestReaderStructure::listTextIsNotDoubled()
+{
+    const auto document = load("{\\rtf1" + kListTable
+                               + "{\\listtext\\'b7\\tab}\\ls1 one\\par{\\listtext\\'b7\\tab}two\\par"
+                                 "\\pard{\\listtext 1.\\tab}\\ls2 three\\par}");
+    QCOMPARE(document->toPlainText(), u"one\ntwo\nthree"_qs);
+    const QTextList* bullets = blockWith(*document, u"one"_qs).textList();
+    QVERIFY(bullets);
+    QCOMPARE(blockWith(*document, u"two"_qs).textList(), bullets);
+    QCOMPARE(bullets->count(), 2);
+    QVERIFY(blockWith(*document, u"three"_qs).textList() != bullets);
+}
+
+void TestReaderStructure::oldStyleLists()
+{
+    const auto document = load(
+        "{\\rtf1{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}a\\par"
+        "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}b\\par\\pard mid\\par"
+        "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}c\\par\\pard"
+        "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}d\\par}");
+    QCOMPARE(document->toPlainText(), u"a\nb\nmid\nc\nd"_qs);
+    const QTextList* bullets = blockWith(*document, u"a"_qs).textList();
+    QVERIFY(bullets);
+    QCOMPARE(bullets->format().style(), QTextListFormat::ListDisc);
+    QCOMPARE(blockWith(*document, u"b"_qs).textList(), bullets);
+    QVERIFY(!blockWith(*document, u"mid"_qs).textList());
+    const QTextList* numbers = blockWith(*document, u"c"_qs).textList();
+    QVERIFY(numbers);
+    QCOMPARE(numbers->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(blockWith(*document, u"d"_qs).textList(), numbers);
+}
+
+void TestReaderStructure::table()
+{
+    const auto document = load(
+        "{\\rtf1 before\\par"
+        "\\trowd\\cellx1500\\cellx4500\\pard\\intbl a\\cell b\\par b2\\cell\\row"
+        "\\trowd\\cellx1500\\cellx4500\\pard\\intbl c\\cell d\\cell\\row"
+        "\\pard after\\par}");
+    QTextTable* table = firstTable(*document);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 2);
+    auto cellText = [&](int row, int column) {
+        QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
+        cursor.setPosition(table->cellAt(row, column).lastPosition(), QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    };
+    QCOMPARE(cellText(0, 0), u"a"_qs);
+    QCOMPARE(cellText(0, 1), u"b\u2029b2"_qs);
+    QCOMPARE(cellText(1, 0), u"c"_qs);
+    QCOMPARE(cellText(1, 1), u"d"_qs);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths.at(0).rawValue(), 100.0);
+    QCOMPARE(widths.at(1).rawValue(), 200.0);
+    QVERIFY(blockWith(*document, u"before"_qs).isValid());
+    QVERIFY(blockWith(*document, u"after"_qs).isValid());
+    QVERIFY(!QTextCursor(blockWith(*document, u"after"_qs)).currentTable());
+}
+
+void TestReaderStructure::nestedTableKeepsText()
+{
+    const auto document = load(
+        "{\\rtf1\\trowd\\cellx3000\\pard\\intbl outer"
+        "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+        "\\pard\\intbl tail\\cell\\row\\pard end\\par}");
+    const QString text = document->toPlainText();
+    for (const char* part : {"outer", "in1", "in2", "tail", "end"})
+        QVERIFY2(text.contains(QLatin1String(part)), part);
+    QVERIFY(firstTable(*document));
+}
+
+void TestReaderStructure::textAfterTable()
+{
+    // A table at the very end, and a row without \row, still give all their text.
+    const auto document = load("{\\rtf1\\trowd\\cellx1000\\intbl x\\cell\\row\\intbl y\\cell}");
+    QTextTable* table = firstTable(*document);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QVERIFY(document->toPlainText().contains(u'y'));
+}
+
+void TestReaderStructure::pictures_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QSizeF>("size");
+
+    const QByteArray hex = pngHex(QSize(20, 10));
+    QTest::newRow("png own size") << "{\\rtf1 a{\\pict\\pngblip " + hex + "}b}" << true
+                                  << QSizeF(20, 10);
+    QTest::newRow("png goal") << "{\\rtf1 {\\pict\\pngblip\\picwgoal1500\\pichgoal750 " + hex + "}}"
+                              << true << QSizeF(100, 50);
+    QTest::newRow("png goal scaled")
+        << "{\\rtf1 {\\pict\\pngblip\\picwgoal1500\\pichgoal750\\picscalex50\\picscaley200 " + hex + "}}"
+        << true << QSizeF(50, 100);
+    QByteArray binary = QByteArray::fromHex(hex);
+    QTest::newRow("png as bin")
+        << "{\\rtf1 {\\pict\\pngblip\\bin" + QByteArray::number(binary.size()) + " " + binary + "}}"
+        << true << QSizeF(20, 10);
+    QTest::newRow("metafile placeholder")
+        << QByteArray("{\\rtf1 {\\pict\\wmetafile8\\picwgoal600\\pichgoal300 0100090000}}") << false
+        << QSizeF(40, 20);
+    QTest::newRow("broken png placeholder")
+        << QByteArray("{\\rtf1 {\\pict\\pngblip\\picwgoal300\\pichgoal300 89504e47zz}}") << false
+        << QSizeF(20, 20);
+}
+
+void TestReaderStructure::pictures()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(bool, real);
+    QFETCH(QSizeF, size);
+    const auto document = load(rtf);
+    const QTextImageFormat image = firstImage(*document);
+    QVERIFY(image.isValid());
+    QCOMPARE(QSizeF(image.width(), image.height()), size);
+    const QImage resource = document->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+    QVERIFY(!resource.isNull());
+    QCOMPARE(resource.pixelColor(resource.width() / 2, 1) == QColor(Qt::red), real);
+    // No hex digits leak into the text.
+    QVERIFY(!document->toPlainText().contains(u"0"_qs));
+}
+
+void TestReaderStructure::shapePictureShownOnce()
+{
+    const QByteArray hex = pngHex(QSize(4, 4));
+    const auto document = load(
+        "{\\rtf1 {\\field{\\*\\fldinst SHAPE \\\\* MERGEFORMAT}{\\fldrslt"
+        "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv"
+        "{\\pict\\pngblip " + hex + "}}}}{\\shprslt{\\pict\\pngblip " + hex + "}}}}}"
+        "{\\*\\shppict{\\pict\\pngblip " + hex + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}}");
+    QCOMPARE(document->toPlainText(), QString(2, QChar::ObjectReplacementCharacter));
+}
+
+void TestReaderStructure::hyperlink()
+{
+    const auto document = load(
+        "{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/a b\"}}{\\fldrslt{\\ul link}}}"
+        " and {\\field{\\*\\fldinst HYPERLINK \\\\l \"part2\"}{\\fldrslt here}} done}");
+    QCOMPARE(document->toPlainText(), u"see link and here done"_qs);
+    QTextCursor cursor(document.get());
+    cursor.setPosition(document->find(u"link"_qs).selectionStart() + 1);
+    QVERIFY(cursor.charFormat().isAnchor());
+    QCOMPARE(cursor.charFormat().anchorHref(), u"https://example.org/a b"_qs);
+    cursor.setPosition(document->find(u"here"_qs).selectionStart() + 1);
+    QCOMPARE(cursor.charFormat().anchorHref(), u"#part2"_qs);
+    cursor.setPosition(document->find(u"done"_qs).selectionStart() + 1);
+    QVERIFY(!cursor.charFormat().isAnchor());
+}
+
+void TestReaderStructure::title()
+{
+    const auto document = load(
+        "{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \\'cf\\'eb\\'e0\\'ed \\u8364?}{\\author someone}}body}");
+    QCOMPARE(document->metaInformation(QTextDocument::DocumentTitle), u"\u041F\u043B\u0430\u043D \u20AC"_qs);
+    QCOMPARE(document->toPlainText(), u"body"_qs);
+    rtf::read("{\\rtf1 no title}", *document);
+    QCOMPARE(document->metaInformation(QTextDocument::DocumentTitle), QString());
+}
+
+void TestReaderStructure::paragraphProperties()
+{
+    const auto document = load(
+        "{\\rtf1\\li1440\\ri720\\fi-360\\sb240\\sa120\\sl360\\slmult1"
+        "\\tx720\\tqr\\tx2880\\tqc\\tx4320\\tqdec\\tx5760\\pagebb a\\par"
+        "\\pard\\sl-300\\slmult0 b\\par\\pard\\sl300 c\\par\\pard d\\page e\\par}");
+    const QTextBlockFormat a = blockWith(*document, u"a"_qs).blockFormat();
+    QCOMPARE(a.leftMargin(), 96.0);
+    QCOMPARE(a.rightMargin(), 48.0);
+    QCOMPARE(a.textIndent(), -24.0);
+    QCOMPARE(a.topMargin(), 16.0);
+    QCOMPARE(a.bottomMargin(), 8.0);
+    QCOMPARE(a.lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    QCOMPARE(a.lineHeight(), 150.0);
+    QCOMPARE(a.pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    const QList<QTextOption::Tab> tabs = a.tabPositions();
+    QCOMPARE(tabs.size(), 4);
+    QCOMPARE(tabs.at(0).position, 48.0);
+    QCOMPARE(tabs.at(0).type, QTextOption::LeftTab);
+    QCOMPARE(tabs.at(1).type, QTextOption::RightTab);
+    QCOMPARE(tabs.at(2).type, QTextOption::CenterTab);
+    QCOMPARE(tabs.at(3).type, QTextOption::DelimiterTab);
+    const QTextBlockFormat b = blockWith(*document, u"b"_qs).blockFormat();
+    QCOMPARE(b.lineHeightType(), int(QTextBlockFormat::FixedHeight));
+    QCOMPARE(b.lineHeight(), 20.0);
+    QCOMPARE(b.leftMargin(), 0.0);
+    QCOMPARE(blockWith(*document, u"c"_qs).blockFormat().lineHeightType(),
+             int(QTextBlockFormat::MinimumHeight));
+    QCOMPARE(blockWith(*document, u"d"_qs).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+    QCOMPARE(blockWith(*document, u"e"_qs).blockFormat().pageBreakPolicy(),
+             QTextFormat::PageBreak_AlwaysBefore);
+}
+
+void TestReaderStructure::characterProperties_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<int>("property");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("strike") << QByteArray("\\strike") << int(QTextFormat::FontStrikeOut) << QVariant(true);
+    QTest::newRow("super") << QByteArray("\\super") << int(QTextFormat::TextVerticalAlignment)
+                           << QVariant(int(QTextCharFormat::AlignSuperScript));
+    QTest::newRow("sub") << QByteArray("\\sub") << int(QTextFormat::TextVerticalAlignment)
+                         << QVariant(int(QTextCharFormat::AlignSubScript));
+    QTest::newRow("nosupersub") << QByteArray("\\super\\nosupersub")
+                                << int(QTextFormat::TextVerticalAlignment) << QVariant();
+    QTest::newRow("caps") << QByteArray("\\caps") << int(QTextFormat::FontCapitalization)
+                          << QVariant(int(QFont::AllUppercase));
+    QTest::newRow("dotted underline") << QByteArray("\\uld") << int(QTextFormat::TextUnderlineStyle)
+                                      << QVariant(int(QTextCharFormat::DotLine));
+    QTest::newRow("wave underline") << QByteArray("\\ulwave") << int(QTextFormat::TextUnderlineStyle)
+                                    << QVariant(int(QTextCharFormat::WaveUnderline));
+    const QVariant yellow = QVariant(QBrush(QColor(255, 255, 0)));
+    QTest::newRow("highlight") << QByteArray("\\highlight1") << int(QTextFormat::BackgroundBrush) << yellow;
+    QTest::newRow("cb") << QByteArray("\\cb1") << int(QTextFormat::BackgroundBrush) << yellow;
+    QTest::newRow("chcbpat") << QByteArray("\\chcbpat1") << int(QTextFormat::BackgroundBrush) << yellow;
+}
+
+void TestReaderStructure::characterProperties()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(int, property);
+    QFETCH(QVariant, expected);
+    const auto document = load("{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}a{" + word + " x}b}");
+    QTextCursor cursor(document.get());
+    cursor.setPosition(2);
+    QCOMPARE(cursor.charFormat().property(property), expected);
+    cursor.setPosition(3);
+    QVERIFY(!cursor.charFormat().hasProperty(property));
+}
+
+void TestReaderStructure::codePages_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"cp1250", "cp1251", "cp1251-charset", "cp1253", "cp1254", "cp1255",
+                             "cp1256", "cp1257", "cp1258", "cp874", "shift-jis", "gbk", "cp949",
+                             "big5", "mac", "pc", "pca"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestReaderStructure::codePages()
+{
+    QFETCH(QString, name);
+    const QString base = QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + name;
+    QFile rtfFile(base + u".rtf"_qs);
+    QFile textFile(base + u".txt"_qs);
+    QVERIFY(rtfFile.open(QIODevice::ReadOnly));
+    QVERIFY(textFile.open(QIODevice::ReadOnly));
+    const auto document = load(rtfFile.readAll());
+    QCOMPARE(document->toPlainText(), QString::fromUtf8(textFile.readAll()));
+}
+
+void TestReaderStructure::symbolFont()
+{
+    // Text in the Symbol font means the Greek letters and signs that font shows, whatever
+    // font the reader has: it is read as those characters, in its own font family.
+    const auto document = load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\ftech\\fcharset2 Symbol;}}"
+                               "a {\\f1 a\\'62\\'b3\\'f2p} \\'62}");
+    QCOMPARE(document->toPlainText(), u"a \u03B1\u03B2\u2265\u222B\u03C0 b"_qs);
+}
+
+QTEST_GUILESS_MAIN(TestReaderStructure)
+#include "tst_reader_structure.moc"
