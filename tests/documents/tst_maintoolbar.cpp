@@ -1,0 +1,276 @@
+#include "DialogScript.h"
+#include "app/MainToolbar.h"
+#include "app/frmMain.h"
+#include "documents/DocumentCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/RichTextBox.h"
+#include "support/FakeWebBrowser.h"
+#include "support/MessageRecorder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolBar>
+
+using quillstow::app::MainToolbar;
+using quillstow::documents::DocumentCommands;
+using quillstow::documents::frmDocument;
+using quillstow::platform::Alignment;
+using quillstow::platform::Tristate;
+
+namespace {
+
+const QStringList kFormatKeys{u"Bold"_qs, u"Italic"_qs, u"Underline"_qs,
+                              u"Align Left"_qs, u"Center"_qs, u"Align Right"_qs};
+
+void select(frmDocument& document, int anchor, int position)
+{
+    QTextCursor cursor(document.rtfText().document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    document.rtfText().setTextCursor(cursor);
+}
+
+} // namespace
+
+class TestMainToolbar final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void seventeenButtons();
+    void boldTogglesAndShowsPressed();
+    void mixedSelectionTakesTheFormat();
+    void alignmentButtons();
+    void syncTable_data();
+    void syncTable();
+    void followsTheActiveDocument();
+    void withoutADocument();
+    void filesFromTheToolbar();
+    void mainWindowSharesTheCounter();
+
+private:
+    QString pressed() const;
+    frmDocument* documentWith(const QString& text);
+    void click(const QString& key) { m_toolbar->button(key)->trigger(); }
+
+    std::unique_ptr<QMainWindow> m_window;
+    QMdiArea* m_area = nullptr;
+    DocumentCommands* m_commands = nullptr;
+    MainToolbar* m_toolbar = nullptr;
+};
+
+void TestMainToolbar::init()
+{
+    m_window = std::make_unique<QMainWindow>();
+    m_area = new QMdiArea;
+    m_window->setCentralWidget(m_area);
+    auto* bar = m_window->addToolBar(u"tbToolBar"_qs);
+    m_commands = new DocumentCommands(m_area, m_window.get(), m_window.get());
+    m_toolbar = new MainToolbar(bar, *m_commands, m_window.get());
+    m_window->resize(900, 700);
+    m_window->show();
+}
+
+void TestMainToolbar::cleanup()
+{
+    for (QMdiSubWindow* child : m_area->subWindowList())
+        if (auto* document = qobject_cast<frmDocument*>(child->widget()))
+            document->approveClose();
+    m_window.reset();
+}
+
+// The pressed format buttons, as "Bold Center".
+QString TestMainToolbar::pressed() const
+{
+    QStringList keys;
+    for (const QString& key : kFormatKeys)
+        if (m_toolbar->button(key)->isChecked())
+            keys.append(key);
+    return keys.join(u' ');
+}
+
+frmDocument* TestMainToolbar::documentWith(const QString& text)
+{
+    frmDocument* document = m_commands->CreateDocumentWindow();
+    QTextCursor(document->rtfText().document()).insertText(text);
+    return document;
+}
+
+void TestMainToolbar::seventeenButtons()
+{
+    const QList<QAction*> items = m_window->findChild<QToolBar*>()->actions();
+    QCOMPARE(items.size(), 17);
+    QStringList keys;
+    for (QAction* item : items) {
+        keys.append(item->isSeparator() ? u"|"_qs : item->toolTip());
+        QVERIFY(item->isSeparator() || !item->icon().isNull());
+    }
+    QCOMPARE(keys.join(u','), u"New,Open,Save,|,Print,|,Cut,Copy,Paste,|,Bold,Italic,Underline,|,"
+                              u"Align Left,Center,Align Right"_qs);
+    // Our own artwork stands in where no theme has the picture.
+    QVERIFY(!QIcon(u":/toolbar/bold.svg"_qs).pixmap(16, 16).isNull());
+}
+
+void TestMainToolbar::boldTogglesAndShowsPressed()
+{
+    frmDocument* document = documentWith(u"plain words"_qs);
+    select(*document, 0, 5);
+    click(u"Bold"_qs);
+    QCOMPARE(document->rtfText().SelBold(), Tristate::True);
+    QVERIFY(m_toolbar->button(u"Bold"_qs)->isChecked());
+    click(u"Bold"_qs);
+    QCOMPARE(document->rtfText().SelBold(), Tristate::False);
+    QVERIFY(!m_toolbar->button(u"Bold"_qs)->isChecked());
+}
+
+void TestMainToolbar::mixedSelectionTakesTheFormat()
+{
+    frmDocument* document = documentWith(u"half and half"_qs);
+    select(*document, 0, 4);
+    click(u"Italic"_qs);
+    select(*document, 0, 13);
+    QCOMPARE(document->rtfText().SelItalic(), Tristate::Mixed);
+    click(u"Italic"_qs);
+    QCOMPARE(document->rtfText().SelItalic(), Tristate::True);
+    QVERIFY(m_toolbar->button(u"Italic"_qs)->isChecked());
+    click(u"Italic"_qs);
+    QCOMPARE(document->rtfText().SelItalic(), Tristate::False);
+}
+
+void TestMainToolbar::alignmentButtons()
+{
+    frmDocument* document = documentWith(u"one\ntwo\nthree"_qs);
+    select(*document, 1, 5);
+    click(u"Center"_qs);
+    QCOMPARE(document->rtfText().SelAlignment(), Alignment::Center);
+    QCOMPARE(pressed(), u"Center"_qs);
+    select(*document, 10, 10);
+    QCOMPARE(document->rtfText().SelAlignment(), Alignment::Left);
+    click(u"Align Right"_qs);
+    QCOMPARE(pressed(), u"Align Right"_qs);
+    click(u"Align Right"_qs); // a second click leaves it pressed
+    QCOMPARE(pressed(), u"Align Right"_qs);
+    select(*document, 0, 10);
+    QCOMPARE(pressed(), QString()); // centred and right: mixed
+}
+
+void TestMainToolbar::syncTable_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("expected");
+    // "bold centre" (bold 0..4, centred), "plain" (underlined 12..17, right).
+    QTest::newRow("caret in bold centred text") << 2 << 2 << u"Bold Center"_qs;
+    QTest::newRow("bold word") << 0 << 4 << u"Bold Center"_qs;
+    QTest::newRow("bold and plain") << 0 << 8 << u"Center"_qs;
+    QTest::newRow("across paragraphs") << 3 << 14 << QString();
+    QTest::newRow("underlined right") << 12 << 17 << u"Underline Align Right"_qs;
+}
+
+void TestMainToolbar::syncTable()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, expected);
+    frmDocument* document = documentWith(u"bold centre\nplain"_qs);
+    auto& box = document->rtfText();
+    select(*document, 0, 4);
+    box.setSelBold(Tristate::True);
+    box.setSelAlignment(Alignment::Center);
+    select(*document, 12, 17);
+    box.setSelUnderline(Tristate::True);
+    box.setSelAlignment(Alignment::Right);
+    select(*document, 16, 16);
+    select(*document, anchor, position);
+    QCOMPARE(pressed(), expected);
+}
+
+void TestMainToolbar::followsTheActiveDocument()
+{
+    frmDocument* bold = documentWith(u"strong"_qs);
+    bold->rtfText().selectAll();
+    bold->rtfText().setSelBold(Tristate::True);
+    frmDocument* plain = documentWith(u"weak"_qs);
+    select(*plain, 1, 1);
+    QCOMPARE(pressed(), u"Align Left"_qs);
+    m_area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(bold->parentWidget()));
+    QCOMPARE(pressed(), u"Bold Align Left"_qs);
+}
+
+void TestMainToolbar::withoutADocument()
+{
+    quillstow::testing::MessageRecorder messages;
+    quillstow::testing::DialogScript dialogs;
+    auto* pane = new QLineEdit(u"pane"_qs);
+    QMdiSubWindow* paneWindow = m_area->addSubWindow(pane);
+    paneWindow->show();
+    m_area->setActiveSubWindow(paneWindow);
+    m_toolbar->button(u"Bold"_qs)->setChecked(false);
+    click(u"Bold"_qs);
+    QVERIFY(!m_toolbar->button(u"Bold"_qs)->isChecked()); // keeps its look
+    click(u"Center"_qs);
+    QCOMPARE(pressed(), u"Center"_qs);
+    QCOMPARE(pane->text(), u"pane"_qs);
+    click(u"Save"_qs);
+    click(u"Print"_qs);
+    QVERIFY(dialogs.requests.isEmpty());
+    QVERIFY(messages.messages.isEmpty());
+    // New opens a numbered window whatever is active.
+    click(u"New"_qs);
+    QCOMPARE(m_commands->activeDocument()->Caption(), u"Document 1"_qs);
+}
+
+void TestMainToolbar::filesFromTheToolbar()
+{
+    quillstow::testing::MessageRecorder messages;
+    quillstow::testing::DialogScript dialogs;
+    dialogs.answers = QStringList{u"/proc/quillstow/nowhere.rtf"_qs};
+    documentWith(u"words"_qs);
+    click(u"Save"_qs);
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(messages.messages.size(), 1); // a failed save says so, from here too
+    m_commands->setDocumentCounter(DocumentCommands::kCounterLimit);
+    click(u"New"_qs);
+    QCOMPARE(messages.messages.size(), 1); // the used-up counter stays silent here
+}
+
+void TestMainToolbar::mainWindowSharesTheCounter()
+{
+    quillstow::app::Services services;
+    services.makeWebBrowser = &quillstow::testing::FakeWebBrowser::make;
+    quillstow::app::frmMain window(std::move(services));
+    auto* status = window.findChild<QLabel*>(u"sbStatusBarStatus"_qs);
+    QVERIFY(status);
+    window.findChild<QAction*>(u"mnuWindowNewWindow"_qs)->trigger();
+    window.findChild<QAction*>(u"mnuFileNew"_qs)->trigger();
+    auto* toolbar = window.findChild<MainToolbar*>();
+    QVERIFY(toolbar);
+    toolbar->button(u"New"_qs)->trigger();
+    QStringList captions;
+    for (QMdiSubWindow* child : window.mdiArea()->subWindowList(QMdiArea::CreationOrder))
+        captions.append(child->widget()->windowTitle());
+    QCOMPARE(captions, (QStringList{u"Document 1"_qs, u"Document 2"_qs, u"Document 3"_qs}));
+
+    auto* document = qobject_cast<frmDocument*>(window.mdiArea()->currentSubWindow()->widget());
+    QTest::keyClicks(&document->rtfText(), u"typed"_qs);
+    document->rtfText().selectAll();
+    toolbar->button(u"Bold"_qs)->trigger();
+    window.findChild<QAction*>(u"mnuEditCopy"_qs)->trigger();
+    QCOMPARE(status->text(), u"Status"_qs);
+
+    // Closing with a changed document asks; Cancel keeps everything.
+    quillstow::testing::MessageRecorder messages(quillstow::platform::SaveChoice::Cancel);
+    QVERIFY(!window.confirmCloseDocuments());
+    QCOMPARE(messages.questions.size(), 1);
+    messages.setAnswer(quillstow::platform::SaveChoice::Discard);
+    QVERIFY(window.confirmCloseDocuments());
+}
+
+QTEST_MAIN(TestMainToolbar)
+#include "tst_maintoolbar.moc"
