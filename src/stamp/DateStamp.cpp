@@ -2,11 +2,13 @@
 
 #include "platform/Twips.h"
 
+#include <QAction>
 #include <QEvent>
-#include <algorithm>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace quillstow::stamp {
 namespace {
@@ -58,16 +60,19 @@ DateStampTexts formatDateStamp(const QDateTime& moment)
 DateStamp::DateStamp(QToolBar* toolBar, Clock clock)
     : QObject(toolBar)
     , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
+    , m_toolBar(toolBar)
 {
     setObjectName(QStringLiteral("DateStamp"));
     const platform::Twips twips(toolBar->screen());
-    // One holder on the toolbar keeps the fields' places relative to each other.
-    auto* holder = new QWidget(toolBar);
-    holder->setObjectName(QStringLiteral("DateStampFields"));
+    // The fields stand at fixed places on the toolbar, outside its layout: as a toolbar
+    // item the stamp would vanish into the overflow menu whenever the window is narrower
+    // than buttons and stamp together, while a placed field shows as much as fits.
+    m_holder = new QWidget(toolBar);
+    m_holder->setObjectName(QStringLiteral("DateStampFields"));
     int right = 0;
     for (std::size_t index = 0; index < kFieldPlaces.size(); ++index) {
         const FieldPlace& place = kFieldPlaces[index];
-        auto* field = new QLineEdit(holder);
+        auto* field = new QLineEdit(m_holder);
         field->setObjectName(QStringLiteral("Text") + QString::number(index + 1));
         field->setGeometry(twips.toPixels(place.left - kStampLeft, place.top, place.width,
                                           place.height));
@@ -75,9 +80,11 @@ DateStamp::DateStamp(QToolBar* toolBar, Clock clock)
         right = std::max(right, place.left - kStampLeft + place.width);
         m_fields[index] = field;
     }
-    holder->setFixedSize(twips.toPixels(right, kFieldPlaces[0].height));
+    m_holder->resize(twips.toPixels(right, kFieldPlaces[0].height));
+    m_stampLeft = twips.toPixelsX(kStampLeft);
     m_fields[5]->installEventFilter(this);
-    toolBar->addWidget(holder);
+    toolBar->installEventFilter(this);
+    place();
 }
 
 DateStamp::~DateStamp() = default;
@@ -93,8 +100,37 @@ void DateStamp::fill()
     m_fields[5]->setText(texts.stamp);
 }
 
+void DateStamp::place()
+{
+    // Right of the buttons, should they ever reach past the stamp's own place.
+    int left = m_stampLeft;
+    const QList<QAction*> actions = m_toolBar->actions();
+    for (QAction* action : actions) {
+        const QWidget* button = m_toolBar->widgetForAction(action);
+        if (button && button->isVisible())
+            left = std::max(left, button->geometry().right() + 1);
+    }
+    m_holder->move(left, 0);
+    m_holder->raise();
+}
+
 bool DateStamp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_toolBar) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+            place();
+            break;
+        case QEvent::LayoutRequest:
+            // The toolbar lays its buttons out after this event has passed.
+            QMetaObject::invokeMethod(this, &DateStamp::place, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
     // A click counts when the left button is let go over the stamp.
     if (watched == m_fields[5] && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)

@@ -33,7 +33,8 @@ class DateStamp final : public QObject {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Adds the fields to the right end of `toolBar`; an empty clock reads the local time.
+    // Places the fields on `toolBar`, right of its buttons; an empty clock reads the
+    // local time.
     explicit DateStamp(QToolBar* toolBar, Clock clock = {});
     ~DateStamp() override;
 
@@ -46,7 +47,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void place();
+
     Clock m_clock;
+    QToolBar* m_toolBar = nullptr;
+    QWidget* m_holder = nullptr;
+    int m_stampLeft = 0;
     std::array<QLineEdit*, 6> m_fields{};
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Twips.h"
 #include "stamp/DateStamp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void formatsOneReading_data();
     void formatsOneReading();
     void fieldsStandOnTheToolBar();
+    void standsRightOfButtonsThatReachPastItsPlace();
     void fillReadsTheClockOnce();
     void clickRenewsReplacingTypedText();
     void hiddenWithTheToolBarKeepingItsText();
@@ -66,8 +68,28 @@ void tst_DateStamp::fieldsStandOnTheToolBar()
     QVERIFY(text6->text().isEmpty());
     QCOMPARE(text6->size(), twips.toPixels(4215, 405));
     QCOMPARE(stamp.field(2)->size(), twips.toPixels(495, 375));
-    // The hidden fields keep their places relative to the stamp.
+    // Placed relative to the toolbar, the hidden fields relative to the stamp.
+    QCOMPARE(text6->mapTo(&bar, QPoint()), QPoint(twips.toPixelsX(5160), 0));
     QCOMPARE(stamp.field(5)->x() - text6->x(), twips.toPixelsX(7560 - 5160));
+}
+
+void tst_DateStamp::standsRightOfButtonsThatReachPastItsPlace()
+{
+    QToolBar bar;
+    bar.resize(1200, 30);
+    stamp::DateStamp stamp(&bar);
+    const platform::Twips twips(bar.screen());
+    for (int index = 0; index < 12; ++index) {
+        auto* wide = new QWidget;
+        wide->setFixedSize(40, 20);
+        bar.addWidget(wide);
+    }
+    QAction* last = bar.addAction(QStringLiteral("Last"));
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const int buttonsEnd = bar.widgetForAction(last)->geometry().right() + 1;
+    QVERIFY(buttonsEnd > twips.toPixelsX(5160));
+    QTRY_COMPARE(stamp.field(6)->mapTo(&bar, QPoint()).x(), buttonsEnd);
 }
 
 void tst_DateStamp::fillReadsTheClockOnce()

@@ -1,0 +1,336 @@
+#include "app/Help.h"
+#include "app/MainStatusBar.h"
+#include "app/MainWindowFixture.h"
+#include "app/SettingsSandbox.h"
+#include "app/frmMain.h"
+#include "platform/TestScriptPath.h"
+#include "platform/Twips.h"
+#include "stamp/DateStamp.h"
+#include "support/MessageRecorder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBar>
+
+using namespace quillstow;
+using namespace Qt::StringLiterals;
+
+class tst_MainMenu final : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { testing::sandboxSettingsStore(); }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void menusHoldEveryItemInOrder_data();
+    void menusHoldEveryItemInOrder();
+    void captionsAndShortcuts();
+    void notBuiltCommandsShowTheirMessage_data();
+    void notBuiltCommandsShowTheirMessage();
+    void viewTogglesShowAndHideTheBars_data();
+    void viewTogglesShowAndHideTheBars();
+    void windowMenuListsTheChildWindows();
+    void helpCommands_data();
+    void helpCommands();
+    void versionTextIsPlainDigits();
+    void launchersStartTheirProgram();
+    void launcherWithNothingToStartSaysSo();
+    void startFillsTheStampAndTheStatusBar();
+    void statusTipsNeverReachTheStatusBar();
+
+private:
+    QAction* action(const QString& name) const { return m_window->findChild<QAction*>(name); }
+
+    std::unique_ptr<app::frmMain> m_window;
+};
+
+void tst_MainMenu::init()
+{
+    testing::clearSettingsStore();
+    m_window = std::make_unique<app::frmMain>(testing::testServices());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The start opens browser panes; these tests begin without child windows.
+    m_window->mdiArea()->closeAllSubWindows();
+    QTRY_VERIFY(m_window->mdiArea()->subWindowList().isEmpty());
+}
+
+void tst_MainMenu::cleanup()
+{
+    m_window.reset();
+}
+
+void tst_MainMenu::menusHoldEveryItemInOrder_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("File") << u"mnuFile"_s << u"&File"_s
+        << QStringList{u"mnuCommand"_s, u"mnuExplore"_s, u"mnuFileClose"_s, u"mnuNote"_s,
+                       u"mnuFileNew"_s, u"mnuFileOpen"_s, u"mnuFileBar0"_s, u"mnuFileSave"_s,
+                       u"mnuFileSaveAs"_s, u"mnuFileSaveAll"_s, u"mnuFileBar1"_s,
+                       u"mnuFileProperties"_s, u"mnuFileBar2"_s, u"mnuFilePageSetup"_s,
+                       u"mnuFilePrintPreview"_s, u"mnuFilePrint"_s, u"mnuFileBar3"_s,
+                       u"mnuFileSend"_s, u"mnuFileBar4"_s, u"mnuFileExit"_s};
+    QTest::newRow("Edit") << u"mnuEdit"_s << u"&Edit"_s
+        << QStringList{u"mnuEditUndo"_s, u"mnuEditBar0"_s, u"mnuEditCut"_s, u"mnuEditCopy"_s,
+                       u"mnuEditPaste"_s, u"mnuEditPasteSpecial"_s};
+    QTest::newRow("View") << u"mnuView"_s << u"&View"_s
+        << QStringList{u"mnuViewToolbar"_s, u"mnuViewStatusBar"_s, u"mnuViewBar0"_s,
+                       u"mnuViewRefresh"_s, u"mnuViewOptions"_s, u"mnuViewWebBrowser"_s};
+    QTest::newRow("Window") << u"mnuWindow"_s << u"&Window"_s
+        << QStringList{u"mnuWindowNewWindow"_s, u"mnuWindowBar0"_s, u"mnuWindowCascade"_s,
+                       u"mnuWindowTileHorizontal"_s, u"mnuWindowTileVertical"_s,
+                       u"mnuWindowArrangeIcons"_s};
+    QTest::newRow("Help") << u"mnuHelp"_s << u"&Help"_s
+        << QStringList{u"mnuHelpContents"_s, u"mnuHelpSearchForHelpOn"_s, u"mnuHelpBar0"_s,
+                       u"mnuHelpAbout"_s};
+}
+
+void tst_MainMenu::menusHoldEveryItemInOrder()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, items);
+    static int position = 0;
+    const QList<QAction*> bar = m_window->menuBar()->actions();
+    QCOMPARE(bar.size(), 5);
+    QCOMPARE(bar.at(position)->text(), caption);
+    auto* popup = m_window->findChild<QMenu*>(menu);
+    QVERIFY(popup);
+    QCOMPARE(bar.at(position)->menu(), popup);
+    ++position;
+    QStringList names;
+    for (const QAction* item : popup->actions()) {
+        names.append(item->objectName());
+        QCOMPARE(item->isSeparator(),
+                 QRegularExpression(u"Bar\\d$"_s).match(item->objectName()).hasMatch());
+        QVERIFY(item->isEnabled());
+        QVERIFY(item->isVisible());
+    }
+    QCOMPARE(names, items);
+}
+
+void tst_MainMenu::captionsAndShortcuts()
+{
+    const QList<std::tuple<QString, QString, QKeySequence>> checks = {
+        {u"mnuCommand"_s, u"Msdos Command Prompt"_s, {}},
+        {u"mnuFileNew"_s, u"&New"_s, QKeySequence(u"Ctrl+N"_s)},
+        {u"mnuFileOpen"_s, u"&Open..."_s, QKeySequence(u"Ctrl+O"_s)},
+        {u"mnuFileSaveAll"_s, u"Save A&ll"_s, {}},
+        {u"mnuEditCut"_s, u"Cu&t"_s, QKeySequence(u"Ctrl+X"_s)},
+        {u"mnuEditCopy"_s, u"&Copy"_s, QKeySequence(u"Ctrl+C"_s)},
+        {u"mnuEditPaste"_s, u"&Paste"_s, QKeySequence(u"Ctrl+V"_s)},
+        {u"mnuViewStatusBar"_s, u"Status &Bar"_s, {}},
+        {u"mnuWindowTileHorizontal"_s, u"Tile &Horizontal"_s, {}},
+        {u"mnuHelpSearchForHelpOn"_s, u"&Search For Help On..."_s, {}},
+        {u"mnuHelpAbout"_s, u"&About "_s, {}},
+    };
+    for (const auto& [name, caption, shortcut] : checks) {
+        QAction* item = action(name);
+        QVERIFY2(item, qPrintable(name));
+        QCOMPARE(item->text(), caption);
+        QCOMPARE(item->shortcut(), shortcut);
+    }
+}
+
+void tst_MainMenu::notBuiltCommandsShowTheirMessage_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("text");
+    for (const char* item : {"mnuFileClose", "mnuFileSaveAll", "mnuFileProperties",
+                             "mnuFilePrintPreview", "mnuFileSend", "mnuEditUndo",
+                             "mnuEditPasteSpecial", "mnuViewRefresh", "mnuViewOptions"}) {
+        QTest::newRow(item) << QString::fromLatin1(item)
+                            << u"Add '"_s + QString::fromLatin1(item) + u"_Click' code."_s;
+    }
+}
+
+void tst_MainMenu::notBuiltCommandsShowTheirMessage()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, text);
+    auto* document = m_window->mdiArea()->addSubWindow(new QWidget);
+    document->setWindowTitle(u"Document 1"_s);
+    document->show();
+    testing::MessageRecorder recorder;
+    action(item)->trigger();
+    QCOMPARE(recorder.messages.size(), 1);
+    QCOMPARE(recorder.messages[0].text, text);
+    QCOMPARE(recorder.messages[0].title, u"Quillstow"_s);
+    QCOMPARE(recorder.messages[0].icon, platform::MessageIcon::None);
+    // And nothing else: File > Close closes nothing.
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
+}
+
+void tst_MainMenu::viewTogglesShowAndHideTheBars_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("toolbar") << u"mnuViewToolbar"_s << u"tbToolBar"_s;
+    QTest::newRow("status bar") << u"mnuViewStatusBar"_s << u"sbStatusBar"_s;
+}
+
+void tst_MainMenu::viewTogglesShowAndHideTheBars()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, bar);
+    QAction* toggle = action(item);
+    auto* widget = m_window->findChild<QWidget*>(bar);
+    auto* stamp = m_window->findChild<QLineEdit*>(u"Text6"_s);
+    QVERIFY(widget && stamp);
+    const QString stampText = stamp->text();
+    QVERIFY(!stampText.isEmpty());
+    QVERIFY(toggle->isCheckable());
+    QVERIFY(toggle->isChecked());
+    QVERIFY(widget->isVisible());
+
+    toggle->trigger();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!widget->isVisible());
+    QCOMPARE(stamp->isVisible(), bar != u"tbToolBar"_s);
+
+    toggle->trigger();
+    QVERIFY(toggle->isChecked());
+    QVERIFY(widget->isVisible());
+    QVERIFY(stamp->isVisible());
+    QCOMPARE(stamp->text(), stampText);
+}
+
+void tst_MainMenu::windowMenuListsTheChildWindows()
+{
+    QMdiArea* area = m_window->mdiArea();
+    QList<QMdiSubWindow*> children;
+    for (const QString& title : {u"Document 1"_s, u"Tom & Jerry.rtf"_s, u"Document 3"_s}) {
+        QMdiSubWindow* child = area->addSubWindow(new QWidget);
+        child->setWindowTitle(title);
+        child->show();
+        children.append(child);
+    }
+    area->setActiveSubWindow(children[1]);
+    auto* menu = m_window->findChild<QMenu*>(u"mnuWindow"_s);
+    const auto listed = [menu] {
+        QStringList entries;
+        const QList<QAction*> actions = menu->actions();
+        for (const QAction* entry : actions.mid(6))
+            entries.append(entry->isSeparator() ? u"-"_s
+                                                : entry->text() + (entry->isChecked() ? u" *"_s : u""_s));
+        return entries;
+    };
+    for (int shown = 0; shown < 2; ++shown) {
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(listed(), (QStringList{u"-"_s, u"Document 1"_s, u"Tom && Jerry.rtf *"_s, u"Document 3"_s}));
+    }
+    menu->actions().at(9)->trigger();
+    QCOMPARE(area->activeSubWindow(), children[2]);
+
+    area->closeAllSubWindows();
+    QTRY_VERIFY(area->subWindowList().isEmpty());
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(listed(), QStringList());
+}
+
+void tst_MainMenu::helpCommands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<platform::MessageIcon>("icon");
+    const QString noHelp =
+        u"Unable to display Help Contents. There is no Help associated with this project."_s;
+    QTest::newRow("Contents") << u"mnuHelpContents"_s << noHelp << platform::MessageIcon::Information;
+    QTest::newRow("Search For Help On") << u"mnuHelpSearchForHelpOn"_s << noHelp
+                                        << platform::MessageIcon::Information;
+    QTest::newRow("About") << u"mnuHelpAbout"_s << u"Version 1.0.0"_s << platform::MessageIcon::None;
+}
+
+void tst_MainMenu::helpCommands()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, text);
+    QFETCH(platform::MessageIcon, icon);
+    testing::MessageRecorder recorder;
+    action(item)->trigger();
+    QCOMPARE(recorder.messages.size(), 1);
+    QCOMPARE(recorder.messages[0].text, text);
+    QCOMPARE(recorder.messages[0].icon, icon);
+    // The help messages carry the window's caption, About the application title; both
+    // read "Quillstow".
+    QCOMPARE(recorder.messages[0].title, m_window->windowTitle());
+    QCOMPARE(recorder.messages[0].title, u"Quillstow"_s);
+}
+
+void tst_MainMenu::versionTextIsPlainDigits()
+{
+    QCOMPARE(app::versionText(1, 12, 0), u"Version 1.12.0"_s);
+    QCOMPARE(app::versionText(10, 0, 305), u"Version 10.0.305"_s);
+    QCOMPARE(app::applicationVersionText(), u"Version 1.0.0"_s);
+}
+
+void tst_MainMenu::launchersStartTheirProgram()
+{
+    testing::ScriptPath path;
+    path.add(u"cmd"_s);
+    path.add(u"explorer"_s);
+    path.add(u"gedit"_s);
+    testing::MessageRecorder recorder;
+    action(u"mnuCommand"_s)->trigger();
+    action(u"mnuExplore"_s)->trigger();
+    action(u"mnuNote"_s)->trigger();
+    QTRY_VERIFY(path.ran(u"cmd"_s));
+    QTRY_VERIFY(path.ran(u"explorer"_s));
+    QTRY_VERIFY(path.ran(u"gedit"_s));
+    QVERIFY(recorder.messages.isEmpty());
+}
+
+void tst_MainMenu::launcherWithNothingToStartSaysSo()
+{
+    testing::ScriptPath path;
+    testing::MessageRecorder recorder;
+    action(u"mnuNote"_s)->trigger();
+    QCOMPARE(recorder.messages.size(), 1);
+    QCOMPARE(recorder.messages[0].title, u"Quillstow"_s);
+    QVERIFY2(recorder.messages[0].text.contains(u"\"notepad\" could not be started"_s),
+             qPrintable(recorder.messages[0].text));
+}
+
+void tst_MainMenu::startFillsTheStampAndTheStatusBar()
+{
+    const QDateTime moment = testing::fixedMoment();
+    QCOMPARE(m_window->findChild<QLineEdit*>(u"Text6"_s)->text(), u"20210307-0905"_s);
+    auto* status = m_window->findChild<app::MainStatusBar*>(u"sbStatusBar"_s);
+    QVERIFY(status);
+    QCOMPARE(status->statusPanel()->text(), u"Status"_s);
+    QCOMPARE(status->datePanel()->text(), QLocale().toString(moment.date(), QLocale::ShortFormat));
+    QCOMPARE(status->timePanel()->text(), QLocale().toString(moment.time(), QLocale::ShortFormat));
+    const int inch = platform::Twips(m_window->screen()).toPixelsX(1440);
+    for (const QLabel* panel : {status->statusPanel(), status->datePanel(), status->timePanel()})
+        QVERIFY(panel->width() >= inch);
+    // The text panel takes the width the other two leave.
+    QVERIFY(status->statusPanel()->width() > status->datePanel()->width());
+}
+
+void tst_MainMenu::statusTipsNeverReachTheStatusBar()
+{
+    auto* status = m_window->findChild<app::MainStatusBar*>(u"sbStatusBar"_s);
+    QStatusTipEvent tip(u"Creates a new document"_s);
+    QApplication::sendEvent(m_window->toolBar(), &tip);
+    QApplication::sendEvent(m_window.get(), &tip);
+    QVERIFY(status->currentMessage().isEmpty());
+    QVERIFY(status->statusPanel()->isVisible());
+    QCOMPARE(status->statusPanel()->text(), u"Status"_s);
+}
+
+QTEST_MAIN(tst_MainMenu)
+#include "tst_mainmenu.moc"
