@@ -67,13 +67,26 @@ void DocumentBuilder::flushText()
 {
     if (pending_.isEmpty())
         return;
-    if (!formatValid_ || !(pendingState_ == formatState_)) {
-        format_ = charFormat(pendingState_, tables_);
-        formatState_ = pendingState_;
-        formatValid_ = true;
-    }
-    cursor_.insertText(pending_, format_);
+    cursor_.insertText(pending_, formatFor(pendingState_));
     pending_.resize(0);
+}
+
+const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
+{
+    // A run of hostile input could make every format different; the cache stays small.
+    constexpr qsizetype kMaxCachedFormats = 1024;
+    if (formatValid_ && chr == formatState_)
+        return format_;
+    auto it = formats_.find(chr);
+    if (it == formats_.end()) {
+        if (formats_.size() >= kMaxCachedFormats)
+            formats_.clear();
+        it = formats_.insert(chr, charFormat(chr, tables_));
+    }
+    format_ = *it;
+    formatState_ = chr;
+    formatValid_ = true;
+    return format_;
 }
 
 void DocumentBuilder::closeBlock(const ParaState& para)
@@ -93,14 +106,14 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr)
     syncTable(para);
     flushText();
     closeBlock(para);
-    if (!formatValid_ || !(chr == formatState_)) {
-        format_ = charFormat(chr, tables_);
-        formatState_ = chr;
-        formatValid_ = true;
-    }
     ParaState next = para;
     next.listOverride = 0; // list membership is given to each paragraph on its own
-    cursor_.insertBlock(blockFormat(next), format_);
+    if (!nextBlockValid_ || !(next == nextBlockState_)) {
+        nextBlockFormat_ = blockFormat(next);
+        nextBlockState_ = next;
+        nextBlockValid_ = true;
+    }
+    cursor_.insertBlock(nextBlockFormat_, formatFor(chr));
     blockState_ = next;
     blockStateValid_ = true;
     trailingBreak_ = true;

@@ -41,6 +41,7 @@ public:
 private:
     void prepareRun(const CharState& chr, const ParaState& para);
     void flushText();
+    const QTextCharFormat& formatFor(const CharState& chr);
     void syncTable(const ParaState& para);
     void enterTable();
     void startNextRow();
@@ -59,9 +60,14 @@ private:
     CharState formatState_;
     QTextCharFormat format_;
     bool formatValid_ = false;
+    // Formats already made, so each keeps its computed hash when the document looks it up.
+    QHash<CharState, QTextCharFormat> formats_;
 
     ParaState blockState_; // the paragraph state the current block's format was made from
     bool blockStateValid_ = false;
+    ParaState nextBlockState_; // the last format made for a new block, reused while it fits
+    QTextBlockFormat nextBlockFormat_;
+    bool nextBlockValid_ = false;
     bool breakBefore_ = false;
     bool trailingBreak_ = false; // the last thing added was a \par
 

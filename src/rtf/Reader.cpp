@@ -127,6 +127,8 @@ void Reader::groupEnd()
     fallbackRemaining_ = 0;
     starPending_ = false;
     if (overflowDepth_ > 0) {
+        if (overflowDepth_ == overflowSkipFrom_)
+            overflowSkipFrom_ = 0;
         --overflowDepth_;
         return;
     }
@@ -168,6 +170,19 @@ void Reader::controlWord(const Token& token)
     }
     if (s.dest == Destination::Skip)
         return;
+    // Beyond the depth cap groups have no state of their own: only characters are read
+    // there, so nothing in them can change the state of the group they share, and a
+    // destination other than a field's result is skipped as a whole.
+    if (overflowDepth_ > 0) {
+        const bool shown = info.word == Word::Field || info.word == Word::Fldrslt || info.word == Word::Shppict;
+        if ((starred || info.kind == WordKind::Destination) && !shown && overflowSkipFrom_ == 0)
+            overflowSkipFrom_ = overflowDepth_;
+        if (info.kind == WordKind::Symbol)
+            symbol(info.word);
+        else if (info.word == Word::U && overflowSkipFrom_ == 0)
+            unicode(param);
+        return;
+    }
     if (info.kind == WordKind::Destination) {
         destinationWord(info.word);
         return;
@@ -493,7 +508,7 @@ void Reader::beginFieldResult()
 
 void Reader::symbol(Word word)
 {
-    if (consumeFallback())
+    if (consumeFallback() || overflowSkipFrom_ != 0)
         return;
     const GroupState& s = state();
     if (s.dest != Destination::Text && s.dest != Destination::Title
@@ -531,7 +546,7 @@ void Reader::text(QByteArrayView bytes)
         bytes = bytes.sliced(skipped);
     }
     const Destination dest = state().dest;
-    if (bytes.isEmpty() || dest == Destination::Skip)
+    if (bytes.isEmpty() || dest == Destination::Skip || overflowSkipFrom_ != 0)
         return;
     if (dest == Destination::Picture) {
         picture_.hexText(bytes);
@@ -549,7 +564,7 @@ void Reader::text(QByteArrayView bytes)
 
 void Reader::hex(std::uint8_t byte)
 {
-    if (consumeFallback() || state().dest == Destination::Skip)
+    if (consumeFallback() || state().dest == Destination::Skip || overflowSkipFrom_ != 0)
         return;
     pendingBytes_.append(char(byte));
 }

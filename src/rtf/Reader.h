@@ -78,7 +78,8 @@ private:
     PictureReader picture_;
     CodePageDecoder decoder_;
     std::vector<GroupState> stack_;
-    int overflowDepth_ = 0;
+    int overflowDepth_ = 0;   // groups opened beyond the depth cap
+    int overflowSkipFrom_ = 0; // the overflow depth of a destination being skipped there
     bool documentEnded_ = false;
     ParaState lastPara_;
 

@@ -42,6 +42,14 @@ int clampTwips(int twips) { return std::clamp(twips, -kMaxTwips, kMaxTwips); }
 
 } // namespace
 
+size_t qHash(const CharState& s, size_t seed) noexcept
+{
+    const unsigned flags = unsigned(s.bold) | unsigned(s.italic) << 1 | unsigned(s.strike) << 2
+        | unsigned(s.caps) << 3 | unsigned(s.smallCaps) << 4 | unsigned(s.hidden) << 5
+        | unsigned(s.underline) << 8 | unsigned(std::uint8_t(s.vertical)) << 16;
+    return qHashMulti(seed, flags, s.font, s.halfPoints, s.foreground, s.background, s.anchor);
+}
+
 bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTables& tables)
 {
     using US = QTextCharFormat::UnderlineStyle;

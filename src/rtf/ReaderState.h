@@ -55,6 +55,8 @@ struct CharState {
     bool operator==(const CharState&) const = default;
 };
 
+size_t qHash(const CharState& state, size_t seed = 0) noexcept;
+
 struct TabStop {
     int position = 0; // twips
     QTextOption::TabType type = QTextOption::LeftTab;
