@@ -1,6 +1,8 @@
 #include "rtf/Codec.h"
 #include "rtf/WriterDump.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -52,6 +54,8 @@ class tst_RoundTrip final : public QObject {
 private Q_SLOTS:
     void features_data();
     void features();
+    void pictures_data();
+    void pictures();
     void selectionPastesBack();
 };
 
@@ -91,6 +95,9 @@ void tst_RoundTrip::features_data()
     QTest::newRow("link") << html(u"see <a href='https://example.org/a?b=1&amp;c=2'>the site</a> now"_qs);
     QTest::newRow("title") << html(u"<html><head><title>Quarterly {notes}</title></head><body>x</body></html>"_qs);
     QTest::newRow("bullets") << html(u"<ul><li>one</li><li>two</li></ul><p>after</p>"_qs);
+    QTest::newRow("numbers")
+        << html(u"<ol><li>one</li><li>two</li></ol><ol type=a><li>x</li></ol><ol type=I><li>y</li></ol>"_qs);
+    QTest::newRow("nested lists") << html(u"<ul><li>a<ul><li>b</li><li>c</li></ul></li><li>d</li></ul>"_qs);
 }
 
 void tst_RoundTrip::features()
@@ -106,6 +113,57 @@ void tst_RoundTrip::features()
     const QByteArray expected = rtf::dump(original);
     const QByteArray actual = rtf::dump(copy);
     QVERIFY2(actual == expected, QByteArray(firstDifference(expected, actual) + "\n" + rtf).constData());
+}
+
+void tst_RoundTrip::pictures_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("png") << QByteArray("PNG");
+    QTest::newRow("jpeg") << QByteArray("JPEG");
+}
+
+void tst_RoundTrip::pictures()
+{
+    QFETCH(QByteArray, kind);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 255));
+    image.setPixelColor(0, 0, Qt::white);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, kind.constData(), 100));
+
+    QTextDocument original;
+    prepare(original);
+    original.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("picture")), data);
+    QTextCursor cursor(&original);
+    cursor.insertText(QStringLiteral("before "));
+    QTextImageFormat format;
+    format.setName(QStringLiteral("picture"));
+    format.setWidth(40);
+    format.setHeight(30);
+    cursor.insertImage(format);
+    cursor.insertText(QStringLiteral(" after"));
+
+    QTextDocument copy;
+    prepare(copy);
+    rtf::read(rtf::write(original), copy);
+    QCOMPARE(rtf::dump(copy), rtf::dump(original));
+
+    QTextImageFormat loaded;
+    for (auto it = copy.begin().begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().isImageFormat())
+            loaded = it.fragment().charFormat().toImageFormat();
+    }
+    QVERIFY(loaded.isValid());
+    const QVariant resource = copy.resource(QTextDocument::ImageResource, QUrl(loaded.name()));
+    QImage shown = resource.value<QImage>();
+    if (shown.isNull())
+        shown = QImage::fromData(resource.toByteArray());
+    QCOMPARE(shown.size(), image.size());
+    // JPEG is lossy: the colour comes back close, not exact.
+    const QColor corner = shown.pixelColor(0, 0);
+    QVERIFY2(corner.red() > 160 && corner.green() > 200 && corner.blue() > 200, qPrintable(corner.name()));
 }
 
 void tst_RoundTrip::selectionPastesBack()
