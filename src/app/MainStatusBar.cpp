@@ -10,8 +10,8 @@ namespace {
 
 // Each panel is at least an inch wide.
 constexpr double kMinimumPanelWidth = 1440;
-// A little past the minute, so a timer that fires early still sees the new minute.
-constexpr int kMinuteMarginMs = 50;
+// Some locales show the time with seconds, so the clock panels follow every second.
+constexpr int kRefreshMs = 1000;
 
 QLabel* makePanel(const QString& name, QWidget* parent, int minimumWidth)
 {
@@ -40,13 +40,9 @@ MainStatusBar::MainStatusBar(Clock clock, QWidget* parent)
     addPermanentWidget(m_date);
     addPermanentWidget(m_time);
 
-    m_minuteTimer.setSingleShot(true);
-    connect(&m_minuteTimer, &QTimer::timeout, this, [this] {
-        refresh();
-        scheduleNextMinute();
-    });
+    connect(&m_clockTimer, &QTimer::timeout, this, &MainStatusBar::refresh);
+    m_clockTimer.start(kRefreshMs);
     refresh();
-    scheduleNextMinute();
 }
 
 MainStatusBar::~MainStatusBar() = default;
@@ -57,12 +53,6 @@ void MainStatusBar::refresh()
     const QLocale locale;
     m_date->setText(locale.toString(now.date(), QLocale::ShortFormat));
     m_time->setText(locale.toString(now.time(), QLocale::ShortFormat));
-}
-
-void MainStatusBar::scheduleNextMinute()
-{
-    const int intoMinute = QTime::currentTime().msecsSinceStartOfDay() % 60000;
-    m_minuteTimer.start(60000 - intoMinute + kMinuteMarginMs);
 }
 
 } // namespace quillstow::app

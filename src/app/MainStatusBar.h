@@ -11,7 +11,7 @@ class QLabel;
 namespace quillstow::app {
 
 // The status bar `sbStatusBar`: the fixed text "Status", the date and the time. The
-// two clock panels follow the clock at each change of minute.
+// two clock panels follow the clock once a second.
 class MainStatusBar final : public QStatusBar {
     Q_OBJECT
 public:
@@ -29,13 +29,11 @@ public:
     void refresh();
 
 private:
-    void scheduleNextMinute();
-
     Clock m_clock;
     QLabel* m_status = nullptr;
     QLabel* m_date = nullptr;
     QLabel* m_time = nullptr;
-    QTimer m_minuteTimer;
+    QTimer m_clockTimer;
 };
 
 } // namespace quillstow::app

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void launcherWithNothingToStartSaysSo();
     void startFillsTheStampAndTheStatusBar();
     void statusTipsNeverReachTheStatusBar();
+    void clockPanelsFollowTheClock();
 
 private:
     QAction* action(const QString& name) const { return m_window->findChild<QAction*>(name); }
@@ -330,6 +331,18 @@ void tst_MainMenu::statusTipsNeverReachTheStatusBar()
     QVERIFY(status->currentMessage().isEmpty());
     QVERIFY(status->statusPanel()->isVisible());
     QCOMPARE(status->statusPanel()->text(), u"Status"_s);
+}
+
+void tst_MainMenu::clockPanelsFollowTheClock()
+{
+    QDateTime now(QDate(2021, 12, 31), QTime(23, 59, 58));
+    app::MainStatusBar status([&now] { return now; });
+    const QLocale locale;
+    QCOMPARE(status.timePanel()->text(), locale.toString(now.time(), QLocale::ShortFormat));
+    now = QDateTime(QDate(2022, 1, 1), QTime(0, 1, 0));
+    QTRY_COMPARE(status.datePanel()->text(), locale.toString(now.date(), QLocale::ShortFormat));
+    QCOMPARE(status.timePanel()->text(), locale.toString(now.time(), QLocale::ShortFormat));
+    QCOMPARE(status.statusPanel()->text(), u"Status"_s);
 }
 
 QTEST_MAIN(tst_MainMenu)
