@@ -1,0 +1,102 @@
+#include "app/MainWindowFixture.h"
+#include "app/SettingsSandbox.h"
+#include "app/frmMain.h"
+#include "browser/frmBrowser.h"
+#include "platform/Twips.h"
+#include "support/FakeWebBrowser.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+using quillstow::app::frmMain;
+using quillstow::browser::frmBrowser;
+using quillstow::testing::FakeWebBrowser;
+
+namespace {
+
+QList<frmBrowser*> panes(const frmMain& window)
+{
+    QList<frmBrowser*> found;
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList()) {
+        if (auto* pane = qobject_cast<frmBrowser*>(sub->widget()))
+            found.append(pane);
+    }
+    return found;
+}
+
+QStringList addressList(const frmBrowser* pane)
+{
+    const auto* box = pane->findChild<QComboBox*>(QStringLiteral("cboAddress"));
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries.append(box->itemText(i));
+    return entries;
+}
+
+} // namespace
+
+class tst_BrowserPanesMain final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    static void initMain() { quillstow::testing::sandboxSettingsStore(); }
+    void init()
+    {
+        quillstow::testing::clearSettingsStore();
+        FakeWebBrowser::made().clear();
+    }
+    void startOpensTwoPanesAndViewWebBrowserMore();
+    void paneCaptionNamesItsWindow();
+};
+
+void tst_BrowserPanesMain::startOpensTwoPanesAndViewWebBrowserMore()
+{
+    frmMain window(quillstow::testing::testServices());
+    window.show();
+    QCOMPARE(panes(window).size(), 2);
+
+    auto* webBrowser = window.findChild<QAction*>(QStringLiteral("mnuViewWebBrowser"));
+    QVERIFY(webBrowser);
+    webBrowser->trigger();
+    webBrowser->trigger();
+
+    const QList<frmBrowser*> open = panes(window);
+    QCOMPARE(open.size(), 4);
+    QCOMPARE(FakeWebBrowser::made().size(), 4);
+    const quillstow::platform::Twips t(window.screen());
+    for (frmBrowser* pane : open) {
+        QCOMPARE(pane->StartingAddress(), QStringLiteral("c:\\"));
+        QCOMPARE(addressList(pane), QStringList{QStringLiteral("c:\\")});
+        auto* browser = qobject_cast<FakeWebBrowser*>(pane->browser());
+        QCOMPARE(browser->requests, QStringList{QStringLiteral("Navigate c:\\")});
+        QCOMPARE(pane->size(), t.toPixels(6540, 5025));
+        QVERIFY(pane->parentWidget()->testAttribute(Qt::WA_DeleteOnClose));
+    }
+
+    // Each pane is its own: one completes, the others stay as they were.
+    qobject_cast<FakeWebBrowser*>(open.first()->browser())
+        ->complete({QStringLiteral("file:///"), QStringLiteral("/")});
+    QCOMPARE(addressList(open.first()).size(), 2);
+    QCOMPARE(addressList(open.last()).size(), 1);
+
+    // Closing a pane's window takes its browser control with it.
+    QPointer<FakeWebBrowser> browser = FakeWebBrowser::made().first();
+    open.first()->parentWidget()->close();
+    QTRY_VERIFY(browser.isNull());
+    QCOMPARE(panes(window).size(), 3);
+}
+
+void tst_BrowserPanesMain::paneCaptionNamesItsWindow()
+{
+    frmMain window(quillstow::testing::testServices());
+    window.show();
+    frmBrowser* pane = panes(window).first();
+    qobject_cast<FakeWebBrowser*>(pane->browser())
+        ->complete({QStringLiteral("file:///home"), QStringLiteral("/home")});
+    QCOMPARE(pane->parentWidget()->windowTitle(), QStringLiteral("/home"));
+}
+
+QTEST_MAIN(tst_BrowserPanesMain)
+#include "tst_browserpanes_main.moc"

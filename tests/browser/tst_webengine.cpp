@@ -1,0 +1,321 @@
+#include "browser/frmBrowser.h"
+#include "platform/Volumes.h"
+#include "platform/WebBrowser.h"
+#include "platform/web/EngineBrowser.h"
+#include "platform/web/WebEngineBrowser.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QAction>
+#include <QWebEnginePage>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include <sys/types.h>
+
+using quillstow::browser::frmBrowser;
+using quillstow::platform::Volumes;
+using quillstow::platform::WebBrowser;
+using quillstow::platform::web::EngineBrowser;
+using quillstow::platform::web::makeWebEngineBrowser;
+
+namespace {
+
+// Page loads on this machine take well under a second; the margin is for loaded CI hosts.
+constexpr int kLoadTimeout = 20000;
+
+// A local HTTP server whose "/slow" answer never comes while the test watches, and whose
+// other paths answer at once with a small titled page.
+class LocalServer final : public QObject {
+public:
+    LocalServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->readAll();
+                    if (request.startsWith("GET /slow"))
+                        return;
+                    const QByteArray body = "<html><head><title>Served page</title></head>"
+                                            "<body>served</body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                                  + QByteArray::number(body.size())
+                                  + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+    }
+    QString address(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+QString fixtureFolder()
+{
+    return QDir::cleanPath(QFINDTESTDATA("fixtures/folder"));
+}
+
+// Chromium slows the pages of hidden views down to a crawl: the controls live in a
+// shown window, as in the program.
+struct Host final : QWidget {
+    Host()
+    {
+        resize(640, 480);
+        show();
+    }
+    template<typename Control = WebBrowser>
+    Control* add(const Volumes& table = Volumes::system())
+    {
+        WebBrowser* browser = makeWebEngineBrowser(table, this);
+        browser->view()->setGeometry(rect());
+        browser->view()->show();
+        return static_cast<Control*>(browser);
+    }
+};
+
+// Spins the event loop itself: Chromium's tasks run through it, and the sleeps of
+// QTest::qWaitFor would stretch every load to seconds.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(kLoadTimeout))
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+bool waitForLoad(QSignalSpy& completions, qsizetype count)
+{
+    return waitUntil([&] { return completions.count() >= count; });
+}
+
+} // namespace
+
+class tst_WebEngine final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rootFolderIsListed();
+    void localFoldersAndPages();
+    void clickingAFolderGoesIntoIt();
+    void localPagesCannotReadLocalFiles();
+    void addressesThatNameNothing_data();
+    void addressesThatNameNothing();
+    void deadRenderProcessIsReportedAndRefreshed();
+    void paneOpensOnTheRoot();
+    void paneShowsWorkingAndStops();
+};
+
+void tst_WebEngine::rootFolderIsListed()
+{
+    Host host;
+    WebBrowser* browser = host.add();
+    QSignalSpy order(browser, &WebBrowser::NavigateComplete2);
+    QStringList events;
+    connect(browser, &WebBrowser::NavigateComplete2, this, [&] { events << QStringLiteral("navigate"); });
+    connect(browser, &WebBrowser::DownloadComplete, this, [&] { events << QStringLiteral("download"); });
+
+    QVERIFY(!browser->Busy());
+    browser->Navigate(QStringLiteral("c:\\"));
+    QVERIFY(browser->Busy());
+    QVERIFY(waitForLoad(order, 1));
+    QVERIFY(!browser->Busy());
+    QCOMPARE(events, (QStringList{QStringLiteral("navigate"), QStringLiteral("download")}));
+    QCOMPARE(browser->LocationURL(), QStringLiteral("file:///"));
+    QCOMPARE(browser->LocationName(), QStringLiteral("/"));
+
+    // Nothing to go back or forward to: the calls fail and start nothing.
+    QVERIFY(!browser->GoBack());
+    QVERIFY(!browser->GoForward());
+    QVERIFY(!browser->Busy());
+}
+
+void tst_WebEngine::localFoldersAndPages()
+{
+    Host host;
+    WebBrowser* browser = host.add();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+
+    browser->Navigate(fixtureFolder());
+    QVERIFY(waitForLoad(completions, 1));
+    QCOMPARE(browser->LocationName(), fixtureFolder());
+    QCOMPARE(browser->LocationURL(), QUrl::fromLocalFile(fixtureFolder() + u'/').toString());
+
+    browser->Navigate(fixtureFolder() + QStringLiteral("/page.html"));
+    QVERIFY(waitForLoad(completions, 2));
+    QCOMPARE(browser->LocationName(), QStringLiteral("Fixture page"));
+
+    QVERIFY(browser->GoBack());
+    QVERIFY(browser->Busy());
+    QVERIFY(waitForLoad(completions, 3));
+    QCOMPARE(browser->LocationName(), fixtureFolder());
+    QVERIFY(browser->GoForward());
+    QVERIFY(waitForLoad(completions, 4));
+    QCOMPARE(browser->LocationName(), QStringLiteral("Fixture page"));
+
+    // A drive-form path resolves through the drive table.
+    const Volumes table({{u'c', QStringLiteral("/")}, {u'd', fixtureFolder()}});
+    WebBrowser* onD = host.add(table);
+    QSignalSpy dCompletions(onD, &WebBrowser::NavigateComplete2);
+    onD->Navigate(QStringLiteral("d:\\inner"));
+    QVERIFY(waitForLoad(dCompletions, 1));
+    QCOMPARE(onD->LocationName(), fixtureFolder() + QStringLiteral("/inner"));
+}
+
+void tst_WebEngine::clickingAFolderGoesIntoIt()
+{
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(fixtureFolder());
+    QVERIFY(waitForLoad(completions, 1));
+
+    browser->page()->runJavaScript(QStringLiteral(
+        "Array.from(document.querySelectorAll('a')).find(a => a.textContent.startsWith('inner')).click()"));
+    QVERIFY(waitForLoad(completions, 2));
+    QCOMPARE(browser->LocationName(), fixtureFolder() + QStringLiteral("/inner"));
+}
+
+void tst_WebEngine::localPagesCannotReadLocalFiles()
+{
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(fixtureFolder() + QStringLiteral("/reader.html"));
+    QVERIFY(waitForLoad(completions, 1));
+    QVERIFY(waitUntil([&] { return browser->page()->title() != u"reading"; }));
+    QCOMPARE(browser->page()->title(), QStringLiteral("blocked"));
+}
+
+void tst_WebEngine::addressesThatNameNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("name"); // empty: the engine's own error page names it
+    QTest::newRow("unknown drive") << QStringLiteral("q:\\x") << QStringLiteral("Address not found");
+    QTest::newRow("missing folder") << QStringLiteral("c:\\no such folder here") << QString();
+    QTest::newRow("unknown scheme") << QStringLiteral("nosuchscheme:thing") << QString();
+    QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:1/") << QString();
+}
+
+void tst_WebEngine::addressesThatNameNothing()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, name);
+    Host host;
+    WebBrowser* browser = host.add();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(address);
+    QVERIFY(waitForLoad(completions, 1));
+    QVERIFY(!browser->Busy());
+    if (!name.isEmpty()) {
+        QCOMPARE(browser->LocationName(), name);
+        QCOMPARE(browser->LocationURL(), address);
+    }
+
+    // The control stays usable.
+    browser->Navigate(fixtureFolder() + QStringLiteral("/page.html"));
+    QVERIFY(waitForLoad(completions, 2));
+    QCOMPARE(browser->LocationName(), QStringLiteral("Fixture page"));
+    QVERIFY(!browser->Busy());
+}
+
+void tst_WebEngine::deadRenderProcessIsReportedAndRefreshed()
+{
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    const QString page = fixtureFolder() + QStringLiteral("/page.html");
+    browser->Navigate(page);
+    QVERIFY(waitForLoad(completions, 1));
+    const qint64 pid = browser->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+
+    QSignalSpy terminated(browser->page(), &QWebEnginePage::renderProcessTerminated);
+    ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(terminated.wait(kLoadTimeout));
+    QVERIFY(waitUntil([&] { return browser->LocationName() == u"Page stopped"; }));
+    QCOMPARE(browser->LocationURL(), QUrl::fromLocalFile(page).toString());
+    QVERIFY(waitUntil([&] { return !browser->Busy(); }));
+
+    browser->Refresh();
+    QVERIFY(browser->Busy());
+    QVERIFY(waitUntil([&] { return browser->LocationName() == u"Fixture page"; }));
+    QCOMPARE(browser->LocationURL(), QUrl::fromLocalFile(page).toString());
+}
+
+void tst_WebEngine::paneOpensOnTheRoot()
+{
+    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&makeWebEngineBrowser));
+    pane.setStartingAddress(QStringLiteral("c:\\"));
+    pane.show();
+    auto* address = pane.findChild<QComboBox*>(QStringLiteral("cboAddress"));
+    auto* timer = pane.findChild<QTimer*>(QStringLiteral("timTimer"));
+    QCOMPARE(address->itemText(0), QStringLiteral("c:\\"));
+    QVERIFY(waitUntil([&] { return address->count() == 2; }));
+    QCOMPARE(address->itemText(0), QStringLiteral("file:///"));
+    QCOMPARE(address->itemText(1), QStringLiteral("c:\\"));
+    QCOMPARE(address->currentText(), QStringLiteral("file:///"));
+    QVERIFY(waitUntil([&] { return !timer->isActive(); }));
+    QCOMPARE(pane.windowTitle(), QStringLiteral("/"));
+}
+
+void tst_WebEngine::paneShowsWorkingAndStops()
+{
+    LocalServer server;
+    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&makeWebEngineBrowser));
+    pane.setStartingAddress(server.address("/page"));
+    pane.show();
+    auto* timer = pane.findChild<QTimer*>(QStringLiteral("timTimer"));
+    QVERIFY(waitUntil([&] { return pane.windowTitle() == u"Served page"; }));
+    QVERIFY(waitUntil([&] { return !timer->isActive(); }));
+
+    auto* address = pane.findChild<QComboBox*>(QStringLiteral("cboAddress"));
+    address->setEditText(server.address("/slow"));
+    QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return pane.windowTitle() == u"Working..."; }));
+    QTest::qWait(100);
+    QCOMPARE(pane.windowTitle(), QStringLiteral("Working..."));
+    QVERIFY(timer->isActive());
+
+    pane.findChild<QToolBar*>(QStringLiteral("tbToolBar"))
+        ->findChild<QAction*>(QStringLiteral("Stop"))
+        ->trigger();
+    QVERIFY(!timer->isActive());
+    QVERIFY(!pane.browser()->Busy());
+    QCOMPARE(pane.windowTitle(), pane.browser()->LocationName());
+    QVERIFY(pane.windowTitle() != u"Working...");
+}
+
+int main(int argc, char* argv[])
+{
+    quillstow::platform::web::prepareWebEngine();
+    QApplication application(argc, argv);
+    tst_WebEngine test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webengine.moc"
