@@ -100,6 +100,11 @@ int codePageForCharset(int charset)
     }
 }
 
+char16_t symbolFontCharacter(std::uint8_t byte)
+{
+    return byte < 0x20 ? char16_t(byte) : kSymbolTable[byte - 0x20];
+}
+
 bool isSupportedCodePage(int codePage)
 {
     return codePage == kCodePageSymbol || converterName(codePage) != nullptr;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class QStringDecoder;
@@ -18,6 +19,9 @@ inline constexpr int kCodePageDefault = 1252;
 // The code page that a font's \fcharset stands for; 0 when the charset means "the
 // document's \ansicpg" (ANSI, default) or is unknown.
 int codePageForCharset(int charset);
+
+// The character a Symbol-font byte stands for (see CodePages.cpp for why).
+char16_t symbolFontCharacter(std::uint8_t byte);
 
 // True when text in this code page can be decoded here (else the reader uses 1252).
 bool isSupportedCodePage(int codePage);

@@ -396,8 +396,8 @@ void TestReaderStructure::symbolFont()
     // Text in the Symbol font means the Greek letters and signs that font shows, whatever
     // font the reader has: it is read as those characters, in its own font family.
     const auto document = load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\ftech\\fcharset2 Symbol;}}"
-                               "a {\\f1 a\\'62\\'b3\\'f2p} \\'62}");
-    QCOMPARE(document->toPlainText(), u"a \u03B1\u03B2\u2265\u222B\u03C0 b"_qs);
+                               "a {\\f1 a\\'62\\'b3\\'f2p\\u-3999?} \\'62\\u-3999?}");
+    QCOMPARE(document->toPlainText(), u"a \u03B1\u03B2\u2265\u222B\u03C0\u03B1 b\uF061"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestReaderStructure)

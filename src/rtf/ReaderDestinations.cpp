@@ -1,0 +1,280 @@
+#include "rtf/Reader.h"
+
+#include "rtf/Limits.h"
+
+#include <QRegularExpression>
+#include <QTextCursor>
+
+// The reader's destinations: the tables, lists, pictures, fields and shapes that a group
+// can start, and what their words and text do.
+namespace quillstow::rtf {
+namespace {
+
+// The target of a HYPERLINK field instruction: its first argument, "#name" for \l.
+QString hyperlinkTarget(const QString& instruction)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*HYPERLINK\\s+(?:\\\\l\\s+)?(?:\"([^\"]*)\"|(\\S+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(instruction);
+    if (!match.hasMatch())
+        return {};
+    QString target = match.hasCaptured(1) ? match.captured(1) : match.captured(2);
+    if (instruction.contains(QLatin1String("\\l")) && !target.startsWith(u'#'))
+        target.prepend(u'#');
+    return target;
+}
+
+} // namespace
+
+void Reader::destinationWord(Word word)
+{
+    GroupState& s = state();
+    const Destination parent = s.dest;
+    s.dest = Destination::Skip;
+    switch (word) {
+    case Word::Fonttbl:
+        if (parent == Destination::Text)
+            s.dest = Destination::FontTable;
+        return;
+    case Word::Colortbl:
+        if (parent == Destination::Text) {
+            s.dest = Destination::ColorTable;
+            tables_.colors.clear();
+            red_ = green_ = blue_ = -1;
+        }
+        return;
+    case Word::Info:
+        if (parent == Destination::Text)
+            s.dest = Destination::Info;
+        return;
+    case Word::Title:
+        if (parent == Destination::Info) {
+            s.dest = Destination::Title;
+            title_.clear();
+        }
+        return;
+    case Word::Field:
+        s.dest = parent;
+        beginField();
+        return;
+    case Word::Fldinst:
+        if (parent == Destination::Text || parent == Destination::FieldInstruction)
+            s.dest = Destination::FieldInstruction;
+        return;
+    case Word::Fldrslt:
+        if (parent == Destination::Text) {
+            s.dest = Destination::Text;
+            beginFieldResult();
+        }
+        return;
+    case Word::Shppict:
+        s.dest = parent; // the picture inside is the one to show
+        return;
+    case Word::Pict:
+        if (parent == Destination::Text) {
+            s.dest = Destination::Picture;
+            s.opensPicture = true;
+            picture_.begin();
+        }
+        return;
+    case Word::Listtable:
+        if (parent == Destination::Text)
+            s.dest = Destination::ListTable;
+        return;
+    case Word::List:
+        if (parent == Destination::ListTable) {
+            s.dest = Destination::ListDefinition;
+            s.opensList = true;
+            lists_.beginList();
+        }
+        return;
+    case Word::Listlevel:
+        if (parent == Destination::ListDefinition) {
+            s.dest = Destination::ListLevel;
+            lists_.beginLevel();
+        }
+        return;
+    case Word::Leveltext:
+        if (parent == Destination::ListLevel)
+            s.dest = Destination::LevelText;
+        return;
+    case Word::Listoverridetable:
+        if (parent == Destination::Text)
+            s.dest = Destination::ListOverrideTable;
+        return;
+    case Word::Listoverride:
+        if (parent == Destination::ListOverrideTable) {
+            s.dest = Destination::ListOverride;
+            s.opensOverride = true;
+            lists_.beginOverride();
+        }
+        return;
+    case Word::Pn:
+        if (parent == Destination::Text) {
+            s.dest = Destination::OldList;
+            s.opensOldList = true;
+            oldListStyle_ = QTextListFormat::ListStyleUndefined;
+            oldListLevel_ = 0;
+        }
+        return;
+    // A shape is read for its picture alone: the picture property inside its
+    // instructions, or else the result a writer left for readers without shapes.
+    case Word::Shp:
+        if (parent == Destination::Text) {
+            s.dest = parent;
+            shapeHasPicture_ = false;
+        }
+        return;
+    case Word::Shpinst:
+        if (parent == Destination::Text)
+            s.dest = Destination::ShapeInstance;
+        return;
+    case Word::Sp:
+        if (parent == Destination::ShapeInstance)
+            s.dest = Destination::ShapeProperty;
+        return;
+    case Word::Sn:
+        if (parent == Destination::ShapeProperty) {
+            s.dest = Destination::ShapePropertyName;
+            shapeProperty_.clear();
+        }
+        return;
+    case Word::Sv:
+        if (parent == Destination::ShapeProperty && shapeProperty_.trimmed() == u"pib") {
+            s.dest = Destination::Text;
+            shapeHasPicture_ = true;
+        }
+        return;
+    case Word::Shprslt:
+        if (parent == Destination::Text && !shapeHasPicture_)
+            s.dest = parent;
+        return;
+    default:
+        return;
+    }
+}
+
+bool Reader::structureWord(Word word, int param)
+{
+    switch (state().dest) {
+    case Destination::Picture: picture_.word(word, param); return true;
+    case Destination::ListDefinition:
+        if (word == Word::Listid)
+            lists_.setListId(param);
+        return true;
+    case Destination::ListLevel: lists_.levelWord(word, param); return true;
+    case Destination::ListOverride: lists_.overrideWord(word, param); return true;
+    case Destination::OldList: oldListWord(word, param); return true;
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
+    case Destination::Info:
+    case Destination::ShapeInstance:
+    case Destination::ShapeProperty:
+    case Destination::ShapePropertyName: return true;
+    default: return false;
+    }
+}
+
+void Reader::oldListWord(Word word, int param)
+{
+    switch (word) {
+    case Word::Pnlvlblt: oldListStyle_ = QTextListFormat::ListDisc; return;
+    case Word::Pnlvlbody:
+        if (oldListStyle_ == QTextListFormat::ListStyleUndefined)
+            oldListStyle_ = QTextListFormat::ListDecimal;
+        return;
+    case Word::Pnlvl:
+        oldListLevel_ = std::clamp(param - 1, 0, limits::kMaxListLevels - 1);
+        if (oldListStyle_ == QTextListFormat::ListStyleUndefined)
+            oldListStyle_ = QTextListFormat::ListDecimal;
+        return;
+    case Word::Pndec: oldListStyle_ = QTextListFormat::ListDecimal; return;
+    case Word::Pnucltr: oldListStyle_ = QTextListFormat::ListUpperAlpha; return;
+    case Word::Pnlcltr: oldListStyle_ = QTextListFormat::ListLowerAlpha; return;
+    case Word::Pnucrm: oldListStyle_ = QTextListFormat::ListUpperRoman; return;
+    case Word::Pnlcrm: oldListStyle_ = QTextListFormat::ListLowerRoman; return;
+    case Word::Pnlvlcont: oldListStyle_ = QTextListFormat::ListStyleUndefined; return;
+    default: return;
+    }
+}
+
+void Reader::finishOldList()
+{
+    // The \pn group sits inside the paragraph it describes: the list goes to its parent.
+    if (oldListStyle_ == QTextListFormat::ListStyleUndefined || stack_.size() < 2)
+        return;
+    ParaState& para = stack_[stack_.size() - 2].para;
+    para.listOverride = lists_.oldStyleList(oldListStyle_, oldListLevel_);
+    para.listLevel = oldListLevel_;
+}
+
+void Reader::finishPicture()
+{
+    const GroupState& s = state();
+    const PictureReader::Placed placed = picture_.finish(*cursor_.document());
+    if (!s.chr.hidden)
+        builder_.appendImage(placed.name, placed.size.width(), placed.size.height(), s.para);
+}
+
+void Reader::beginField()
+{
+    if (fieldInstructions_.size() >= std::size_t(limits::kMaxGroupDepth))
+        return;
+    fieldInstructions_.emplace_back();
+    state().opensField = true;
+}
+
+void Reader::beginFieldResult()
+{
+    if (fieldInstructions_.empty())
+        return;
+    const QString target = hyperlinkTarget(fieldInstructions_.back());
+    if (!target.isEmpty())
+        state().chr.anchor = target;
+}
+
+void Reader::fontTableText(QStringView text)
+{
+    // A font's name runs to its semicolon; a font group may also hold several fonts.
+    state().opensFont = true;
+    for (;;) {
+        const qsizetype semicolon = text.indexOf(u';');
+        const QStringView part = semicolon < 0 ? text : text.left(semicolon);
+        if (fontEntry_.name.size() < limits::kMaxNameLength)
+            fontEntry_.name += part;
+        if (semicolon < 0)
+            return;
+        commitFont();
+        text = text.sliced(semicolon + 1);
+    }
+}
+
+void Reader::commitFont()
+{
+    if (tableFont_ < 0 && fontEntry_.name.isEmpty())
+        return;
+    if (tables_.fonts.size() < limits::kMaxTableEntries || tables_.fonts.contains(tableFont_)) {
+        fontEntry_.name = fontEntry_.name.trimmed();
+        tables_.fonts.insert(tableFont_, fontEntry_);
+    }
+    fontEntry_ = FontEntry{};
+    tableFont_ = -1;
+}
+
+void Reader::colorTableText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c != u';')
+            continue;
+        if (tables_.colors.size() < limits::kMaxTableEntries) {
+            if (red_ < 0 && green_ < 0 && blue_ < 0)
+                tables_.colors.append(QColor());
+            else
+                tables_.colors.append(QColor(std::max(red_, 0), std::max(green_, 0), std::max(blue_, 0)));
+        }
+        red_ = green_ = blue_ = -1;
+    }
+}
+
+} // namespace quillstow::rtf
