@@ -13,7 +13,7 @@ namespace {
 constexpr int kWrapColumn = 78;
 // Text without spaces is still broken somewhere, so a line never grows without bound.
 constexpr int kHardColumn = 120;
-constexpr int kHexBytesPerLine = 64;
+constexpr int kHexBytesPerLine = 39; // 78 columns, like the rest
 
 // Windows-1252 bytes 0x80-0x9f for the characters that have them; 0 where the code
 // page has a hole. Bytes 0xa0-0xff equal their Latin-1 code points.
