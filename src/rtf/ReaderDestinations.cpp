@@ -14,13 +14,14 @@ namespace {
 QString hyperlinkTarget(const QString& instruction)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\s*HYPERLINK\\s+(?:\\\\l\\s+)?(?:\"([^\"]*)\"|(\\S+))"),
+        QStringLiteral("^\\s*HYPERLINK\\s+(\\\\l\\s+)?(?:\"([^\"]*)\"|(\\S+))"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(instruction);
     if (!match.hasMatch())
         return {};
-    QString target = match.hasCaptured(1) ? match.captured(1) : match.captured(2);
-    if (instruction.contains(QLatin1String("\\l")) && !target.startsWith(u'#'))
+    QString target = match.hasCaptured(2) ? match.captured(2) : match.captured(3);
+    target.replace(QLatin1String("\\\\"), QLatin1String("\\")); // field codes double their backslashes
+    if (match.hasCaptured(1) && !target.startsWith(u'#'))
         target.prepend(u'#');
     return target;
 }

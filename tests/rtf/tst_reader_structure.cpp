@@ -277,14 +277,17 @@ void TestReaderStructure::hyperlink()
 {
     const auto document = load(
         "{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/a b\"}}{\\fldrslt{\\ul link}}}"
-        " and {\\field{\\*\\fldinst HYPERLINK \\\\l \"part2\"}{\\fldrslt here}} done}");
-    QCOMPARE(document->toPlainText(), u"see link and here done"_qs);
+        " and {\\field{\\*\\fldinst HYPERLINK \\\\l \"part2\"}{\\fldrslt here}}"
+        " {\\field{\\*\\fldinst HYPERLINK \"C:\\\\\\\\local\\\\\\\\x.rtf\"}{\\fldrslt file}} done}");
+    QCOMPARE(document->toPlainText(), u"see link and here file done"_qs);
     QTextCursor cursor(document.get());
     cursor.setPosition(document->find(u"link"_qs).selectionStart() + 1);
     QVERIFY(cursor.charFormat().isAnchor());
     QCOMPARE(cursor.charFormat().anchorHref(), u"https://example.org/a b"_qs);
     cursor.setPosition(document->find(u"here"_qs).selectionStart() + 1);
     QCOMPARE(cursor.charFormat().anchorHref(), u"#part2"_qs);
+    cursor.setPosition(document->find(u"file"_qs).selectionStart() + 1);
+    QCOMPARE(cursor.charFormat().anchorHref(), u"C:\\local\\x.rtf"_qs);
     cursor.setPosition(document->find(u"done"_qs).selectionStart() + 1);
     QVERIFY(!cursor.charFormat().isAnchor());
 }
