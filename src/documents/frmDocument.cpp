@@ -24,8 +24,8 @@ frmDocument::frmDocument(QWidget* parent)
     setFocusProxy(m_rtfText);
     connect(m_rtfText, &platform::RichTextBox::SelChange, this,
             [this] { Q_EMIT SelChange(m_rtfText); });
-    connect(m_rtfText->document(), &QTextDocument::contentsChanged, this,
-            [this] { m_closeApproved = false; });
+    // The box's own signal, which follows the document a load puts in place.
+    connect(m_rtfText, &QTextEdit::textChanged, this, [this] { m_closeApproved = false; });
     resize(sizeHint());
     layoutControl();
 }

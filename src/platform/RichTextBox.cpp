@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -337,12 +338,21 @@ FileResult RichTextBox::LoadFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return {file.errorString()};
 
-    // A loaded file starts a fresh history: nothing to undo back into the old content.
+    // Read into a document of its own and put it in place whole: building it inside the
+    // editor would lay it out again after every edit, several times slower on big files.
+    // It also starts a fresh history, with nothing to undo back into the old content.
     m_loading = true;
-    document()->setUndoRedoEnabled(false);
-    rtf::read(bytes, *document());
-    document()->setUndoRedoEnabled(true);
-    document()->setModified(false);
+    auto* loaded = new QTextDocument(this);
+    loaded->setDefaultFont(document()->defaultFont());
+    loaded->setUndoRedoEnabled(false);
+    rtf::read(bytes, *loaded);
+    loaded->setUndoRedoEnabled(true);
+    loaded->setModified(false);
+    const QPointer<QTextDocument> previous = document();
+    setDocument(loaded);
+    if (previous && previous->parent() == this)
+        delete previous;
+    applyWrapWidth();
     QTextCursor start(document());
     setTextCursor(start);
     m_loading = false;
