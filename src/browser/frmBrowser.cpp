@@ -8,6 +8,7 @@
 #include "platform/WebBrowser.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,17 @@ constexpr double kAddressBoxGap = 15;
 
 constexpr int kPollMilliseconds = 5;
 constexpr int kEnterKey = 13;
+
+// Smaller type, down to a floor, until the label's text fits in `width` pixels.
+void fitLabelText(QLabel* label, int width)
+{
+    constexpr double kSmallestPoints = 6;
+    const QString text = label->text().remove(u'&');
+    QFont font = label->font();
+    while (QFontMetrics(font).horizontalAdvance(text) > width && font.pointSizeF() > kSmallestPoints)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
 
 const QString& workingCaption()
 {
@@ -117,8 +129,10 @@ QWidget* frmBrowser::makeAddressBar(const platform::Volumes& volumes)
     edit->installEventFilter(this);
     lblAddress->setBuddy(cboAddress);
 
-    // The label's long box runs under the drive list; the list must stay on top.
+    // The label's long box runs under the drive list, which stays on top; the text
+    // itself must end before the list begins.
     Drive1->raise();
+    fitLabelText(lblAddress, Drive1->x() - lblAddress->x());
     return bar;
 }
 

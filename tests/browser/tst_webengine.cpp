@@ -176,6 +176,13 @@ void tst_WebEngine::localFoldersAndPages()
     QVERIFY(waitForLoad(completions, 4));
     QCOMPARE(browser->LocationName(), QStringLiteral("Fixture page"));
 
+    // A move within the page ends like any other.
+    browser->Navigate(QUrl::fromLocalFile(fixtureFolder() + QStringLiteral("/page.html")).toString()
+                      + QStringLiteral("#end"));
+    QVERIFY(waitForLoad(completions, 5));
+    QVERIFY(!browser->Busy());
+    QVERIFY2(browser->LocationURL().endsWith(u"page.html#end"), qPrintable(browser->LocationURL()));
+
     // A drive-form path resolves through the drive table.
     const Volumes table({{u'c', QStringLiteral("/")}, {u'd', fixtureFolder()}});
     WebBrowser* onD = host.add(table);

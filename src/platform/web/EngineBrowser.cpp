@@ -12,6 +12,9 @@
 namespace quillstow::platform::web {
 namespace {
 
+// A load starts within milliseconds of its request, before any network answer.
+constexpr int kLoadStartMilliseconds = 2000;
+
 // The search page is fixed; nothing the user types or a page says changes it.
 const QUrl& searchPage()
 {
@@ -45,6 +48,12 @@ EngineBrowser::EngineBrowser(const Volumes& volumes, QWidget* parent)
 {
     m_view->setObjectName(QStringLiteral("brwWebBrowser"));
     applySafeSettings(m_view->settings());
+    m_startWatch.setSingleShot(true);
+    m_startWatch.setInterval(kLoadStartMilliseconds);
+    connect(&m_startWatch, &QTimer::timeout, this, [this] {
+        if (m_requested && !m_loading)
+            onLoadFinished();
+    });
     connect(m_view, &QWebEngineView::loadStarted, this, &EngineBrowser::onLoadStarted);
     connect(m_view, &QWebEngineView::loadFinished, this, &EngineBrowser::onLoadFinished);
     connect(m_view->page(), &QWebEnginePage::renderProcessTerminated, this,
@@ -79,7 +88,7 @@ bool EngineBrowser::GoBack()
 {
     if (!m_view->history()->canGoBack())
         return false;
-    m_requested = true;
+    request();
     m_view->back();
     return true;
 }
@@ -88,7 +97,7 @@ bool EngineBrowser::GoForward()
 {
     if (!m_view->history()->canGoForward())
         return false;
-    m_requested = true;
+    request();
     m_view->forward();
     return true;
 }
@@ -109,12 +118,13 @@ void EngineBrowser::Refresh()
         Navigate(m_notice->address);
         return;
     }
-    m_requested = true;
+    request();
     m_view->reload();
 }
 
 void EngineBrowser::Stop()
 {
+    m_startWatch.stop();
     m_requested = false;
     m_loading = false;
     m_view->stop();
@@ -149,22 +159,29 @@ QString EngineBrowser::LocationURL() const
     return m_view->url().toString();
 }
 
-void EngineBrowser::load(const QUrl& url)
+void EngineBrowser::request()
 {
     m_requested = true;
+    m_startWatch.start();
+}
+
+void EngineBrowser::load(const QUrl& url)
+{
+    request();
     m_pendingNotice.reset();
     m_view->setUrl(url);
 }
 
 void EngineBrowser::showNotice(const Notice& notice, const QString& text)
 {
-    m_requested = true;
+    request();
     m_pendingNotice = notice;
     m_view->setHtml(noticePage(notice.title, text));
 }
 
 void EngineBrowser::onLoadStarted()
 {
+    m_startWatch.stop();
     m_requested = false;
     m_loading = true;
     m_notice = std::exchange(m_pendingNotice, std::nullopt);
@@ -172,6 +189,7 @@ void EngineBrowser::onLoadStarted()
 
 void EngineBrowser::onLoadFinished()
 {
+    m_startWatch.stop();
     m_requested = false;
     m_loading = false;
     Q_EMIT NavigateComplete2();
@@ -182,6 +200,7 @@ void EngineBrowser::onRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
 {
     Q_UNUSED(status);
     const QString address = LocationURL();
+    m_startWatch.stop();
     m_requested = false;
     m_loading = false;
     // The page goes on in a new render process, after the dead one's signals are through.

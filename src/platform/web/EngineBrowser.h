@@ -2,6 +2,7 @@
 
 #include "platform/WebBrowser.h"
 
+#include <QTimer>
 #include <QWebEnginePage>
 
 #include <optional>
@@ -43,6 +44,7 @@ private:
         QString title;
     };
 
+    void request();
     void load(const QUrl& url);
     void showNotice(const Notice& notice, const QString& text);
     void onLoadStarted();
@@ -54,6 +56,9 @@ private:
     // A request made whose load has not started yet: Busy from the call on.
     bool m_requested = false;
     bool m_loading = false;
+    // A move within the same page starts no load; a request whose load has not begun
+    // after this long has ended that way.
+    QTimer m_startWatch;
     std::optional<Notice> m_pendingNotice;
     std::optional<Notice> m_notice;
 };
