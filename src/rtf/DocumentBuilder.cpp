@@ -176,6 +176,11 @@ void DocumentBuilder::syncTable(const ParaState& para)
 void DocumentBuilder::enterTable()
 {
     flushText();
+    // The \par before a table ended its paragraph; the empty block it opened would stand
+    // as an extra paragraph before the table, so the table follows the paragraph instead.
+    if (trailingBreak_ && cursor_.block().length() == 1 && cursor_.block().previous().isValid())
+        cursor_.deletePreviousChar();
+    trailingBreak_ = false;
     QTextTableFormat format;
     format.setCellPadding(2);
     format.setCellSpacing(0);

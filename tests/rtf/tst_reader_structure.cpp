@@ -192,6 +192,7 @@ void TestReaderStructure::table()
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths.at(0).rawValue(), 100.0);
     QCOMPARE(widths.at(1).rawValue(), 200.0);
+    QCOMPARE(document->toPlainText(), u"before\na\nb\nb2\nc\nd\nafter"_qs); // no empty paragraph added
     QVERIFY(blockWith(*document, u"before"_qs).isValid());
     QVERIFY(blockWith(*document, u"after"_qs).isValid());
     QVERIFY(!QTextCursor(blockWith(*document, u"after"_qs)).currentTable());
