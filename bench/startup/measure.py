@@ -151,7 +151,7 @@ def start_display():
     return server, f":{number}"
 
 
-def stop_tree(process, tracker):
+def stop_tree(process):
     pids = list(process_tree(process.pid)) or [process.pid]
     process.send_signal(signal.SIGTERM)
     try:
@@ -224,7 +224,7 @@ def measure_once(binary, display, idle_seconds, log_folder, screenshots, name, r
             "processes": len(tracker.pids),
         }
     finally:
-        stop_tree(process, tracker)
+        stop_tree(process)
         if fresh:
             shutil.rmtree(home, ignore_errors=True)
     return result
