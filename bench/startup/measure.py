@@ -5,8 +5,9 @@
 
 For each run of each program, from the moment the process is started:
   ready      the time until its window is mapped and the whole process tree has gone
-             quiet (at most QUIET_TICKS of CPU in QUIET_SECONDS), i.e. every pane has
-             finished loading and nothing is left to paint;
+             quiet (at most QUIET_TICKS of CPU in QUIET_SECONDS, and no thread waiting
+             for the CPU or the disk in more than QUIET_TICKS samples), i.e. every pane
+             has finished loading and nothing is left to paint;
   peak RSS   the largest sum of the resident sets of the process tree (QtWebEngine's
              helper processes included), sampled every SAMPLE_SECONDS until the end of
              the idle period;
@@ -68,6 +69,26 @@ def process_tree(root):
     return tree
 
 
+def waiting_threads(pids):
+    """How many threads of these processes are running, runnable or in a disk wait: a
+    tree stalled on a busy machine is not a quiet one."""
+    waiting = 0
+    for pid in pids:
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/stat") as stat:
+                    text = stat.read()
+            except OSError:
+                continue
+            if text[text.rindex(")") + 2] in "RD":
+                waiting += 1
+    return waiting
+
+
 def pss_bytes(pids):
     total = 0
     for pid in pids:
@@ -96,7 +117,7 @@ class Tracker:
         self.root = root
         self.cpu_by_pid = {}
         self.peak_rss = 0
-        self.history = []   # (seconds since start, total CPU ticks)
+        self.history = []   # (seconds since start, total CPU ticks, threads waiting)
         self.pids = []
         self.thread_ns = {}
 
@@ -106,7 +127,7 @@ class Tracker:
         for pid, (_, ticks, _) in tree.items():
             self.cpu_by_pid[pid] = max(ticks, self.cpu_by_pid.get(pid, 0))
         self.peak_rss = max(self.peak_rss, sum(rss for _, _, rss in tree.values()))
-        self.history.append((now, self.cpu_ticks()))
+        self.history.append((now, self.cpu_ticks(), waiting_threads(self.pids)))
 
     def thread_cpu_seconds(self):
         """CPU time of every thread of the tree so far; a thread that ended keeps what it
@@ -129,12 +150,17 @@ class Tracker:
         return sum(self.cpu_by_pid.values())
 
     def quiet_since(self):
-        """The earliest time after which the tree used at most QUIET_TICKS."""
+        """The earliest time after which the tree used at most QUIET_TICKS, and had
+        waiting threads in at most QUIET_TICKS samples."""
         latest = self.history[-1][1]
-        for when, ticks in self.history:
-            if latest - ticks <= QUIET_TICKS:
-                return when
-        return self.history[-1][0]
+        waiting_samples = 0
+        since = self.history[-1][0]
+        for when, ticks, waiting in reversed(self.history):
+            waiting_samples += 1 if waiting else 0
+            if latest - ticks > QUIET_TICKS or waiting_samples > QUIET_TICKS:
+                break
+            since = when
+        return since
 
 
 def start_display():
