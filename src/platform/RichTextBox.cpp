@@ -17,6 +17,8 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
+#include <optional>
+
 #include <memory>
 
 namespace quillstow::platform {
@@ -49,15 +51,41 @@ bool isUnderlined(const QTextCharFormat& format)
     return format.fontUnderline();
 }
 
-Alignment alignmentOf(const QTextBlock& block)
+Alignment alignmentOf(const QTextBlockFormat& format)
 {
-    const Qt::Alignment alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignHCenter)
         return Alignment::Center;
     if (alignment & Qt::AlignRight)
         return Alignment::Right;
     // Justified text has no button of its own; it reads as flush left, like the default.
     return Alignment::Left;
+}
+
+// The value `test` gives for every character format the document holds, or nothing when
+// they differ. The document's format list is short however long the text is.
+std::optional<bool> uniformOver(const QTextDocument& document, bool (*test)(const QTextCharFormat&))
+{
+    std::optional<bool> uniform;
+    for (const QTextFormat& format : document.allFormats()) {
+        if (!format.isCharFormat())
+            continue;
+        const bool value = test(format.toCharFormat());
+        if (uniform && *uniform != value)
+            return std::nullopt;
+        uniform = value;
+    }
+    return uniform;
+}
+
+bool allParagraphFormatsAlign(const QTextDocument& document, Alignment alignment)
+{
+    for (const QTextFormat& format : document.allFormats()) {
+        if (format.isBlockFormat()
+            && alignmentOf(format.toBlockFormat()) != alignment)
+            return false;
+    }
+    return true;
 }
 
 Qt::Alignment toQt(Alignment alignment)
@@ -184,10 +212,16 @@ Tristate RichTextBox::selectionHas(bool (*test)(const QTextCharFormat&)) const
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
         return test(currentCharFormat()) ? Tristate::True : Tristate::False;
+    // When every character format of the document agrees, so does any selection: a
+    // select-all on a long document in one style needs no walk at all.
+    if (const std::optional<bool> uniform = uniformOver(*document(), test))
+        return *uniform ? Tristate::True : Tristate::False;
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
     bool seenOn = false;
     bool seenOff = false;
+    int lastFormatIndex = -1;
+    bool lastResult = false;
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -196,7 +230,13 @@ Tristate RichTextBox::selectionHas(bool (*test)(const QTextCharFormat&)) const
                 continue;
             if (fragment.position() >= end)
                 break;
-            (test(fragment.charFormat()) ? seenOn : seenOff) = true;
+            // Runs share a handful of formats: test each format once, not each run.
+            const int formatIndex = fragment.charFormatIndex();
+            if (formatIndex != lastFormatIndex) {
+                lastFormatIndex = formatIndex;
+                lastResult = test(fragment.charFormat());
+            }
+            (lastResult ? seenOn : seenOff) = true;
             if (seenOn && seenOff)
                 return Tristate::Mixed;
         }
@@ -259,10 +299,17 @@ Alignment RichTextBox::SelAlignment() const
     const QTextCursor cursor = textCursor();
     QTextBlock block = document()->findBlock(cursor.selectionStart());
     const QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    const Alignment first = alignmentOf(block);
+    const Alignment first = alignmentOf(block.blockFormat());
+    if (allParagraphFormatsAlign(*document(), first))
+        return first;
+    // Paragraphs share a handful of formats: look at each format once.
+    int checkedFormatIndex = block.blockFormatIndex();
     while (block.isValid() && block != last) {
         block = block.next();
-        if (block.isValid() && alignmentOf(block) != first)
+        if (!block.isValid() || block.blockFormatIndex() == checkedFormatIndex)
+            continue;
+        checkedFormatIndex = block.blockFormatIndex();
+        if (alignmentOf(block.blockFormat()) != first)
             return Alignment::Mixed;
     }
     return first;
