@@ -4,14 +4,17 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace quillstow::app {
 namespace {
 
 // Each panel is at least an inch wide.
 constexpr double kMinimumPanelWidth = 1440;
-// Some locales show the time with seconds, so the clock panels follow every second.
-constexpr int kRefreshMs = 1000;
+// The panels change at the minute; a little past it, so a timer that fires a shade early
+// still finds the new minute.
+constexpr int kMinuteMs = 60 * 1000;
+constexpr int kPastTheMinuteMs = 50;
 
 QLabel* makePanel(const QString& name, QWidget* parent, int minimumWidth)
 {
@@ -40,8 +43,9 @@ MainStatusBar::MainStatusBar(Clock clock, QWidget* parent)
     addPermanentWidget(m_date);
     addPermanentWidget(m_time);
 
+    m_clockTimer.setSingleShot(true);
+    m_clockTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_clockTimer, &QTimer::timeout, this, &MainStatusBar::refresh);
-    m_clockTimer.start(kRefreshMs);
     refresh();
 }
 
@@ -52,7 +56,16 @@ void MainStatusBar::refresh()
     const QDateTime now = m_clock();
     const QLocale locale;
     m_date->setText(locale.toString(now.date(), QLocale::ShortFormat));
-    m_time->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    m_time->setText(locale.toString(now.time(), clockTimeFormat(locale)));
+    // Seconds are not shown, so waking once a minute keeps the panels current.
+    const int intoTheMinute = now.time().second() * 1000 + now.time().msec();
+    m_clockTimer.start(kMinuteMs - intoTheMinute + kPastTheMinuteMs);
+}
+
+QString clockTimeFormat(const QLocale& locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
 }
 
 } // namespace quillstow::app

@@ -7,11 +7,12 @@
 #include <functional>
 
 class QLabel;
+class QLocale;
 
 namespace quillstow::app {
 
 // The status bar `sbStatusBar`: the fixed text "Status", the date and the time. The
-// two clock panels follow the clock once a second.
+// two clock panels show hours and minutes and follow the clock at every minute.
 class MainStatusBar final : public QStatusBar {
     Q_OBJECT
 public:
@@ -35,5 +36,8 @@ private:
     QLabel* m_time = nullptr;
     QTimer m_clockTimer;
 };
+
+// The locale's short time format without its seconds.
+QString clockTimeFormat(const QLocale& locale);
 
 } // namespace quillstow::app

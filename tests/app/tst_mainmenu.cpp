@@ -49,6 +49,8 @@ private Q_SLOTS:
     void startFillsTheStampAndTheStatusBar();
     void statusTipsNeverReachTheStatusBar();
     void clockPanelsFollowTheClock();
+    void clockTimeFormatDropsSeconds_data();
+    void clockTimeFormatDropsSeconds();
 
 private:
     QAction* action(const QString& name) const { return m_window->findChild<QAction*>(name); }
@@ -314,7 +316,7 @@ void tst_MainMenu::startFillsTheStampAndTheStatusBar()
     QVERIFY(status);
     QCOMPARE(status->statusPanel()->text(), u"Status"_s);
     QCOMPARE(status->datePanel()->text(), QLocale().toString(moment.date(), QLocale::ShortFormat));
-    QCOMPARE(status->timePanel()->text(), QLocale().toString(moment.time(), QLocale::ShortFormat));
+    QCOMPARE(status->timePanel()->text(), QLocale().toString(moment.time(), app::clockTimeFormat(QLocale())));
     const int inch = platform::Twips(m_window->screen()).toPixelsX(1440);
     for (const QLabel* panel : {status->statusPanel(), status->datePanel(), status->timePanel()})
         QVERIFY(panel->width() >= inch);
@@ -338,11 +340,31 @@ void tst_MainMenu::clockPanelsFollowTheClock()
     QDateTime now(QDate(2021, 12, 31), QTime(23, 59, 58));
     app::MainStatusBar status([&now] { return now; });
     const QLocale locale;
-    QCOMPARE(status.timePanel()->text(), locale.toString(now.time(), QLocale::ShortFormat));
-    now = QDateTime(QDate(2022, 1, 1), QTime(0, 1, 0));
+    const QString format = app::clockTimeFormat(locale);
+    QCOMPARE(status.timePanel()->text(), locale.toString(now.time(), format));
+    // The next refresh comes at the turn of the minute, two seconds on.
+    now = QDateTime(QDate(2022, 1, 1), QTime(0, 0, 0));
     QTRY_COMPARE(status.datePanel()->text(), locale.toString(now.date(), QLocale::ShortFormat));
-    QCOMPARE(status.timePanel()->text(), locale.toString(now.time(), QLocale::ShortFormat));
+    QCOMPARE(status.timePanel()->text(), locale.toString(now.time(), format));
     QCOMPARE(status.statusPanel()->text(), u"Status"_s);
+}
+
+void tst_MainMenu::clockTimeFormatDropsSeconds_data()
+{
+    QTest::addColumn<QString>("localeName");
+    QTest::newRow("C") << u"C"_s;
+    QTest::newRow("German") << u"de_DE"_s;
+    QTest::newRow("US, twelve-hour") << u"en_US"_s;
+    QTest::newRow("Finnish, dotted") << u"fi_FI"_s;
+}
+
+void tst_MainMenu::clockTimeFormatDropsSeconds()
+{
+    QFETCH(QString, localeName);
+    const QLocale locale(localeName);
+    const QString shown = locale.toString(QTime(14, 7, 42), app::clockTimeFormat(locale));
+    QVERIFY2(shown.contains(u"07"_s) && !shown.contains(u"42"_s), qPrintable(shown));
+    QVERIFY2(!shown.endsWith(u':') && !shown.endsWith(u'.'), qPrintable(shown));
 }
 
 QTEST_MAIN(tst_MainMenu)
