@@ -8,6 +8,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace quillstow::rtf {
 namespace {
 
@@ -143,11 +145,12 @@ void DocumentBuilder::attachToList(const ParaState& para)
     if (para.listOverride == 0) {
         // Older \pn lists are defined paragraph by paragraph: a paragraph outside them
         // ends them, and the next one starts its numbering afresh.
-        lists_.removeIf([](const auto& entry) { return entry.key() < 0; });
+        oldLists_.clear();
         return;
     }
-    QPointer<QTextList>& list = lists_[listKey(para)];
-    if (list)
+    auto& lists = para.listOverride < 0 ? oldLists_ : lists_;
+    QPointer<QTextList>& list = lists[listKey(para)];
+    if (list && list->count() < limits::kMaxListItems)
         list->add(cursor_.block());
     else
         list = cursor_.createList(listTable_.format(para.listOverride, para.listLevel));
@@ -199,10 +202,13 @@ void DocumentBuilder::startNextRow()
 {
     rowEnded_ = false;
     cellOverflow_ = false;
-    if (table_->rows() < limits::kMaxTableRows) {
-        table_->appendRows(1);
-        ++row_;
+    if (row_ + 1 >= table_->rows() && table_->rows() < limits::kMaxTableRows) {
+        // Qt rebuilds a table's whole grid after each change of its rows: rows are added
+        // in growing batches, and those left unused go when the table ends.
+        table_->appendRows(std::min(table_->rows(), limits::kMaxTableRows - table_->rows()));
     }
+    if (row_ + 1 < table_->rows())
+        ++row_;
     column_ = 0;
     if (table_->columns() < cellRights_.size())
         table_->appendColumns(int(cellRights_.size()) - table_->columns());
@@ -222,6 +228,8 @@ void DocumentBuilder::openExtraCell()
 void DocumentBuilder::leaveTable()
 {
     flushText();
+    if (table_->rows() > row_ + 1)
+        table_->removeRows(row_ + 1, table_->rows() - row_ - 1);
     cursor_ = table_->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextBlock);
     table_ = nullptr;

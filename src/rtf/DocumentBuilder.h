@@ -72,6 +72,7 @@ private:
     bool trailingBreak_ = false; // the last thing added was a \par
 
     QHash<qint64, QPointer<QTextList>> lists_;
+    QHash<qint64, QPointer<QTextList>> oldLists_; // \pn lists, which end at a paragraph outside them
 
     QTextTable* table_ = nullptr;
     int row_ = 0;

@@ -22,6 +22,9 @@ inline constexpr int kMaxNameLength = 4096;
 inline constexpr int kMaxTableColumns = 63;
 // Rows of a single table; further rows continue in the last one, text kept.
 inline constexpr int kMaxTableRows = 100000;
+// Qt touches every item of a list when one more joins it, so a list costs the square of its
+// length; longer lists go on as new lists of the same format (their numbering restarts).
+inline constexpr int kMaxListItems = 500;
 // List levels as the published format defines them (0 to 8).
 inline constexpr int kMaxListLevels = 9;
 // Pixel width or height of a shown picture; larger goals are scaled down to it.

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -34,6 +36,7 @@ class TestPathological final : public QObject {
 private Q_SLOTS:
     void hostile_data();
     void hostile();
+    void longStructuresKeepTheirShape();
     void pasteOfHostileInput();
     void regressions_data();
     void regressions();
@@ -104,6 +107,9 @@ void TestPathological::hostile_data()
     QTest::newRow("shape inside shape") << document(repeated("{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv ", 500)) << any;
     QTest::newRow("only an opening") << QByteArray("{\\rtf") << QString();
     QTest::newRow("page breaks") << document(repeated("\\page", 1000)) << any;
+    QTest::newRow("long list") << document("\\ls1 " + repeated("i\\par ", 5000)) << any;
+    QTest::newRow("long old-style list") << document(repeated("{\\*\\pn\\pnlvlbody\\pndec}i\\par ", 5000)) << any;
+    QTest::newRow("long table") << document("\\trowd\\cellx100" + repeated("\\intbl c\\cell\\row ", 5000)) << any;
 }
 
 void TestPathological::hostile()
@@ -117,6 +123,26 @@ void TestPathological::hostile()
         QString text = doc.toPlainText();
         QCOMPARE(text, expected);
     }
+}
+
+void TestPathological::longStructuresKeepTheirShape()
+{
+    QTextDocument doc;
+    rtf::read(document("\\ls1 " + repeated("i\\par ", 1200) + "\\pard\\trowd\\cellx100"
+                       + repeated("\\intbl c\\cell\\row ", 1500) + "\\pard end"), doc);
+    int items = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.text() == u"i") {
+            QVERIFY(block.textList());
+            QCOMPARE(block.textList()->format().style(), QTextListFormat::ListDisc);
+            ++items;
+        }
+    }
+    QCOMPARE(items, 1200);
+    QTextTable* table = QTextCursor(doc.findBlock(doc.find(u"c"_qs).position())).currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 1500); // rows made ahead in batches are gone again
+    QCOMPARE(doc.lastBlock().text(), u"end"_qs);
 }
 
 void TestPathological::pasteOfHostileInput()
