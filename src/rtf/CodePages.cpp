@@ -131,9 +131,14 @@ CodePageDecoder::Page& CodePageDecoder::page(int codePage)
     }
     if (isDoubleByte(codePage)) {
         page.converter = std::make_unique<QStringDecoder>(converterName(codePage));
-        return page;
+        if (page.converter->isValid())
+            return page;
+        page.converter.reset();
+        codePage = kCodePageDefault; // a Qt without ICU: read as 1252 rather than lose it
     }
     QStringDecoder converter(converterName(codePage), QStringDecoder::Flag::Stateless);
+    if (!converter.isValid())
+        converter = QStringDecoder("windows-1252", QStringDecoder::Flag::Stateless);
     for (int b = 0x80; b < 0x100; ++b) {
         const char byte = char(b);
         const QString decoded = converter(QByteArrayView(&byte, 1));
@@ -145,7 +150,7 @@ CodePageDecoder::Page& CodePageDecoder::page(int codePage)
 void CodePageDecoder::decode(int codePage, QByteArrayView bytes, QString& out)
 {
     Page& p = page(codePage);
-    if (p.converter && p.converter->isValid()) {
+    if (p.converter) {
         out += (*p.converter)(bytes);
         p.converter->resetState();
         return;

@@ -150,10 +150,13 @@ void DocumentBuilder::attachToList(const ParaState& para)
     }
     auto& lists = para.listOverride < 0 ? oldLists_ : lists_;
     QPointer<QTextList>& list = lists[listKey(para)];
-    if (list && list->count() < limits::kMaxListItems)
+    if (list && list->count() < limits::kMaxListItems) {
         list->add(cursor_.block());
-    else
-        list = cursor_.createList(listTable_.format(para.listOverride, para.listLevel));
+        return;
+    }
+    const QTextListFormat format = listTable_.format(para.listOverride, para.listLevel);
+    if (format.style() != QTextListFormat::ListStyleUndefined)
+        list = cursor_.createList(format);
 }
 
 void DocumentBuilder::addCellBoundary(int twips)

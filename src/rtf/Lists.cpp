@@ -104,6 +104,11 @@ QTextListFormat ListTable::format(int override, int level) const
     // characters below 9, the rest is the text around the number.
     const QStringView text = QStringView(def.text).sliced(std::min<qsizetype>(1, def.text.size()));
     const QStringView body = text.endsWith(u';') ? text.chopped(1) : text;
+    if (def.numberFormat == 255 && body.trimmed().isEmpty()) {
+        // A level that shows no marker, as headings in an outline list: no list at all.
+        format.setStyle(QTextListFormat::ListStyleUndefined);
+        return format;
+    }
     if (def.numberFormat == 23 || def.numberFormat == 255) {
         format.setStyle(bulletStyle(body));
         return format;

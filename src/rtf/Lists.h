@@ -26,7 +26,8 @@ public:
     void overrideWord(Word word, int param);
     void endOverride();
 
-    // The format for paragraphs with \lsN\ilvlM; a bullet list when nothing defines it.
+    // The format for paragraphs with \lsN\ilvlM; a bullet list when nothing defines it, and
+    // ListStyleUndefined for a level without a marker.
     QTextListFormat format(int override, int level) const;
 
     // \pn: the key of an older list definition, to use in place of \ls (always negative).

@@ -69,9 +69,11 @@ const QByteArray kListTable =
     "{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}"
     "{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}}\\listid10}"
     "{\\list\\listtemplateid2{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
-    "{\\listlevel\\levelnfc4{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}}\\listid20}}"
+    "{\\listlevel\\levelnfc4{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}}\\listid20}"
+    "{\\list\\listtemplateid3{\\listlevel\\levelnfc255{\\leveltext\\'00;}{\\levelnumbers;}}\\listid30}}"
     "{\\*\\listoverridetable{\\listoverride\\listid10\\listoverridecount0\\ls1}"
-    "{\\listoverride\\listid20\\listoverridecount0\\ls2}}";
+    "{\\listoverride\\listid20\\listoverridecount0\\ls2}"
+    "{\\listoverride\\listid30\\listoverridecount0\\ls3}}";
 
 } // namespace
 
@@ -114,6 +116,7 @@ void TestReaderStructure::lists_data()
                              << 1 << u"."_qs;
     QTest::newRow("letters with parentheses")
         << QByteArray("\\ls2\\ilvl1 item") << int(QTextListFormat::ListLowerAlpha) << 2 << u")"_qs;
+    QTest::newRow("level without marker") << QByteArray("\\ls3\\ilvl0 item") << 0 << 0 << QString();
     QTest::newRow("undefined override") << QByteArray("\\ls9 item") << int(QTextListFormat::ListDisc)
                                         << 1 << QString();
 }
@@ -127,6 +130,10 @@ void TestReaderStructure::lists()
     const auto document = load("{\\rtf1" + kListTable + "before\\par\\pard " + body + "\\par\\pard after\\par}");
     const QTextBlock item = blockWith(*document, u"item"_qs);
     QVERIFY(item.isValid());
+    if (style == 0) {
+        QVERIFY(!item.textList());
+        return;
+    }
     QVERIFY(item.textList());
     QCOMPARE(int(item.textList()->format().style()), style);
     QCOMPARE(item.textList()->format().indent(), indent);
