@@ -104,7 +104,10 @@ QTextListFormat ListTable::format(int override, int level) const
     // characters below 9, the rest is the text around the number.
     const QStringView text = QStringView(def.text).sliced(std::min<qsizetype>(1, def.text.size()));
     const QStringView body = text.endsWith(u';') ? text.chopped(1) : text;
-    if (def.numberFormat == 255 && body.trimmed().isEmpty()) {
+    const bool markerless = std::all_of(body.begin(), body.end(), [](QChar c) {
+        return c.unicode() < 9 || c.isSpace(); // the number it would show, but no style: none
+    });
+    if (def.numberFormat == 255 && markerless) {
         // A level that shows no marker, as headings in an outline list: no list at all.
         format.setStyle(QTextListFormat::ListStyleUndefined);
         return format;

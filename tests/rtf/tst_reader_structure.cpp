@@ -70,7 +70,7 @@ const QByteArray kListTable =
     "{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}}\\listid10}"
     "{\\list\\listtemplateid2{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
     "{\\listlevel\\levelnfc4{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}}\\listid20}"
-    "{\\list\\listtemplateid3{\\listlevel\\levelnfc255{\\leveltext\\'00;}{\\levelnumbers;}}\\listid30}}"
+    "{\\list\\listtemplateid3{\\listlevel\\levelnfc255{\\leveltext \\'01\\'00;}{\\levelnumbers\\'01;}}\\listid30}}"
     "{\\*\\listoverridetable{\\listoverride\\listid10\\listoverridecount0\\ls1}"
     "{\\listoverride\\listid20\\listoverridecount0\\ls2}"
     "{\\listoverride\\listid30\\listoverridecount0\\ls3}}";

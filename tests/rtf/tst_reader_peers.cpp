@@ -1,0 +1,141 @@
+// Files other programs wrote (see fixtures/reader/PEERS.md) read with their text, formats
+// and structure, including those programs' own habits.
+#include "rtf/Codec.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+
+using namespace quillstow;
+
+namespace {
+
+std::unique_ptr<QTextDocument> loadFixture(const char* name)
+{
+    QFile file(QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + QLatin1String(name));
+    auto document = std::make_unique<QTextDocument>();
+    if (file.open(QIODevice::ReadOnly))
+        rtf::read(file.readAll(), *document);
+    return document;
+}
+
+QTextBlock blockWith(const QTextDocument& document, const QString& text)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text() == text)
+            return block;
+    }
+    return {};
+}
+
+QTextCharFormat formatAt(const QTextDocument& document, const QString& probe)
+{
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    const QTextCursor found = document.find(probe);
+    if (found.isNull())
+        return {};
+    cursor.setPosition(found.selectionStart() + 1);
+    return cursor.charFormat();
+}
+
+} // namespace
+
+class TestReaderPeers final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void libreOfficeFeatures();
+    void libreOfficeOutlineHeadings();
+    void libreOfficePicture();
+    void pandocFeatures();
+};
+
+void TestReaderPeers::libreOfficeFeatures()
+{
+    const auto document = loadFixture("libreoffice-features.rtf");
+    QCOMPARE(document->metaInformation(QTextDocument::DocumentTitle), u"My Title"_qs);
+    const QTextBlock text = blockWith(
+        *document, u"Plain bold italic under strike x2 H2O link \u201Cquoted\u201D \U0001F600 "
+                   u"\u041F\u0440\u0438\u0432\u0435\u0442 \u65E5\u672C"_qs);
+    QVERIFY(text.isValid());
+    QCOMPARE(formatAt(*document, u"bold"_qs).fontWeight(), int(QFont::Bold));
+    QVERIFY(formatAt(*document, u"italic"_qs).fontItalic());
+    QVERIFY(formatAt(*document, u"under"_qs).fontUnderline());
+    QVERIFY(formatAt(*document, u"strike"_qs).fontStrikeOut());
+    QCOMPARE(formatAt(*document, u"2 H"_qs).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    QCOMPARE(formatAt(*document, u"2O"_qs).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    QCOMPARE(formatAt(*document, u"link"_qs).anchorHref(), u"https://example.org/"_qs);
+    QCOMPARE(formatAt(*document, u"Heading one"_qs).fontPointSize(), 24.0);
+    QCOMPARE(blockWith(*document, u"Centered"_qs).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
+
+    const QTextList* bullets = blockWith(*document, u"bullet one"_qs).textList();
+    QVERIFY(bullets);
+    QCOMPARE(bullets->format().style(), QTextListFormat::ListDisc);
+    QCOMPARE(blockWith(*document, u"bullet two"_qs).textList(), bullets);
+    const QTextList* nested = blockWith(*document, u"nested"_qs).textList();
+    QVERIFY(nested && nested != bullets);
+    QCOMPARE(nested->format().indent(), 2);
+    const QTextList* numbers = blockWith(*document, u"first"_qs).textList();
+    QVERIFY(numbers);
+    QCOMPARE(numbers->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(blockWith(*document, u"second"_qs).textList(), numbers);
+
+    QTextTable* table = QTextCursor(blockWith(*document, u"a1"_qs)).currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 2);
+    QCOMPARE(table->cellAt(QTextCursor(blockWith(*document, u"b2"_qs))).row(), 1);
+    QVERIFY(!QTextCursor(blockWith(*document, u"after table"_qs)).currentTable());
+    // Nothing from the style sheet, list table or list-number fallbacks shows as text.
+    QVERIFY(!document->toPlainText().contains(u"Heading 1"_qs));
+    QVERIFY(!document->toPlainText().contains(u'\u2022'));
+}
+
+void TestReaderPeers::libreOfficeOutlineHeadings()
+{
+    // Headings come as paragraphs of an outline list whose levels show no number.
+    const auto document = loadFixture("libreoffice-outline.rtf");
+    const QTextBlock heading = blockWith(*document, u"Head"_qs);
+    QVERIFY(heading.isValid());
+    QVERIFY(!heading.textList());
+    QVERIFY(blockWith(*document, u"one"_qs).textList());
+}
+
+void TestReaderPeers::libreOfficePicture()
+{
+    // The picture comes twice, as PNG and as a metafile fallback: it shows once, as PNG.
+    const auto document = loadFixture("libreoffice-picture.rtf");
+    QCOMPARE(document->toPlainText(), u"pic \uFFFC end"_qs);
+    QTextCursor cursor(document.get());
+    cursor.setPosition(5);
+    const QTextImageFormat image = cursor.charFormat().toImageFormat();
+    QVERIFY(image.isValid());
+    QCOMPARE(QSizeF(image.width(), image.height()), QSizeF(40, 20));
+    const QImage pixels = document->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+    QCOMPARE(pixels.size(), QSize(40, 20));
+    QCOMPARE(pixels.pixelColor(10, 10), QColor(Qt::red));
+}
+
+void TestReaderPeers::pandocFeatures()
+{
+    // Its lists are literal bullet and number text; footnotes are left out as a
+    // destination; its picture is a bare \pict with the PNG inside.
+    const auto document = loadFixture("pandoc-features.rtf");
+    QVERIFY(blockWith(*document, u"Pandoc title"_qs).isValid());
+    QVERIFY(blockWith(*document, u"\u2022\tone"_qs).isValid());
+    QVERIFY(blockWith(*document, u"1.\tfirst"_qs).isValid());
+    QVERIFY(blockWith(*document, u"Text with a note and bold and link."_qs).isValid());
+    QVERIFY(!document->toPlainText().contains(u"The note."_qs));
+    QCOMPARE(formatAt(*document, u"link"_qs).anchorHref(), u"https://x.org/"_qs);
+    QCOMPARE(formatAt(*document, u"bold"_qs).fontWeight(), int(QFont::Bold));
+    QCOMPARE(document->toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+}
+
+QTEST_GUILESS_MAIN(TestReaderPeers)
+#include "tst_reader_peers.moc"
