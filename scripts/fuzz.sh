@@ -24,5 +24,5 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     -dict=fuzz/rtf/rtf.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$build_dir/findings/" \
     >"$build_dir/fuzz.log" 2>&1 && status=0 || status=$?
-grep -v -e 'Uses:' -e '^#[0-9]*\s*\(NEW\|REDUCE\|pulse\)' "$build_dir/fuzz.log" | tail -n 30
+grep -v -e 'Uses:' -e '^#[0-9]*\s*\(NEW\|REDUCE\|pulse\)' "$build_dir/fuzz.log" | tail -n 30 || true
 exit "$status"
