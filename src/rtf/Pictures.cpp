@@ -2,6 +2,7 @@
 
 #include "rtf/Limits.h"
 #include "rtf/ReaderState.h"
+#include "rtf/Tokenizer.h"
 
 #include <QCryptographicHash>
 #include <QImage>
@@ -17,17 +18,6 @@ namespace {
 constexpr int kPlaceholderSide = 64;
 // A picture with no usable size is shown at this many pixels a side.
 constexpr int kFallbackSide = 96;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 QImage placeholder()
 {
@@ -74,7 +64,7 @@ void PictureReader::hexText(QByteArrayView text)
     if (data_.size() + text.size() / 2 > limits::kMaxPictureBytes)
         return;
     for (const char c : text) {
-        const int digit = hexDigit(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0)
             continue; // spaces and stray characters between the digits
         if (highNibble_ < 0) {

@@ -11,17 +11,6 @@ namespace {
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 Token Tokenizer::next()
@@ -81,7 +70,7 @@ Token Tokenizer::controlWord()
             int value = 0;
             int digits = 0;
             while (digits < 2 && pos_ < size) {
-                const int h = hexValue(data[pos_]);
+                const int h = hexDigitValue(data[pos_]);
                 if (h < 0)
                     break;
                 value = value * 16 + h;

@@ -31,6 +31,18 @@ struct Token {
     }
 };
 
+// The value of a hexadecimal digit, -1 for any other character.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Splits RTF bytes into groups, control words and text; knows nothing of their meaning.
 // The input must outlive the tokenizer: tokens point into it.
 class Tokenizer final {
