@@ -98,6 +98,12 @@ void tst_RoundTrip::features_data()
     QTest::newRow("numbers")
         << html(u"<ol><li>one</li><li>two</li></ol><ol type=a><li>x</li></ol><ol type=I><li>y</li></ol>"_qs);
     QTest::newRow("nested lists") << html(u"<ul><li>a<ul><li>b</li><li>c</li></ul></li><li>d</li></ul>"_qs);
+    // Column widths given in the document survive; RTF has no "as wide as the text".
+    QTest::newRow("table after a paragraph")
+        << html(u"<p>before</p><table border=1><tr><td width=120>a</td><td width=240><b>b</b></td></tr>"
+                "<tr><td width=120>c</td><td width=240>d</td></tr></table><p>after</p>"_qs);
+    QTest::newRow("table first")
+        << html(u"<table border=1><tr><td width=90>only</td></tr></table><p>after</p>"_qs);
 }
 
 void tst_RoundTrip::features()
