@@ -1,66 +1,50 @@
 #!/usr/bin/env bash
-# Starts quillstow with an empty settings store, waits for its main window, quits it
-# through File > Exit with real key presses and checks that the placement was stored.
-# Needs an X server: the suite's own, or one started here.
-set -euo pipefail
-binary=$1
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
+# The first start with an empty settings store puts the main window at the default
+# placement; File > Exit stores where the user left it, and the next start brings it back.
+source "$(dirname "$0")/e2e.sh"
+e2e_begin "$@"
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-    rm -rf "$work"
+# expect_geometry X Y WIDTH HEIGHT: the main window's pixels, within one pixel of rounding.
+expect_geometry() {
+    local actual want=("$@") index
+    read -r -a actual <<<"$(geometry_of "$main")"
+    for index in 0 1 2 3; do
+        near "${actual[$index]}" "${want[$index]}" 1 ||
+            fail "the main window is at ${actual[*]}, not ${want[*]} (x y width height)"
+    done
 }
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output" >&2
-    cat "$work/output" >&2 || true
-    exit 1
+# expect_stored KEY TWIPS: within 15 twips, one pixel at 96 dpi.
+expect_stored() {
+    near "$(stored "$1")" "$2" 15 || fail "the store holds $1=$(stored "$1"), not about $2"
 }
 
-export XDG_CONFIG_HOME=$work/config
-QT_QPA_PLATFORM=xcb "$binary" >"$work/output" 2>&1 &
-pid=$!
+step "first start"
+[ ! -e "$store" ] || fail "the settings store is not empty"
+start_quillstow
+[ "$(xdotool getwindowname "$main")" = "Quillstow" ] || fail "the main window is not titled Quillstow"
+# 1000 and 6500 twips at 96 dpi, 15 twips a pixel. No window manager runs, so the frame
+# is the window itself.
+expect_geometry 67 67 433 433
 
-window=$(timeout 90 xdotool search --sync --onlyvisible --name '^Quillstow$' | head -n 1) ||
-    fail "no window titled Quillstow appeared"
-echo "main window: $window"
-
-# No window manager runs here, so focus the window ourselves; then Alt+F, X: File > Exit.
-xdotool windowfocus --sync "$window"
-sleep 1
-xdotool key --clearmodifiers alt+f
-sleep 1
-xdotool key x
-
-for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-done
-if kill -0 "$pid" 2>/dev/null; then fail "quillstow did not end after File > Exit"; fi
-wait "$pid" || fail "quillstow ended with status $?"
-pid=""
-
-store=$XDG_CONFIG_HOME/Quillstow/Quillstow.conf
-[ -f "$store" ] || fail "no settings store at $store"
+step "move and exit"
+xdotool windowmove --sync "$main" 200 150
+xdotool windowsize --sync "$main" 640 480
+expect_geometry 200 150 640 480
+exit_quillstow
 echo "--- $store"
 cat "$store"
-grep -qx '\[Settings\]' "$store" || fail "no [Settings] section"
-for key in MainLeft MainTop MainWidth MainHeight; do
-    grep -Eq "^$key=-?[0-9]+(\.[0-9]+)?$" "$store" || fail "$key missing or not a number"
-done
-# Without a window manager the frame is the window, so the first start's placement comes
-# back as stored, rounded to whole pixels (15 twips at 96 dpi).
-near() {
-    awk -F= -v key="$1" -v want="$2" '$1 == key { found = 1; d = $2 - want; if (d < 0) d = -d; exit !(d <= 15) }
-        END { if (!found) exit 1 }' "$store" || fail "$1 is not near $2"
-}
-near MainLeft 1000
-near MainTop 1000
-near MainWidth 6500
-near MainHeight 6500
+grep -qx '\[Settings\]' "$store" || fail "no [Settings] section in the store"
+expect_stored MainLeft 3000
+expect_stored MainTop 2250
+expect_stored MainWidth 9600
+expect_stored MainHeight 7200
+
+step "second start"
+start_quillstow
+expect_geometry 200 150 640 480
+
+step "exit again"
+exit_quillstow
+expect_stored MainLeft 3000
+expect_stored MainWidth 9600
 echo "PASS"

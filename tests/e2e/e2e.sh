@@ -1,0 +1,205 @@
+# Sourced by the end-to-end tests: drives the built quillstow on an X server of its own
+# with real key presses, as a user would.
+#
+#   source "$(dirname "$0")/e2e.sh"
+#   e2e_begin "$@"             # $1 is the quillstow binary; sets up display, bus, store
+#   step "about box"           # names the step for messages and the failure screenshot
+#   start_quillstow            # sets $pid and $main
+#   ...
+#
+# Every test runs on its own Xvfb, so tests that run side by side, or other window tests
+# on the suite's shared display, never take each other's keyboard focus. The program's
+# accessibility tree (over AT-SPI, on a session bus of the test's own) lets a test read
+# what a window shows without comparing pictures.
+set -euo pipefail
+
+# The session bus comes first: the program and the accessibility bus must share it.
+if [ -z "${E2E_SESSION:-}" ]; then
+    E2E_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+test_name=$(basename "$0" .sh)
+current_step="setup"
+work=""
+server=""
+bus=""
+pid=""
+main=""
+
+step() {
+    current_step=$1
+    echo "== $current_step"
+}
+
+# Saves the screen as <test>-<step>.png in the working folder (where ctest keeps the
+# test's output), shows what the program printed and ends the test.
+fail() {
+    echo "FAIL ($current_step): $*" >&2
+    if [ -n "${DISPLAY:-}" ]; then
+        local shot
+        shot=$PWD/$test_name-$(echo "$current_step" | tr -c 'A-Za-z0-9\n' '-').png
+        import -display "$DISPLAY" -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
+    fi
+    if [ -n "$work" ] && [ -f "$work/output" ]; then
+        echo "--- program output" >&2
+        cat "$work/output" >&2
+    fi
+    exit 1
+}
+
+e2e_cleanup() {
+    for process in $pid $bus $server; do
+        if kill -0 "$process" 2>/dev/null; then kill "$process" 2>/dev/null || true; fi
+    done
+    wait 2>/dev/null || true
+    if [ -n "$work" ]; then rm -rf "$work"; fi
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds;
+# fails when the deadline passes first.
+wait_until() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+e2e_begin() {
+    binary=$1
+    [ -x "$binary" ] || fail "no program at $binary"
+    work=$(mktemp -d)
+    trap e2e_cleanup EXIT
+
+    # -displayfd picks a free display number and reports it once the server listens.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    server=$!
+    wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=:$(head -n 1 "$work/display")
+
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
+    bus=$!
+    wait_until 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1 || fail "the accessibility bus did not start"
+
+    # An empty settings store: the first start of a new user.
+    export XDG_CONFIG_HOME=$work/config
+    store=$XDG_CONFIG_HOME/Quillstow/Quillstow.conf
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# The program's windows that are mapped, one id a line (menus and dialogs included).
+visible_windows() {
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true
+}
+
+# window_kind ID: "popup" for a menu (an override-redirect window), "dialog" for a window
+# kept above another one, "window" otherwise. Qt recreates a menu's window when it shows
+# again and does not always repeat its window type, so the type property is not used.
+window_kind() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 0
+    if grep -q 'Override Redirect State: yes' <<<"$info"; then
+        echo popup
+    elif xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id'; then
+        echo dialog
+    else
+        echo window
+    fi
+}
+
+# find_window KIND [TITLE]: prints the id of a mapped window of ours of that kind (and
+# title), returns 1 when there is none.
+find_window() {
+    local id
+    for id in $(visible_windows); do
+        [ "$(window_kind "$id")" = "$1" ] || continue
+        if [ $# -lt 2 ] || [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$2" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# wait_for_window KIND [TITLE]: the window's id, once it is mapped (within 10 seconds).
+wait_for_window() {
+    local id deadline=$((SECONDS + 10))
+    until id=$(find_window "$@"); do
+        [ "$SECONDS" -lt "$deadline" ] || fail "no $1 ${2:+titled \"$2\" }appeared"
+        sleep 0.1
+    done
+    echo "$id"
+}
+
+# wait_for_window_gone ID
+wait_for_window_gone() {
+    wait_until 10 window_gone "$1" || fail "window $1 is still shown"
+}
+window_gone() {
+    ! visible_windows | grep -qx "$1"
+}
+
+start_quillstow() {
+    # The accessibility bridge is on only when a reader asks for it or this says so.
+    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$binary" >>"$work/output" 2>&1 &
+    pid=$!
+    main=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Quillstow$' | head -n 1) ||
+        fail "no window titled Quillstow appeared"
+    # No window manager runs here: the main window gets the keyboard from us.
+    xdotool windowfocus --sync "$main"
+}
+
+# open_menu KEY: Alt+KEY on the main window; waits until the menu's popup is shown.
+open_menu() {
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers "alt+$1"
+    menu=$(wait_for_window popup)
+}
+
+# choose MENU-KEY ITEM-KEY: a menu command by its access keys, as Alt+F, X is File > Exit.
+choose() {
+    open_menu "$1"
+    xdotool key "$2"
+    wait_for_window_gone "$menu"
+}
+
+# The program's accessibility tree, one "depth<TAB>role<TAB>name" line per object. Read it
+# to the end (awk, not grep -q): with pipefail a reader that stops early fails the pipe.
+accessible_tree() {
+    timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" Quillstow
+}
+
+# geometry_of ID: "X Y WIDTH HEIGHT" in pixels.
+geometry_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# exit_quillstow: File > Exit, then waits for the program to end with status 0.
+exit_quillstow() {
+    choose f x
+    wait_until 30 process_gone || fail "quillstow did not end after File > Exit"
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "quillstow ended with status $status"
+}
+process_gone() {
+    ! kill -0 "$pid" 2>/dev/null
+}
+
+# stored KEY: the value the settings store holds for KEY, or nothing.
+stored() {
+    [ -f "$store" ] || return 0
+    sed -n "s/^$1=//p" "$store"
+}
+
+# near ACTUAL WANT TOLERANCE
+near() {
+    awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= t) }'
+}
