@@ -10,9 +10,11 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-# Deep enough for the main window's menus, panes and document windows; the web pages'
-# own trees below that are not needed.
+# Deep enough for the main window's menus, child windows and message boxes.
 MAX_DEPTH = 8
+# Every object costs a few calls over the bus, slow on a busy machine; the tests need
+# none of what these hold (web pages, toolbar buttons, the stamp, list entries).
+NOT_ENTERED = {"document web", "tool bar", "status bar", "combo box", "scroll bar", "text"}
 
 
 def walk(node, depth):
@@ -23,7 +25,7 @@ def walk(node, depth):
     except gi.repository.GLib.Error:
         return  # the object went away while we looked
     print(f"{depth}\t{role}\t{name}")
-    if depth < MAX_DEPTH:
+    if depth < MAX_DEPTH and role not in NOT_ENTERED:
         for index in range(count):
             child = node.get_child_at_index(index)
             if child is not None:

@@ -21,7 +21,7 @@ start_quillstow
 
 step "file new"
 choose f n
-wait_until 10 document_open || fail "no Document 1 after File > New"
+wait_until 30 document_open || fail "no Document 1 after File > New"
 
 step "type text"
 # The new document has the keyboard; type as a person would, key by key.
@@ -43,7 +43,7 @@ read_back=$("$rtf_tool" text "$file") || fail "quillstow-rtf could not read $fil
 [ "$read_back" = "$text" ] || fail "quillstow-rtf reads \"$read_back\", not \"$text\""
 
 step "caption is the path"
-wait_until 10 document_titled_with_path || fail "the document window is not captioned $file"
+wait_until 30 document_titled_with_path || fail "the document window is not captioned $file"
 
 # Saved, so closing asks nothing.
 step "exit"

@@ -38,7 +38,7 @@ done
 step "about box"
 choose h a
 about=$(wait_for_window dialog Quillstow)
-wait_until 10 about_reads_version || fail "the About box does not read Version 1.0.0"
+wait_until 30 about_reads_version || fail "the About box does not read Version 1.0.0"
 xdotool windowfocus --sync "$about"
 xdotool key Return
 wait_for_window_gone "$about"

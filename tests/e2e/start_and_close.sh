@@ -25,6 +25,10 @@ start_quillstow
 # 1000 and 6500 twips at 96 dpi, 15 twips a pixel. No window manager runs, so the frame
 # is the window itself.
 expect_geometry 67 67 433 433
+# The icon is drawn from the program's own SVG; without the SVG image plugin the window
+# would carry none.
+xprop -id "$main" _NET_WM_ICON | awk 'NR == 1 && /Icon \(/ { found = 1 } END { exit !found }' ||
+    fail "the main window has no icon"
 
 step "move and exit"
 xdotool windowmove --sync "$main" 200 150
