@@ -2,6 +2,7 @@
 readers see it: one "depth<TAB>role<TAB>name" line per object, in tree order.
 
 usage: accessible_tree.py APPLICATION-NAME
+       accessible_tree.py --wait-for-registry   # returns once the registry answers
 """
 import sys
 
@@ -34,6 +35,11 @@ def walk(node, depth):
 
 def main():
     desktop = Atspi.get_desktop(0)
+    if sys.argv[1] == "--wait-for-registry":
+        # The first call starts the registry on the accessibility bus; an application
+        # that starts before it answers is never listed.
+        desktop.get_child_count()
+        return 0
     for index in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(index)
         if application is not None and application.get_name() == sys.argv[1]:

@@ -13,9 +13,14 @@
 # what a window shows without comparing pictures.
 set -euo pipefail
 
-# The session bus comes first: the program and the accessibility bus must share it.
-if [ -z "${E2E_SESSION:-}" ]; then
-    E2E_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+# The session bus comes first: the program and the accessibility bus must share it. The
+# accessibility bus puts its socket in XDG_RUNTIME_DIR, so each test brings its own one
+# before the bus starts; a shared one would let tests side by side take each other's bus.
+if [ -z "${E2E_WORK:-}" ]; then
+    E2E_WORK=$(mktemp -d)
+    export E2E_WORK XDG_RUNTIME_DIR=$E2E_WORK/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    exec dbus-run-session -- bash "$0" "$@"
 fi
 
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -23,7 +28,6 @@ test_name=$(basename "$0" .sh)
 current_step="setup"
 work=""
 server=""
-bus=""
 pid=""
 main=""
 
@@ -49,7 +53,7 @@ fail() {
 }
 
 e2e_cleanup() {
-    for process in $pid $bus $server; do
+    for process in $pid $server; do
         if kill -0 "$process" 2>/dev/null; then kill "$process" 2>/dev/null || true; fi
     done
     wait 2>/dev/null || true
@@ -57,21 +61,31 @@ e2e_cleanup() {
 }
 
 # wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds;
-# fails when the deadline passes first.
+# fails when the deadline passes first, and at once when the program has ended meanwhile.
 wait_until() {
     local seconds=$1
     shift
     local deadline=$((SECONDS + seconds))
     until "$@"; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
+        if [ -n "$pid" ] && [ "$1" != process_gone ] && ! kill -0 "$pid" 2>/dev/null; then
+            fail "quillstow ended while the test waited for: $*"
+        fi
         sleep 0.1
     done
+}
+
+xdpyinfo_answers() {
+    xdpyinfo >/dev/null 2>&1
+}
+registry_answers() {
+    timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --wait-for-registry >/dev/null 2>&1
 }
 
 e2e_begin() {
     binary=$1
     [ -x "$binary" ] || fail "no program at $binary"
-    work=$(mktemp -d)
+    work=$E2E_WORK
     trap e2e_cleanup EXIT
 
     # -displayfd picks a free display number and reports it once the server listens.
@@ -79,17 +93,18 @@ e2e_begin() {
     server=$!
     wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
     export DISPLAY=:$(head -n 1 "$work/display")
+    wait_until 20 xdpyinfo_answers || fail "Xvfb on $DISPLAY does not answer"
 
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
-    bus=$!
+    # Asking the session bus for the accessibility bus starts it, once: a launcher of our
+    # own would race the one the bus starts.
     wait_until 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.a11y.Bus.GetAddress >/dev/null 2>&1 || fail "the accessibility bus did not start"
+    # On a busy machine the bus may take a moment more to answer a first client.
+    wait_until 30 registry_answers || fail "the accessibility registry did not start"
 
     # An empty settings store: the first start of a new user.
     export XDG_CONFIG_HOME=$work/config
     store=$XDG_CONFIG_HOME/Quillstow/Quillstow.conf
-    export XDG_RUNTIME_DIR=$work/runtime
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 # The program's windows that are mapped, one id a line (menus and dialogs included).
@@ -148,10 +163,16 @@ start_quillstow() {
     # The accessibility bridge is on only when a reader asks for it or this says so.
     QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$binary" >>"$work/output" 2>&1 &
     pid=$!
-    main=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Quillstow$' | head -n 1) ||
-        fail "no window titled Quillstow appeared"
+    # A search fails outright when a window goes away under it, as the program's first
+    # short-lived windows do, so it is asked again rather than left waiting (--sync).
+    wait_until 60 main_window_shown || fail "no window titled Quillstow appeared"
     # No window manager runs here: the main window gets the keyboard from us.
     xdotool windowfocus --sync "$main"
+}
+
+main_window_shown() {
+    main=$(xdotool search --onlyvisible --pid "$pid" --name '^Quillstow$' 2>/dev/null | head -n 1)
+    [ -n "$main" ]
 }
 
 # open_menu KEY: Alt+KEY on the main window; waits until the menu's popup is shown.
@@ -159,6 +180,14 @@ open_menu() {
     xdotool windowfocus --sync "$main"
     xdotool key --clearmodifiers "alt+$1"
     menu=$(wait_for_window popup)
+}
+
+# close_menu: Escape closes the open menu; the menu bar keeps the keyboard, with the
+# menu's title marked, until a second Escape, as a user presses it.
+close_menu() {
+    xdotool key Escape
+    wait_for_window_gone "$menu"
+    xdotool key Escape
 }
 
 # choose MENU-KEY ITEM-KEY: a menu command by its access keys, as Alt+F, X is File > Exit.

@@ -13,8 +13,7 @@ window_list() {
         inside && $2 == "separator" { n = 0; next }
         inside && $2 == "menu item" { n++ }
         END { print n + 0 }'
-    xdotool key Escape
-    wait_for_window_gone "$menu"
+    close_menu
 }
 about_reads_version() {
     accessible_tree | awk -F'\t' '$2 == "alert" && $3 == "Quillstow" { box = $1; next }
@@ -23,6 +22,16 @@ about_reads_version() {
         END { exit !found }'
 }
 
+# The panes are idle once none is captioned "Working..." or still without a caption; a
+# load that ends later would write its address over what the user typed.
+panes_idle() {
+    accessible_tree | awk -F'\t' '$2 == "menu item" && $3 == "Window" { exit }
+        $2 == "frame" && $1 > 1 { panes++; if ($3 == "" || $3 == "Working...") busy = 1 }
+        END { exit !(panes >= 2 && !busy) }'
+}
+has_address_box_reading() {
+    accessible_tree | awk -F'\t' -v want="$1" '$2 == "combo box" && $3 == want { found = 1 } END { exit !found }'
+}
 
 step "start"
 start_quillstow
@@ -31,8 +40,7 @@ start_quillstow
 for key in f e v w h; do
     step "menu alt+$key"
     open_menu "$key"
-    xdotool key Escape
-    wait_for_window_gone "$menu"
+    close_menu
 done
 
 step "about box"
@@ -51,6 +59,16 @@ step "view web browser"
 choose v w
 count=$(window_list)
 [ "$count" -eq 3 ] || fail "the Window menu lists $count windows after View > Web Browser, not 3"
+
+# Alt+A is the address label's access key: it hands the keyboard to the active pane's
+# address box, where typing replaces the address.
+step "alt+a address box"
+wait_until 30 panes_idle || fail "the panes did not finish loading"
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+a
+xdotool type --delay 15 "typed into the address box"
+wait_until 30 has_address_box_reading "typed into the address box" ||
+    fail "the typed text is in no address box after Alt+A"
 
 step "exit"
 exit_quillstow

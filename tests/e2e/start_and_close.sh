@@ -51,4 +51,13 @@ step "exit again"
 exit_quillstow
 expect_stored MainLeft 3000
 expect_stored MainWidth 9600
+
+# On a screen scaled by two, twips still count logical pixels: the same placement takes
+# twice the device pixels, and stays the same in the store.
+step "scaled screen"
+QT_SCALE_FACTOR=2 start_quillstow
+expect_geometry 400 300 1280 960
+exit_quillstow
+expect_stored MainLeft 3000
+expect_stored MainHeight 7200
 echo "PASS"
