@@ -14,13 +14,14 @@
 set -euo pipefail
 
 # The session bus comes first: the program and the accessibility bus must share it. The
-# accessibility bus puts its socket in XDG_RUNTIME_DIR, so each test brings its own one
-# before the bus starts; a shared one would let tests side by side take each other's bus.
+# accessibility bus puts its socket in XDG_RUNTIME_DIR and announces itself on the root
+# window of DISPLAY, so each test brings its own runtime folder and starts the bus with no
+# display at all: tests side by side on the suite's display would take each other's bus.
 if [ -z "${E2E_WORK:-}" ]; then
     E2E_WORK=$(mktemp -d)
     export E2E_WORK XDG_RUNTIME_DIR=$E2E_WORK/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    exec dbus-run-session -- bash "$0" "$@"
+    exec env -u DISPLAY dbus-run-session -- bash "$0" "$@"
 fi
 
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -44,6 +45,14 @@ fail() {
         local shot
         shot=$PWD/$test_name-$(echo "$current_step" | tr -c 'A-Za-z0-9\n' '-').png
         import -display "$DISPLAY" -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
+    fi
+    if [ -n "$pid" ]; then
+        if kill -0 "$pid" 2>/dev/null; then echo "quillstow ($pid) still runs" >&2
+        else echo "quillstow ($pid) has ended" >&2; fi
+    fi
+    if [ -n "${DISPLAY:-}" ]; then
+        echo "--- windows on $DISPLAY" >&2
+        xwininfo -root -tree 2>&1 | grep -v '(has no name)' | head -n 20 >&2
     fi
     if [ -n "$work" ] && [ -f "$work/output" ]; then
         echo "--- program output" >&2
