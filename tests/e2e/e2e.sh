@@ -111,8 +111,9 @@ e2e_begin() {
     # On a busy machine the bus may take a moment more to answer a first client.
     wait_until 30 registry_answers || fail "the accessibility registry did not start"
 
-    # An empty settings store: the first start of a new user.
-    export XDG_CONFIG_HOME=$work/config
+    # An empty settings store: the first start of a new user. The web engine's profile and
+    # cache go to the test's folder too, apart from any Quillstow the user runs.
+    export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
     store=$XDG_CONFIG_HOME/Quillstow/Quillstow.conf
 }
 
