@@ -52,11 +52,11 @@ fail() {
     fi
     if [ -n "${DISPLAY:-}" ]; then
         echo "--- windows on $DISPLAY" >&2
-        xwininfo -root -tree 2>&1 | grep -v '(has no name)' | head -n 20 >&2
+        xwininfo -root -tree 2>&1 | grep -v '(has no name)' | head -n 20 >&2 || true
     fi
     if [ -n "$work" ] && [ -f "$work/output" ]; then
         echo "--- program output" >&2
-        cat "$work/output" >&2
+        cat "$work/output" >&2 || true
     fi
     exit 1
 }
