@@ -126,7 +126,9 @@ QWidget* frmBrowser::makeAddressBar(const platform::Volumes& volumes)
         if (!m_editingFinished)
             cboAddress_Click();
     });
-    edit->installEventFilter(this);
+    // Typed keys reach the combo box, which hands them to its line edit directly: watch
+    // the box itself, or Enter would never be seen.
+    cboAddress->installEventFilter(this);
     lblAddress->setBuddy(cboAddress);
 
     // The label's long box runs under the drive list, which stays on top; the text
@@ -171,7 +173,7 @@ void frmBrowser::resizeEvent(QResizeEvent* event)
 
 bool frmBrowser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == cboAddress && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             cboAddress_KeyPress(kEnterKey);

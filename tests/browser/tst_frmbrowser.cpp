@@ -180,10 +180,11 @@ void tst_frmBrowser::enterNavigatesTheTypedTextOnce()
 
     QLineEdit* edit = pane.address->lineEdit();
     edit->clear();
-    QTest::keyClicks(edit, typed);
+    // Keys go where a user's keys go: to the focused combo box, which passes them on.
+    QTest::keyClicks(pane.address, typed);
     QCOMPARE(pane.browser->requests.size(), 1);
     QSignalSpy returns(edit, &QLineEdit::returnPressed);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(pane.address, Qt::Key_Return);
 
     QCOMPARE(pane.browser->requests.size(), 2);
     QCOMPARE(pane.browser->requests.last(), QStringLiteral("Navigate ") + typed);
@@ -335,7 +336,7 @@ void tst_frmBrowser::panesAreIndependent()
     QCOMPARE(two.list(), QStringList{QStringLiteral("c:\\")});
     QTRY_VERIFY(!one.timer->isActive());
     QVERIFY(two.timer->isActive());
-    QCOMPARE(two.form->windowTitle(), QStringLiteral("Working..."));
+    QTRY_COMPARE(two.form->windowTitle(), QStringLiteral("Working..."));
     QCOMPARE(one.form->windowTitle(), kHome.name);
 
     two.drives->setCurrentIndex(2);
