@@ -29,6 +29,9 @@ panes_idle() {
         $2 == "frame" && $1 > 1 { panes++; if ($3 == "" || $3 == "Working...") busy = 1 }
         END { exit !(panes >= 2 && !busy) }'
 }
+has_pane_titled() {
+    accessible_tree | awk -F'\t' -v want="$1" '$2 == "frame" && $3 == want { found = 1 } END { exit !found }'
+}
 has_address_box_reading() {
     accessible_tree | awk -F'\t' -v want="$1" '$2 == "combo box" && $3 == want { found = 1 } END { exit !found }'
 }
@@ -69,6 +72,13 @@ xdotool key --clearmodifiers alt+a
 xdotool type --delay 15 "typed into the address box"
 wait_until 30 has_address_box_reading "typed into the address box" ||
     fail "the typed text is in no address box after Alt+A"
+
+# Enter in the address box goes to the typed folder; the pane is then named after it.
+step "enter navigates"
+xdotool key --clearmodifiers alt+a ctrl+a
+xdotool type --delay 15 "/usr"
+xdotool key --clearmodifiers Return
+wait_until 30 has_pane_titled "/usr" || fail "Enter in the address box did not go to /usr"
 
 step "exit"
 exit_quillstow
