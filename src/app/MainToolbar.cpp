@@ -57,6 +57,29 @@ void writeFormat(platform::RichTextBox& box, const QString& key, Tristate value)
 
 } // namespace
 
+namespace {
+
+// The format buttons have no menu item, so the keys word processors use reach them
+// from the keyboard. The tool tip stays the key alone.
+QKeySequence formatShortcut(const QString& key)
+{
+    if (key == kBold)
+        return QKeySequence(Qt::CTRL | Qt::Key_B);
+    if (key == kItalic)
+        return QKeySequence(Qt::CTRL | Qt::Key_I);
+    if (key == kUnderline)
+        return QKeySequence(Qt::CTRL | Qt::Key_U);
+    if (key == kAlignLeft)
+        return QKeySequence(Qt::CTRL | Qt::Key_L);
+    if (key == kCenter)
+        return QKeySequence(Qt::CTRL | Qt::Key_E);
+    if (key == kAlignRight)
+        return QKeySequence(Qt::CTRL | Qt::Key_R);
+    return {};
+}
+
+} // namespace
+
 MainToolbar::MainToolbar(QToolBar* toolBar, documents::DocumentCommands& commands, QObject* parent)
     : QObject(parent)
     , m_toolBar(toolBar)
@@ -99,6 +122,8 @@ MainToolbar::MainToolbar(QToolBar* toolBar, documents::DocumentCommands& command
         }
         QAction* button = addButton(entry.key, QString::fromLatin1(entry.themeIcon),
                                     QString::fromLatin1(entry.artwork));
+        if (const QKeySequence shortcut = formatShortcut(entry.key); !shortcut.isEmpty())
+            button->setShortcut(shortcut);
         if (entry.key == kBold || entry.key == kItalic || entry.key == kUnderline) {
             button->setCheckable(true);
             m_values.insert(button, false);

@@ -8,6 +8,7 @@
 #include "support/MessageRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void boldTogglesAndShowsPressed();
     void mixedSelectionTakesTheFormat();
     void alignmentButtons();
+    void formatKeys_data();
+    void formatKeys();
     void syncTable_data();
     void syncTable();
     void followsTheActiveDocument();
@@ -75,6 +78,43 @@ void TestMainToolbar::init()
     m_toolbar = new MainToolbar(bar, *m_commands, m_window.get());
     m_window->resize(900, 700);
     m_window->show();
+}
+
+void TestMainToolbar::formatKeys_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("bold") << QKeySequence(u"Ctrl+B"_qs) << u"Bold"_qs;
+    QTest::newRow("italic") << QKeySequence(u"Ctrl+I"_qs) << u"Italic"_qs;
+    QTest::newRow("underline") << QKeySequence(u"Ctrl+U"_qs) << u"Underline"_qs;
+    QTest::newRow("centre") << QKeySequence(u"Ctrl+E"_qs) << u"Center"_qs;
+    QTest::newRow("right") << QKeySequence(u"Ctrl+R"_qs) << u"Align Right"_qs;
+    QTest::newRow("left") << QKeySequence(u"Ctrl+L"_qs) << u"Align Left"_qs;
+}
+
+// Typed in the document, each key does what its button does.
+void TestMainToolbar::formatKeys()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, button);
+    frmDocument* document = documentWith(u"format me"_qs);
+    document->rtfText().setSelAlignment(button == u"Align Right"_qs ? Alignment::Center : Alignment::Right);
+    document->rtfText().selectAll();
+    QVERIFY(!m_toolbar->button(button)->isChecked());
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    document->rtfText().setFocus();
+    QTest::keySequence(&document->rtfText(), keys);
+    QVERIFY(m_toolbar->button(button)->isChecked());
+    QCOMPARE(m_toolbar->button(button)->toolTip(), button);
+    const auto& box = document->rtfText();
+    const bool applied = button == u"Bold"_qs        ? box.SelBold() == Tristate::True
+        : button == u"Italic"_qs                     ? box.SelItalic() == Tristate::True
+        : button == u"Underline"_qs                  ? box.SelUnderline() == Tristate::True
+        : button == u"Center"_qs                     ? box.SelAlignment() == Alignment::Center
+        : button == u"Align Right"_qs                ? box.SelAlignment() == Alignment::Right
+                                                     : box.SelAlignment() == Alignment::Left;
+    QVERIFY(applied);
 }
 
 void TestMainToolbar::cleanup()
