@@ -57,7 +57,6 @@ bool execPrintDialog(QWidget* parent, const QString& title, int flags, QPrinter&
 CommonDialog::CommonDialog(QWidget* parentWindow, QObject* parent)
     : QObject(parent)
     , m_parentWindow(parentWindow)
-    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("dlgCommonDialog"));
 }
@@ -105,19 +104,29 @@ bool CommonDialog::ShowPrinter()
 {
     // The page-range choice is off, so a range left over from an earlier dialog must not
     // narrow what is printed.
-    m_printer->setFromTo(0, 0);
-    m_printer->setPrintRange((Flags & kPrintSelection) ? QPrinter::Selection : QPrinter::AllPages);
+    QPrinter& chosen = printer();
+    chosen.setFromTo(0, 0);
+    chosen.setPrintRange((Flags & kPrintSelection) ? QPrinter::Selection : QPrinter::AllPages);
     bool accepted = false;
     if (answerer())
-        accepted = !answerer()({Kind::Printer, DialogTitle, {}, Flags, m_printer.get()}).isEmpty();
+        accepted = !answerer()({Kind::Printer, DialogTitle, {}, Flags, &chosen}).isEmpty();
     else
-        accepted = execPrintDialog(m_parentWindow, DialogTitle, Flags, *m_printer);
+        accepted = execPrintDialog(m_parentWindow, DialogTitle, Flags, chosen);
     return accepted || !CancelError;
 }
 
 QPrinter* CommonDialog::Printer() const
 {
-    return (Flags & kReturnPrinter) ? m_printer.get() : nullptr;
+    return (Flags & kReturnPrinter) ? &printer() : nullptr;
+}
+
+QPrinter& CommonDialog::printer() const
+{
+    // Made on first use: asking the print system for its printers costs start-up time
+    // that a session without printing should not pay.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
 }
 
 void CommonDialog::setAnswerer(Answerer replacement)

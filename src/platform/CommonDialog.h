@@ -66,9 +66,10 @@ public:
 
 private:
     bool showFileDialog(Kind kind);
+    QPrinter& printer() const;
 
     QWidget* m_parentWindow = nullptr;
-    std::unique_ptr<QPrinter> m_printer;
+    mutable std::unique_ptr<QPrinter> m_printer;
 };
 
 } // namespace quillstow::platform
