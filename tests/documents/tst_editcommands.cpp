@@ -1,3 +1,4 @@
+#include "Selection.h"
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
@@ -13,19 +14,8 @@
 
 using quillstow::documents::DocumentCommands;
 using quillstow::documents::frmDocument;
+using quillstow::testing::select;
 using quillstow::platform::Tristate;
-
-namespace {
-
-void select(frmDocument& document, int anchor, int position)
-{
-    QTextCursor cursor(document.rtfText().document());
-    cursor.setPosition(anchor);
-    cursor.setPosition(position, QTextCursor::KeepAnchor);
-    document.rtfText().setTextCursor(cursor);
-}
-
-} // namespace
 
 class TestEditCommands final : public QObject {
     Q_OBJECT

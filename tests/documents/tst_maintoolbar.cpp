@@ -1,4 +1,5 @@
 #include "DialogScript.h"
+#include "Selection.h"
 #include "app/MainToolbar.h"
 #include "app/frmMain.h"
 #include "documents/DocumentCommands.h"
@@ -21,6 +22,7 @@
 using quillstow::app::MainToolbar;
 using quillstow::documents::DocumentCommands;
 using quillstow::documents::frmDocument;
+using quillstow::testing::select;
 using quillstow::platform::Alignment;
 using quillstow::platform::Tristate;
 
@@ -29,13 +31,6 @@ namespace {
 const QStringList kFormatKeys{u"Bold"_qs, u"Italic"_qs, u"Underline"_qs,
                               u"Align Left"_qs, u"Center"_qs, u"Align Right"_qs};
 
-void select(frmDocument& document, int anchor, int position)
-{
-    QTextCursor cursor(document.rtfText().document());
-    cursor.setPosition(anchor);
-    cursor.setPosition(position, QTextCursor::KeepAnchor);
-    document.rtfText().setTextCursor(cursor);
-}
 
 } // namespace
 
