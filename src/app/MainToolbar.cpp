@@ -32,8 +32,14 @@ const QString kAlignRight = QStringLiteral("Align Right");
 
 QIcon toolbarIcon(const QString& themeName, const QString& artwork)
 {
-    // Desktop themes first; our own drawings where no theme resolves.
-    return QIcon::fromTheme(themeName, QIcon(u":/toolbar/" + artwork + u".svg"));
+    // Desktop themes first; our own drawings where no theme resolves. Without a desktop
+    // theme only "hicolor" is left, which holds application icons and never these, and
+    // searching all of it for every button would only slow the start.
+    QIcon ownArtwork(u":/toolbar/" + artwork + u".svg");
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == u"hicolor")
+        return ownArtwork;
+    return QIcon::fromTheme(themeName, ownArtwork);
 }
 
 Tristate readFormat(const platform::RichTextBox& box, const QString& key)
