@@ -69,10 +69,9 @@ def process_tree(root):
     return tree
 
 
-def waiting_threads(pids):
-    """How many threads of these processes are running, runnable or in a disk wait: a
-    tree stalled on a busy machine is not a quiet one."""
-    waiting = 0
+def thread_files(pids, name):
+    """(thread id, text of /proc/PID/task/TID/NAME) for every thread of these processes
+    that can still be read."""
     for pid in pids:
         try:
             tids = os.listdir(f"/proc/{pid}/task")
@@ -80,13 +79,16 @@ def waiting_threads(pids):
             continue
         for tid in tids:
             try:
-                with open(f"/proc/{pid}/task/{tid}/stat") as stat:
-                    text = stat.read()
+                with open(f"/proc/{pid}/task/{tid}/{name}") as file:
+                    yield tid, file.read()
             except OSError:
                 continue
-            if text[text.rindex(")") + 2] in "RD":
-                waiting += 1
-    return waiting
+
+
+def waiting_threads(pids):
+    """How many threads of these processes are running, runnable or in a disk wait: a
+    tree stalled on a busy machine is not a quiet one."""
+    return sum(1 for _, text in thread_files(pids, "stat") if text[text.rindex(")") + 2] in "RD")
 
 
 def pss_bytes(pids):
@@ -132,18 +134,12 @@ class Tracker:
     def thread_cpu_seconds(self):
         """CPU time of every thread of the tree so far; a thread that ended keeps what it
         was last seen with."""
-        for pid in self.pids:
+        for tid, text in thread_files(self.pids, "schedstat"):
             try:
-                tids = os.listdir(f"/proc/{pid}/task")
-            except OSError:
+                nanoseconds = int(text.split()[0])
+            except (ValueError, IndexError):
                 continue
-            for tid in tids:
-                try:
-                    with open(f"/proc/{pid}/task/{tid}/schedstat") as schedstat:
-                        nanoseconds = int(schedstat.read().split()[0])
-                except (OSError, ValueError, IndexError):
-                    continue
-                self.thread_ns[tid] = max(nanoseconds, self.thread_ns.get(tid, 0))
+            self.thread_ns[tid] = max(nanoseconds, self.thread_ns.get(tid, 0))
         return sum(self.thread_ns.values()) / 1e9
 
     def cpu_ticks(self):
