@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libgl-dev
     qt6-svg-dev qt6-image-formats-plugins
     libqt6svg6  # the SVG icon engine that draws the window icon
+    libfontconfig-dev  # read ahead on a thread of its own at start-up
     libbenchmark-dev
     # tests: a real X server, input and window tools, PDF text, peer RTF programs
     xvfb xauth xdotool x11-utils x11-apps imagemagick poppler-utils

@@ -7,6 +7,11 @@
 
 namespace quillstow::app {
 
+QString frmMain::browserHomeAddress()
+{
+    return QStringLiteral("c:\\");
+}
+
 void frmMain::OpenBrowserPane(const QString& startingAddress)
 {
     // Without a browser control there is no pane to open.

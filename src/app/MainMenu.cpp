@@ -175,7 +175,7 @@ void frmMain::connectMenuCommands()
     }
 
     connect(action(QStringLiteral("mnuViewWebBrowser")), &QAction::triggered, this,
-            [this] { OpenBrowserPane(QStringLiteral("c:\\")); });
+            [this] { OpenBrowserPane(browserHomeAddress()); });
 
     const QList<std::pair<QString, Arrangement>> arrangements = {
         {QStringLiteral("mnuWindowCascade"), Arrangement::Cascade},

@@ -18,7 +18,6 @@ namespace {
 
 // The toolbar's design height, in twips; its buttons and the stamp set the rest.
 constexpr double kToolBarHeight = 420;
-const QString kStartingAddress = QStringLiteral("c:\\");
 
 } // namespace
 
@@ -104,8 +103,8 @@ QMenu* frmMain::createPopupMenu()
 void frmMain::loadStep()
 {
     applyPlacement(this, readPlacement());
-    OpenBrowserPane(kStartingAddress);
-    OpenBrowserPane(kStartingAddress);
+    for (int pane = 0; pane < kStartingBrowserPanes; ++pane)
+        OpenBrowserPane(browserHomeAddress());
     FillDateStamp();
 }
 

@@ -33,6 +33,11 @@ public:
     void CreateDocumentWindow();
     // Opens one browser pane on `startingAddress` (BrowserBindings.cpp).
     void OpenBrowserPane(const QString& startingAddress);
+    // Where new browser panes open, and how many the load step opens there; known ahead
+    // so that the program can have their controls start loading before the window is
+    // built (BrowserBindings.cpp).
+    static QString browserHomeAddress();
+    static constexpr int kStartingBrowserPanes = 2;
     // Asked before the main window closes; false keeps it open (DocumentBindings.cpp).
     bool confirmCloseDocuments();
 

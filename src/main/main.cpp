@@ -1,5 +1,8 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
+#include "platform/StartupWarmUp.h"
+#include "platform/Volumes.h"
+#include "platform/web/PreparedBrowsers.h"
 #include "platform/web/WebEngineBrowser.h"
 
 #include <QApplication>
@@ -26,13 +29,23 @@ void describeApplication()
 
 int main(int argc, char* argv[])
 {
-    quillstow::platform::web::prepareWebEngine();
+    using quillstow::app::frmMain;
+    namespace platform = quillstow::platform;
+
+    platform::web::prepareWebEngine();
+    // Start-up runs on several cores where it can: fonts and image plug-ins load on
+    // threads of their own while the display is opened, and the start-up panes' pages
+    // load while the window is built.
+    platform::StartupWarmUp warmUp;
     QApplication application(argc, argv);
+    warmUp.loadImagePlugins();
     describeApplication();
+    platform::web::PreparedBrowsers browsers(platform::Volumes::system(),
+                                             frmMain::kStartingBrowserPanes,
+                                             frmMain::browserHomeAddress());
     quillstow::app::Services services;
-    services.makeWebBrowser = [](QWidget* parent) {
-        return quillstow::platform::web::makeWebEngineBrowser(parent);
-    };
+    services.makeWebBrowser = [&browsers](QWidget* parent) { return browsers.take(parent); };
+    warmUp.wait();
     const auto window = quillstow::app::Main(std::move(services));
     return application.exec();
 }

@@ -2,6 +2,7 @@
 #include "platform/Volumes.h"
 #include "platform/WebBrowser.h"
 #include "platform/web/EngineBrowser.h"
+#include "platform/web/PreparedBrowsers.h"
 #include "platform/web/WebEngineBrowser.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ using quillstow::platform::Volumes;
 using quillstow::platform::WebBrowser;
 using quillstow::platform::web::EngineBrowser;
 using quillstow::platform::web::makeWebEngineBrowser;
+using quillstow::platform::web::PreparedBrowsers;
 
 namespace {
 
@@ -125,6 +127,11 @@ private Q_SLOTS:
     void addressesThatNameNothing_data();
     void addressesThatNameNothing();
     void deadRenderProcessIsReportedAndRefreshed();
+    void preloadIsTakenOverBySameAddress_data();
+    void preloadIsTakenOverBySameAddress();
+    void preloadGivesWayToOtherRequests();
+    void preparedBrowsersGoToTheFirstPanes();
+    void paneOpensOnTheRoot_data();
     void paneOpensOnTheRoot();
     void paneShowsWorkingAndStops();
 };
@@ -273,9 +280,95 @@ void tst_WebEngine::deadRenderProcessIsReportedAndRefreshed()
     QCOMPARE(browser->LocationURL(), QUrl::fromLocalFile(page).toString());
 }
 
+void tst_WebEngine::preloadIsTakenOverBySameAddress_data()
+{
+    QTest::addColumn<bool>("preloadFinishedFirst");
+    QTest::newRow("asked while loading") << false;
+    QTest::newRow("asked once loaded") << true;
+}
+
+void tst_WebEngine::preloadIsTakenOverBySameAddress()
+{
+    QFETCH(bool, preloadFinishedFirst);
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy loads(browser->page(), &QWebEnginePage::loadStarted);
+    QSignalSpy pageLoaded(browser->page(), &QWebEnginePage::loadFinished);
+    QStringList events;
+    connect(browser, &WebBrowser::NavigateComplete2, this, [&] { events << QStringLiteral("navigate"); });
+    connect(browser, &WebBrowser::DownloadComplete, this, [&] { events << QStringLiteral("download"); });
+
+    browser->preload(QStringLiteral("c:\\"));
+    if (preloadFinishedFirst) {
+        QVERIFY(waitUntil([&] { return pageLoaded.count() == 1; }));
+        QVERIFY(events.isEmpty()); // nobody asked yet
+    }
+    browser->Navigate(QStringLiteral("c:\\"));
+    QVERIFY(browser->Busy());
+    QVERIFY(waitUntil([&] { return events.size() == 2; }));
+    QCOMPARE(events, (QStringList{QStringLiteral("navigate"), QStringLiteral("download")}));
+    QVERIFY(!browser->Busy());
+    QCOMPARE(browser->LocationURL(), QStringLiteral("file:///"));
+
+    // The page was loaded once, and its end reported once: no second entry to go back to.
+    QTest::qWait(200);
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(loads.count(), 1);
+    QVERIFY(!browser->GoBack());
+}
+
+void tst_WebEngine::preloadGivesWayToOtherRequests()
+{
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->preload(QStringLiteral("c:\\"));
+    browser->Navigate(fixtureFolder() + QStringLiteral("/page.html"));
+    QVERIFY(waitUntil([&] { return browser->LocationName() == u"Fixture page" && !browser->Busy(); }));
+    QVERIFY(completions.count() >= 1);
+
+    // Asking for the preloaded address now is an ordinary navigation.
+    const qsizetype before = completions.count();
+    browser->Navigate(QStringLiteral("c:\\"));
+    QVERIFY(waitForLoad(completions, before + 1));
+    QCOMPARE(browser->LocationURL(), QStringLiteral("file:///"));
+    QVERIFY(browser->GoBack());
+}
+
+void tst_WebEngine::preparedBrowsersGoToTheFirstPanes()
+{
+    Host host;
+    auto prepared = std::make_unique<PreparedBrowsers>(Volumes::system(), 2, QStringLiteral("c:\\"));
+    WebBrowser* first = prepared->take(&host);
+    QCOMPARE(first->parent(), &host);
+    QCOMPARE(first->view()->parentWidget(), &host);
+    // Already on its way before anyone navigates.
+    QVERIFY(waitUntil([&] { return first->LocationURL() == u"file:///"; }));
+
+    WebBrowser* second = prepared->take(&host);
+    QVERIFY(second != first);
+    QCOMPARE(second->LocationURL(), QStringLiteral("file:///"));
+    WebBrowser* third = prepared->take(&host);
+    QCOMPARE(third->parent(), &host);
+    QVERIFY(third->LocationURL().isEmpty());
+
+    // One left untaken goes with its keeper.
+    auto keeper = std::make_unique<PreparedBrowsers>(Volumes::system(), 1, QStringLiteral("c:\\"));
+    keeper.reset();
+}
+
+void tst_WebEngine::paneOpensOnTheRoot_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("new control") << false;
+    QTest::newRow("prepared control") << true;
+}
+
 void tst_WebEngine::paneOpensOnTheRoot()
 {
-    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&makeWebEngineBrowser));
+    QFETCH(bool, prepared);
+    PreparedBrowsers browsers(Volumes::system(), prepared ? 1 : 0, QStringLiteral("c:\\"));
+    frmBrowser pane([&browsers](QWidget* parent) { return browsers.take(parent); });
     pane.setStartingAddress(QStringLiteral("c:\\"));
     pane.show();
     auto* address = pane.findChild<QComboBox*>(QStringLiteral("cboAddress"));

@@ -49,7 +49,6 @@ EngineBrowser::EngineBrowser(const Volumes& volumes, QWidget* parent)
     m_view->setObjectName(QStringLiteral("brwWebBrowser"));
     applySafeSettings(m_view->settings());
     m_startWatch.setSingleShot(true);
-    m_startWatch.setInterval(kLoadStartMilliseconds);
     connect(&m_startWatch, &QTimer::timeout, this, [this] {
         if (m_requested && !m_loading)
             onLoadFinished();
@@ -73,8 +72,20 @@ QWebEnginePage* EngineBrowser::page() const
     return m_view->page();
 }
 
+void EngineBrowser::preload(const QString& address)
+{
+    const QUrl url = m_volumes.toUrl(address);
+    if (!url.isValid() || url.isEmpty())
+        return;
+    m_preloaded = address;
+    m_preloadFinished = false;
+    load(url);
+}
+
 void EngineBrowser::Navigate(const QString& address)
 {
+    if (takeOverPreload(address))
+        return;
     const QUrl url = m_volumes.toUrl(address);
     if (!url.isValid() || url.isEmpty()) {
         showNotice({address, tr("Address not found")},
@@ -86,6 +97,7 @@ void EngineBrowser::Navigate(const QString& address)
 
 bool EngineBrowser::GoBack()
 {
+    dropPreload();
     if (!m_view->history()->canGoBack())
         return false;
     request();
@@ -95,6 +107,7 @@ bool EngineBrowser::GoBack()
 
 bool EngineBrowser::GoForward()
 {
+    dropPreload();
     if (!m_view->history()->canGoForward())
         return false;
     request();
@@ -104,16 +117,19 @@ bool EngineBrowser::GoForward()
 
 void EngineBrowser::GoHome()
 {
+    dropPreload();
     load(QUrl::fromLocalFile(QDir::homePath()));
 }
 
 void EngineBrowser::GoSearch()
 {
+    dropPreload();
     load(searchPage());
 }
 
 void EngineBrowser::Refresh()
 {
+    dropPreload();
     if (m_notice) {
         Navigate(m_notice->address);
         return;
@@ -124,6 +140,7 @@ void EngineBrowser::Refresh()
 
 void EngineBrowser::Stop()
 {
+    dropPreload();
     m_startWatch.stop();
     m_requested = false;
     m_loading = false;
@@ -159,10 +176,32 @@ QString EngineBrowser::LocationURL() const
     return m_view->url().toString();
 }
 
+bool EngineBrowser::takeOverPreload(const QString& address)
+{
+    const bool same = m_preloaded == address;
+    const bool finished = m_preloadFinished;
+    dropPreload();
+    if (!same)
+        return false;
+    if (finished) {
+        // Busy from the call on, as for any request; the end is reported on the next
+        // turn of the event loop, as a real load's would be, unless a request comes first.
+        request();
+        m_startWatch.start(0);
+    }
+    return true;
+}
+
+void EngineBrowser::dropPreload()
+{
+    m_preloaded.reset();
+    m_preloadFinished = false;
+}
+
 void EngineBrowser::request()
 {
     m_requested = true;
-    m_startWatch.start();
+    m_startWatch.start(kLoadStartMilliseconds);
 }
 
 void EngineBrowser::load(const QUrl& url)
@@ -192,6 +231,10 @@ void EngineBrowser::onLoadFinished()
     m_startWatch.stop();
     m_requested = false;
     m_loading = false;
+    if (m_preloaded) {
+        m_preloadFinished = true;
+        return;
+    }
     Q_EMIT NavigateComplete2();
     Q_EMIT DownloadComplete();
 }
@@ -203,6 +246,11 @@ void EngineBrowser::onRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
     m_startWatch.stop();
     m_requested = false;
     m_loading = false;
+    // Nobody has asked for a preloaded page yet: the request that does loads it afresh.
+    if (m_preloaded) {
+        dropPreload();
+        return;
+    }
     // The page goes on in a new render process, after the dead one's signals are through.
     QTimer::singleShot(0, this, [this, address] {
         showNotice({address, tr("Page stopped")},

@@ -18,6 +18,11 @@ namespace quillstow::platform::web {
 // The web browser control over a QWebEngineView. Busy follows loadStarted and
 // loadFinished, which bracket the page's loading exactly; the end of every load raises
 // NavigateComplete2 and then DownloadComplete.
+//
+// A control may start loading an address before anyone asks for it (preload): nothing
+// is reported of that load, and when Navigate then asks for the same address it takes
+// the load over, reporting its end as its own, instead of starting the page again. Any
+// other request drops the preload and goes ahead as usual.
 class EngineBrowser final : public WebBrowser {
     Q_OBJECT
 public:
@@ -36,6 +41,7 @@ public:
     QString LocationURL() const override;
 
     QWebEnginePage* page() const;
+    void preload(const QString& address);
 
 private:
     // A page of the control's own standing in for a location it could not show.
@@ -44,6 +50,8 @@ private:
         QString title;
     };
 
+    bool takeOverPreload(const QString& address);
+    void dropPreload();
     void request();
     void load(const QUrl& url);
     void showNotice(const Notice& notice, const QString& text);
@@ -61,6 +69,9 @@ private:
     QTimer m_startWatch;
     std::optional<Notice> m_pendingNotice;
     std::optional<Notice> m_notice;
+    // The address loaded ahead of any request, until a request takes it over or drops it.
+    std::optional<QString> m_preloaded;
+    bool m_preloadFinished = false;
 };
 
 } // namespace quillstow::platform::web
