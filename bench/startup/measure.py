@@ -15,9 +15,10 @@ For each run of each program, from the moment the process is started:
              page once;
   idle CPU   the CPU time the tree uses over the idle seconds that follow, counted per
              thread in nanoseconds.
-Runs of the programs alternate, so a slow phase of the machine hits them alike. Every
-run starts with a fresh, empty home folder (a first start, caches cold); with --warm each
-program keeps one home across its runs, after a first run that is not counted.
+Runs of the programs alternate, in turn in either order, so a slow phase of the machine
+hits them alike. Every run starts with a fresh, empty home folder (a first start, caches
+cold); with --warm each program keeps one home across its runs, after a first run that
+is not counted.
 """
 
 import argparse
@@ -258,7 +259,9 @@ def mib(value):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=5)
+    # Start-up times on a shared machine spread by a tenth either way: an odd number of
+    # runs that is large enough for a steady median.
+    parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--warm", action="store_true",
                         help="keep each program's home across runs, after one uncounted run")
@@ -288,7 +291,9 @@ def main():
             if arguments.warm:
                 measure_once(binary, display, 0, logs, None, name, "warm-up", homes[name])
         for run in range(arguments.runs):
-            for name, binary in programs:
+            # Every other run in the opposite order, so neither program always follows
+            # the other.
+            for name, binary in (programs if run % 2 == 0 else programs[::-1]):
                 figures = measure_once(binary, display, arguments.idle_seconds, logs,
                                        arguments.screenshots, name, run, homes.get(name))
                 results[name].append(figures)
