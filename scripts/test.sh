@@ -10,7 +10,7 @@ echo "== build"
 BUILD_DIR=build scripts/build.sh -DQUILLSTOW_WERROR=ON
 
 echo "== tests"
-xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" \
     ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 
 if [ -f tests/rtf/CMakeLists.txt ]; then

@@ -162,8 +162,11 @@ class Tracker:
 
 def start_display():
     read_end, write_end = os.pipe()
+    # -noreset: the server would reset whenever one run's program has quit, and refuse
+    # the next run's program if it connected during the reset.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as numbers:

@@ -98,7 +98,9 @@ e2e_begin() {
     trap e2e_cleanup EXIT
 
     # -displayfd picks a free display number and reports it once the server listens.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    # -noreset: an X server resets when its last client leaves and refuses whoever
+    # connects meanwhile, such as the program started again right after it quit.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     server=$!
     wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
     export DISPLAY=:$(head -n 1 "$work/display")
