@@ -1,5 +1,6 @@
 // Files other programs wrote (see fixtures/reader/PEERS.md) read with their text, formats
 // and structure, including those programs' own habits.
+#include "BlockWith.h"
 #include "rtf/Codec.h"
 
 #include <QFile>
@@ -22,15 +23,6 @@ std::unique_ptr<QTextDocument> loadFixture(const char* name)
     if (file.open(QIODevice::ReadOnly))
         rtf::read(file.readAll(), *document);
     return document;
-}
-
-QTextBlock blockWith(const QTextDocument& document, const QString& text)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.text() == text)
-            return block;
-    }
-    return {};
 }
 
 QTextCharFormat formatAt(const QTextDocument& document, const QString& probe)

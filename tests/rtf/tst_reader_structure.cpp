@@ -1,3 +1,4 @@
+#include "BlockWith.h"
 #include "rtf/Codec.h"
 
 #include <QBuffer>
@@ -20,15 +21,6 @@ std::unique_ptr<QTextDocument> load(const QByteArray& rtf)
     auto document = std::make_unique<QTextDocument>();
     rtf::read(rtf, *document);
     return document;
-}
-
-QTextBlock blockWith(const QTextDocument& document, const QString& text)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.text() == text)
-            return block;
-    }
-    return {};
 }
 
 QTextTable* firstTable(const QTextDocument& document)
