@@ -3,23 +3,12 @@
 #include "platform/Twips.h"
 #include "rtf/Codec.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
-#include <QPainter>
-#include <QPointer>
-#include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
-#include <QTextFrame>
 
 #include <optional>
-
-#include <memory>
 
 namespace quillstow::platform {
 namespace {
@@ -105,79 +94,6 @@ QString plainSelection(const QTextCursor& cursor)
     text.replace(QChar::ParagraphSeparator, u'\n');
     text.replace(QChar::LineSeparator, u'\n');
     return text;
-}
-
-// A device or pipe cannot be replaced by renaming a finished file over it, and must not
-// be: such a target is written in place.
-FileResult writeInPlace(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {file.errorString()};
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return {file.errorString()};
-    return {};
-}
-
-FileResult writeReplacing(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return {reason};
-    }
-    if (!file.commit())
-        return {file.errorString()};
-    return {};
-}
-
-// Page margins of printed documents, in screen pixels at the layout's reference resolution.
-constexpr int kPrintMarginPixels = 76; // two centimetres at 96 dpi
-
-// Lays the document out on the printer's pages and prints each page. Copies the printer
-// cannot make itself are printed here, collated or not as the printer is set.
-void printPages(const QTextDocument& source, QPrinter& printer)
-{
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    const std::unique_ptr<QTextDocument> document(source.clone());
-    document->documentLayout()->setPaintDevice(&printer);
-    QTextFrameFormat frame = document->rootFrame()->frameFormat();
-    frame.setMargin(kPrintMarginPixels);
-    document->rootFrame()->setFrameFormat(frame);
-    const QSizeF page(printer.width(), printer.height());
-    document->setPageSize(page);
-
-    const int pages = document->pageCount();
-    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
-    bool first = true;
-    const auto printPage = [&](int index) {
-        if (!first)
-            printer.newPage();
-        first = false;
-        const QRectF view(QPointF(0, index * page.height()), page);
-        painter.save();
-        painter.translate(0, -view.top());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        document->documentLayout()->draw(&painter, context);
-        painter.restore();
-    };
-    if (printer.collateCopies()) {
-        for (int copy = 0; copy < copies; ++copy)
-            for (int index = 0; index < pages; ++index)
-                printPage(index);
-    } else {
-        for (int index = 0; index < pages; ++index)
-            for (int copy = 0; copy < copies; ++copy)
-                printPage(index);
-    }
 }
 
 } // namespace
@@ -353,71 +269,6 @@ int RichTextBox::SelLength() const
 {
     const QTextCursor cursor = textCursor();
     return cursor.selectionEnd() - cursor.selectionStart();
-}
-
-void RichTextBox::SelPrint(QPrinter& printer) const
-{
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection()) {
-        PrintDocument(printer);
-        return;
-    }
-    QTextDocument selection;
-    selection.setDefaultFont(document()->defaultFont());
-    selection.setUseDesignMetrics(document()->useDesignMetrics());
-    QTextCursor(&selection).insertFragment(cursor.selection());
-    printPages(selection, printer);
-}
-
-void RichTextBox::PrintDocument(QPrinter& printer) const
-{
-    printPages(*document(), printer);
-}
-
-FileResult RichTextBox::LoadFile(const QString& path)
-{
-    QFile file(path);
-    if (QFileInfo(path).isDir())
-        return {tr("It is a folder, not a file.")};
-    if (!file.open(QIODevice::ReadOnly))
-        return {file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {file.errorString()};
-
-    // Read into a document of its own and put it in place whole: building it inside the
-    // editor would lay it out again after every edit, several times slower on big files.
-    // It also starts a fresh history, with nothing to undo back into the old content.
-    m_loading = true;
-    auto* loaded = new QTextDocument(this);
-    loaded->setDefaultFont(document()->defaultFont());
-    loaded->setUndoRedoEnabled(false);
-    rtf::read(bytes, *loaded);
-    loaded->setUndoRedoEnabled(true);
-    loaded->setModified(false);
-    const QPointer<QTextDocument> previous = document();
-    setDocument(loaded);
-    if (previous && previous->parent() == this)
-        delete previous;
-    applyWrapWidth();
-    QTextCursor start(document());
-    setTextCursor(start);
-    m_loading = false;
-    m_lastAnchor = 0;
-    m_lastPosition = 0;
-    Q_EMIT SelChange();
-    return {};
-}
-
-FileResult RichTextBox::SaveFile(const QString& path)
-{
-    const QByteArray bytes = rtf::write(*document());
-    const QFileInfo target(path);
-    const bool special = target.exists() && !target.isFile() && !target.isDir();
-    FileResult result = special ? writeInPlace(path, bytes) : writeReplacing(path, bytes);
-    if (result.ok())
-        document()->setModified(false);
-    return result;
 }
 
 bool RichTextBox::Move(float left, float top, float width, float height)
