@@ -1,0 +1,141 @@
+#include "rtf/WriterDocument.h"
+
+namespace quillstow::rtf::writer {
+
+namespace {
+
+bool isBullet(QTextListFormat::Style style)
+{
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare;
+}
+
+char16_t bulletFor(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListCircle: return 0x25e6;
+    case QTextListFormat::ListSquare: return 0x25aa;
+    default: return 0x2022;
+    }
+}
+
+int numberFormatCode(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListUpperRoman: return 1;
+    case QTextListFormat::ListLowerRoman: return 2;
+    case QTextListFormat::ListUpperAlpha: return 3;
+    case QTextListFormat::ListLowerAlpha: return 4;
+    case QTextListFormat::ListDecimal: return 0;
+    default: return 23; // bullet
+    }
+}
+
+// The level's text: a length, then the characters, with a placeholder byte standing for
+// the number of the level.
+void writeLevelText(WriterStream& out, const QTextListFormat& format, int level)
+{
+    out.open();
+    out.word("leveltext");
+    if (isBullet(format.style())) {
+        out.byte(1);
+        const char16_t bullet = bulletFor(format.style());
+        out.text(QStringView(&bullet, 1));
+        out.text(u";");
+        out.close();
+        out.open();
+        out.word("levelnumbers");
+        out.text(u";");
+        out.close();
+        return;
+    }
+    const QString prefix = format.numberPrefix();
+    const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()
+                                                                              : QStringLiteral(".");
+    const int length = int(qMin<qsizetype>(prefix.size() + 1 + suffix.size(), 255));
+    out.byte(length);
+    out.text(prefix);
+    out.byte(level);
+    out.text(suffix);
+    out.text(u";");
+    out.close();
+    out.open();
+    out.word("levelnumbers");
+    out.byte(int(prefix.size() + 1));
+    out.text(u";");
+    out.close();
+}
+
+} // namespace
+
+int listLevel(const QTextListFormat& format)
+{
+    return qBound(0, format.indent() - 1, kListLevels - 1);
+}
+
+void DocumentWriter::writeListTable()
+{
+    // One list definition per list of the document. Every level takes the list's style,
+    // so a reader finds it at the level the paragraphs name, whichever their indent.
+    out_->destination("listtable");
+    const auto& lists = tables_.lists();
+    for (std::size_t n = 0; n < lists.size(); ++n) {
+        const QTextListFormat format = lists[n]->format();
+        out_->newline();
+        out_->open();
+        out_->word("list");
+        out_->word("listtemplateid", int(n + 1));
+        out_->word("listsimple", 0);
+        for (int level = 0; level < kListLevels; ++level) {
+            out_->newline();
+            out_->open();
+            out_->word("listlevel");
+            out_->word("levelnfc", numberFormatCode(format.style()));
+            out_->word("levelnfcn", numberFormatCode(format.style()));
+            out_->word("leveljc", 0);
+            out_->word("levelfollow", 0);
+            out_->word("levelstartat", 1);
+            writeLevelText(*out_, format, level);
+            out_->word("fi", -kListIndentTwips);
+            out_->word("li", kListIndentTwips * (level + 2));
+            out_->close();
+        }
+        out_->word("listid", int(n + 1));
+        out_->close();
+    }
+    out_->close();
+    out_->newline();
+    out_->destination("listoverridetable");
+    for (std::size_t n = 0; n < lists.size(); ++n) {
+        out_->open();
+        out_->word("listoverride");
+        out_->word("listid", int(n + 1));
+        out_->word("listoverridecount", 0);
+        out_->word("ls", int(n + 1));
+        out_->close();
+    }
+    out_->close();
+    out_->newline();
+}
+
+void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* list)
+{
+    // The marker as plain text, for readers that know no lists; list-aware readers
+    // skip this group. It is \listtext, the fallback that belongs to \ls lists: some
+    // list-aware readers show a \pntext group as text beside their own marker.
+    out_->open();
+    out_->word("listtext");
+    out_->word("pard");
+    out_->word("plain");
+    const QTextListFormat::Style style = list->format().style();
+    if (isBullet(style)) {
+        const char16_t bullet = bulletFor(style);
+        out_->text(QStringView(&bullet, 1));
+    } else {
+        out_->text(list->itemText(block));
+    }
+    out_->word("tab");
+    out_->close();
+}
+
+} // namespace quillstow::rtf::writer

@@ -1,0 +1,135 @@
+#include "rtf/WriterDocument.h"
+
+#include <QTextBlock>
+
+namespace quillstow::rtf::writer {
+
+namespace {
+
+QString familyOf(const QTextCharFormat& format, const QString& fallback)
+{
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.front().isEmpty())
+        return families.front();
+    return fallback;
+}
+
+} // namespace
+
+void DocumentWriter::writeRuns(const QTextBlock& block)
+{
+    QString openLink;
+    bool linkOpen = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        const QString href = format.isAnchor() ? format.anchorHref() : QString();
+        if (linkOpen && href != openLink) {
+            out_->close();
+            out_->close();
+            out_->close();
+            linkOpen = false;
+        }
+        if (!href.isEmpty() && !linkOpen) {
+            out_->open();
+            out_->word("field");
+            out_->destination("fldinst");
+            out_->open();
+            QString target = href;
+            target.replace(u'"', QStringLiteral("%22"));
+            out_->text(QString(QStringLiteral("HYPERLINK \"") + target + u'"'));
+            out_->close();
+            out_->close();
+            out_->open();
+            out_->word("fldrslt");
+            out_->open();
+            openLink = href;
+            linkOpen = true;
+        }
+        for (const QString& name : format.anchorNames()) {
+            out_->destination("bkmkstart");
+            out_->text(name);
+            out_->close();
+            out_->destination("bkmkend");
+            out_->text(name);
+            out_->close();
+        }
+        if (format.isImageFormat()) {
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size(); ++i)
+                writeImage(format.toImageFormat());
+            continue;
+        }
+        const QByteArray& properties = characterProperties(format, fragment.charFormatIndex());
+        if (properties.isEmpty()) {
+            out_->text(fragment.text());
+            continue;
+        }
+        out_->open();
+        out_->words(properties);
+        out_->text(fragment.text());
+        out_->close();
+    }
+    if (linkOpen) {
+        out_->close();
+        out_->close();
+        out_->close();
+    }
+}
+
+// The control words of a character format, relative to \plain with the document's
+// default font and size.
+const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyFormat, int formatIndex)
+{
+    auto it = characterCache_.constFind(formatIndex);
+    if (it != characterCache_.cend())
+        return *it;
+    const QTextCharFormat format = anyFormat.toCharFormat();
+    QByteArray words;
+    auto add = [&words](const char* word, int value = INT_MIN) {
+        words.append('\\');
+        words.append(word);
+        if (value != INT_MIN)
+            words.append(QByteArray::number(value));
+    };
+    const int font = tables_.fontIndex(familyOf(format, defaultFamily_));
+    if (font != 0)
+        add("f", font);
+    const double size = format.fontPointSize();
+    if (size > 0 && halfPoints(size) != defaultHalfPoints_)
+        add("fs", halfPoints(size));
+    if (format.fontWeight() >= QFont::DemiBold)
+        add("b");
+    if (format.fontItalic())
+        add("i");
+    switch (format.underlineStyle()) {
+    case QTextCharFormat::SingleUnderline: add("ul"); break;
+    case QTextCharFormat::DashUnderline: add("uldash"); break;
+    case QTextCharFormat::DotLine: add("uld"); break;
+    case QTextCharFormat::DashDotLine: add("uldashd"); break;
+    case QTextCharFormat::DashDotDotLine: add("uldashdd"); break;
+    case QTextCharFormat::WaveUnderline: add("ulwave"); break;
+    default: break;
+    }
+    if (format.fontStrikeOut())
+        add("strike");
+    switch (format.verticalAlignment()) {
+    case QTextCharFormat::AlignSuperScript: add("super"); break;
+    case QTextCharFormat::AlignSubScript: add("sub"); break;
+    default: break;
+    }
+    switch (format.fontCapitalization()) {
+    case QFont::AllUppercase: add("caps"); break;
+    case QFont::SmallCaps: add("scaps"); break;
+    default: break;
+    }
+    if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
+        add("cf", tables_.colorIndex(format.foreground().color()));
+    if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
+        add("highlight", tables_.colorIndex(format.background().color()));
+    return *characterCache_.insert(formatIndex, words);
+}
+
+} // namespace quillstow::rtf::writer

@@ -1,0 +1,138 @@
+#include "rtf/WriterDocument.h"
+
+namespace quillstow::rtf::writer {
+
+namespace {
+
+std::vector<int> columnEdges(const QTextTable* table, int widthTwips)
+{
+    const int columns = table->columns();
+    const QTextTableFormat format = table->format();
+    const QTextLength tableWidth = format.width();
+    int total = widthTwips;
+    if (tableWidth.type() == QTextLength::FixedLength)
+        total = pixelsToTwips(tableWidth.rawValue());
+    else if (tableWidth.type() == QTextLength::PercentageLength)
+        total = int(widthTwips * tableWidth.rawValue() / 100.0 + 0.5);
+
+    const QList<QTextLength> constraints = format.columnWidthConstraints();
+    std::vector<int> widths(std::size_t(columns), -1);
+    int fixed = 0;
+    int variable = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QTextLength length = c < constraints.size() ? constraints[c] : QTextLength();
+        if (length.type() == QTextLength::FixedLength)
+            widths[std::size_t(c)] = pixelsToTwips(length.rawValue());
+        else if (length.type() == QTextLength::PercentageLength)
+            widths[std::size_t(c)] = int(total * length.rawValue() / 100.0 + 0.5);
+        if (widths[std::size_t(c)] >= 0)
+            fixed += widths[std::size_t(c)];
+        else
+            ++variable;
+    }
+    const int share = variable > 0 ? qMax(1, (total - fixed) / variable) : 0;
+    std::vector<int> edges;
+    int x = 0;
+    for (int c = 0; c < columns; ++c) {
+        x += qMax(1, widths[std::size_t(c)] >= 0 ? widths[std::size_t(c)] : share);
+        edges.push_back(x);
+    }
+    return edges;
+}
+
+} // namespace
+
+void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const std::vector<int>& edges)
+{
+    const QTextTableFormat format = table->format();
+    out_->word("trowd");
+    out_->word("trgaph", pixelsToTwips(format.cellPadding()));
+    out_->word("trleft", 0);
+    const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    if (alignment & Qt::AlignHCenter)
+        out_->word("trqc");
+    else if (alignment & (Qt::AlignRight | Qt::AlignTrailing))
+        out_->word("trqr");
+    if (row < format.headerRowCount())
+        out_->word("trhdr");
+    const int border = format.border() > 0 ? qMax(1, pixelsToTwips(format.border())) : 0;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        if (cell.rowSpan() > 1 || cell.row() != row)
+            out_->word(cell.row() == row ? "clvmgf" : "clvmrg");
+        if (cell.columnSpan() > 1 || cell.column() != c)
+            out_->word(cell.column() == c ? "clmgf" : "clmrg");
+        const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+        switch (cellFormat.verticalAlignment()) {
+        case QTextCharFormat::AlignMiddle: out_->word("clvertalc"); break;
+        case QTextCharFormat::AlignBottom: out_->word("clvertalb"); break;
+        default: break;
+        }
+        if (border > 0) {
+            for (const char* side : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"}) {
+                out_->word(side);
+                out_->word("brdrs");
+                out_->word("brdrw", border);
+            }
+        }
+        if (cellFormat.background().style() != Qt::NoBrush)
+            out_->word("clcbpat", tables_.colorIndex(cellFormat.background().color()));
+        out_->word("cellx", edges[std::size_t(c)]);
+    }
+}
+
+void DocumentWriter::writeTable(const QTextTable* table, int depth, int widthTwips)
+{
+    const std::vector<int> edges = columnEdges(table, widthTwips);
+    const bool nested = depth > 1;
+    for (int row = 0; row < table->rows(); ++row) {
+        out_->newline();
+        if (!nested)
+            writeRowDefinition(table, row, edges);
+        int left = 0;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(row, c);
+            const char* end = nested ? "nestcell" : "cell";
+            if (cell.row() != row || cell.column() != c) {
+                // A cell merged into its neighbour: empty, as readers expect.
+                out_->word("pard");
+                out_->word("intbl");
+                if (nested)
+                    out_->word("itap", depth);
+                out_->word(end);
+            } else {
+                const QTextFrame::iterator begin = cell.begin();
+                const int width = edges[std::size_t(c)] - left;
+                // A cell's content is a run of blocks and nested tables.
+                for (auto it = begin; it != cell.end();) {
+                    const QTextFrame* child = it.currentFrame();
+                    const QTextBlock block = it.currentBlock();
+                    ++it;
+                    const bool last = it == cell.end();
+                    if (const auto* inner = qobject_cast<const QTextTable*>(child))
+                        writeTable(inner, depth + 1, width);
+                    else if (child)
+                        writeFrame(child, depth, last ? end : "par", width);
+                    else if (block.isValid())
+                        writeBlock(block, depth, last ? end : "par");
+                }
+            }
+            left = edges[std::size_t(c)];
+        }
+        if (nested) {
+            out_->destination("nesttableprops");
+            writeRowDefinition(table, row, edges);
+            out_->word("nestrow");
+            out_->close();
+            out_->open();
+            out_->word("nonesttables");
+            out_->word("par");
+            out_->close();
+        } else {
+            out_->word("row");
+        }
+    }
+    out_->newline();
+}
+
+} // namespace quillstow::rtf::writer
