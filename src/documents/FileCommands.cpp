@@ -65,6 +65,8 @@ void DocumentCommands::fileOpen()
     if (document->isModified() && !confirmClose(*document))
         return;
     const platform::FileResult result = document->rtfText().LoadFile(path);
+    if (result.cancelled)
+        return;
     if (!result.ok()) {
         reportFileError(tr("open"), path, result.error);
         return;

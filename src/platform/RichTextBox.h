@@ -13,10 +13,12 @@ enum class Tristate { False, True, Mixed };
 // Paragraph alignment in the numbering the format buttons use.
 enum class Alignment { Left = 0, Right = 1, Center = 2, Mixed = -1 };
 
-// What went wrong with a file: empty when nothing did.
+// What went wrong with a file: empty when nothing did. A read the user cancelled has no
+// error and is not ok either.
 struct FileResult {
     QString error;
-    bool ok() const { return error.isEmpty(); }
+    bool cancelled = false;
+    bool ok() const { return error.isEmpty() && !cancelled; }
 };
 
 // The rich-text box of a document window: the editing widget plus the selection
@@ -57,7 +59,9 @@ public:
     void PrintDocument(QPrinter& printer) const;
 
     // Replaces the content with the file (Rich Text Format, or plain text when it is not)
-    // and marks the document unchanged. On failure the content stays as it was.
+    // and marks the document unchanged. Only regular files up to a size limit are read; a
+    // long read runs behind a progress dialog that can cancel it. On failure or cancel the
+    // content stays as it was.
     FileResult LoadFile(const QString& path);
     // Writes the content as Rich Text Format; an existing file is replaced only once the
     // whole new content is on disk. Marks the document unchanged on success.

@@ -1,8 +1,10 @@
 #include "DialogScript.h"
+#include "Watchdog.h"
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/RichTextBox.h"
+#include "platform/RichTextFile.h"
 #include "support/MessageRecorder.h"
 
 #include <QLineEdit>
@@ -14,13 +16,19 @@
 #include <QTextCursor>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using quillstow::documents::DocumentCommands;
 using quillstow::documents::frmDocument;
 using quillstow::platform::CommonDialog;
 using quillstow::testing::DialogScript;
 using quillstow::testing::MessageRecorder;
+using quillstow::testing::Watchdog;
 using Kind = CommonDialog::Kind;
 
 namespace {
@@ -69,6 +77,57 @@ private:
     rlimit m_saved{};
 };
 
+// What is no document: a named pipe nobody writes to, a socket, a file past the size limit.
+// Returns the path made for `kind`, or a device's own path.
+QString makeHostile(const QTemporaryDir& folder, const QString& kind)
+{
+    if (QDir::isAbsolutePath(kind))
+        return kind;
+    const QString path = folder.filePath(kind);
+    if (kind == u"pipe")
+        mkfifo(QFile::encodeName(path).constData(), 0600);
+    else if (kind == u"socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::close(fd);
+    } else if (kind == u"huge") {
+        QFile file(path); // sparse: costs no disk
+        if (file.open(QIODevice::WriteOnly))
+            file.resize(quillstow::platform::kMaxDocumentFileBytes + 1);
+    } else if (kind == u"folder")
+        QDir(folder.path()).mkdir(kind);
+    else
+        return kind;
+    return path;
+}
+
+// Runs as another user while it lives, without root's right to ignore permissions.
+// Effective ids only, so the test gets them back; every thread of the process follows.
+class AsUser final {
+public:
+    explicit AsUser(const char* name)
+    {
+        if (geteuid() != 0)
+            return;
+        if (const passwd* user = getpwnam(name))
+            m_switched = setegid(user->pw_gid) == 0 && seteuid(user->pw_uid) == 0;
+    }
+    ~AsUser()
+    {
+        if (m_switched) {
+            [[maybe_unused]] const int restored = seteuid(0) + setegid(0);
+        }
+    }
+    AsUser(const AsUser&) = delete;
+    AsUser& operator=(const AsUser&) = delete;
+
+private:
+    bool m_switched = false;
+};
+
 } // namespace
 
 class TestFileCommands final : public QObject {
@@ -84,6 +143,11 @@ private Q_SLOTS:
     void saveUntitledTitlesIt();
     void saveAsThenSave();
     void saveAsCancelled();
+    void openRefusesWhatIsNoDocument_data();
+    void openRefusesWhatIsNoDocument();
+    void saveAsRefusesPipesAndSockets_data();
+    void saveAsRefusesPipesAndSockets();
+    void saveInReadOnlyFolder();
     void saveFailures_data();
     void saveFailures();
     void fullDiskKeepsOldFile();
@@ -249,6 +313,105 @@ void TestFileCommands::saveAsCancelled()
     QCOMPARE(dialogs.requests.size(), 2);
     QCOMPARE(document->Caption(), u"Document 1"_qs);
     QVERIFY(document->isModified());
+}
+
+void TestFileCommands::openRefusesWhatIsNoDocument_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe without a writer") << u"pipe"_qs << u"named pipe"_qs;
+    QTest::newRow("endless device") << u"/dev/zero"_qs << u"device"_qs;
+    QTest::newRow("random device") << u"/dev/urandom"_qs << u"device"_qs;
+    QTest::newRow("socket") << u"socket"_qs << u"socket"_qs;
+    QTest::newRow("past the size limit") << u"huge"_qs << u"larger than"_qs;
+    QTest::newRow("folder") << u"folder"_qs << u"folder"_qs;
+}
+
+// Each of these once hung the window, filled the memory or tried to read gigabytes.
+void TestFileCommands::openRefusesWhatIsNoDocument()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QTemporaryDir folder;
+    const QString path = makeHostile(folder, kind);
+    MessageRecorder messages;
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    frmDocument* document = documentWith(u"before"_qs);
+    document->rtfText().document()->setModified(false);
+    {
+        const Watchdog watchdog("Open of something that is no document");
+        m_commands->fileOpen();
+    }
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY2(messages.messages[0].text.contains(path), qPrintable(messages.messages[0].text));
+    QVERIFY2(messages.messages[0].text.contains(reason), qPrintable(messages.messages[0].text));
+    QCOMPARE(document->Caption(), u"Document 1"_qs);
+    QCOMPARE(document->rtfText().toPlainText(), u"before"_qs);
+}
+
+void TestFileCommands::saveAsRefusesPipesAndSockets_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe without a reader") << u"pipe"_qs << u"named pipe"_qs;
+    QTest::newRow("socket") << u"socket"_qs << u"socket"_qs;
+}
+
+void TestFileCommands::saveAsRefusesPipesAndSockets()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QTemporaryDir folder;
+    const QString path = makeHostile(folder, kind);
+    struct stat before {};
+    ::stat(QFile::encodeName(path).constData(), &before);
+    MessageRecorder messages;
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    frmDocument* document = documentWith(u"words"_qs);
+    {
+        const Watchdog watchdog("Save As onto a pipe or socket");
+        m_commands->fileSaveAs();
+    }
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY2(messages.messages[0].text.contains(reason), qPrintable(messages.messages[0].text));
+    QVERIFY(document->isModified());
+    struct stat after {};
+    ::stat(QFile::encodeName(path).constData(), &after);
+    QCOMPARE(after.st_mode, before.st_mode); // still what it was, not a file put in its place
+}
+
+// A file the user may write, in a folder that takes no new files: saved in place. Root
+// ignores permissions, so the save runs as the unprivileged "nobody".
+void TestFileCommands::saveInReadOnlyFolder()
+{
+    const QTemporaryDir root;
+    const QString folder = root.filePath(u"locked"_qs);
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = writeFile(root, u"locked/doc.rtf"_qs, "{\\rtf1 old}");
+    MessageRecorder messages;
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    documentWith(u"new words"_qs);
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        QVERIFY(nobody);
+        QVERIFY(chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    }
+    chmod(QFile::encodeName(root.path()).constData(), 0755);
+    chmod(QFile::encodeName(folder).constData(), 0555);
+    {
+        const AsUser nobody("nobody");
+        QVERIFY2(euidaccess(QFile::encodeName(folder).constData(), W_OK) != 0,
+                 "the folder must refuse new files to whoever runs the save");
+        m_commands->fileSaveAs();
+    }
+    chmod(QFile::encodeName(folder).constData(), 0755);
+    QVERIFY2(messages.messages.isEmpty(),
+             qPrintable(messages.messages.value(0).text));
+    QVERIFY(readFile(path).contains("new words"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"doc.rtf"_qs});
 }
 
 void TestFileCommands::saveFailures_data()

@@ -1,12 +1,15 @@
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
+#include "Watchdog.h"
 
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 using quillstow::platform::Alignment;
 using quillstow::platform::RichTextBox;
@@ -60,6 +63,8 @@ private Q_SLOTS:
     void loadPlainTextFile_data();
     void loadPlainTextFile();
     void failedLoadKeepsContent();
+    void longLoadAnswersAndCancels_data();
+    void longLoadAnswersAndCancels();
 };
 
 void TestRichTextBox::selBoldOverSelection_data()
@@ -281,6 +286,63 @@ void TestRichTextBox::failedLoadKeepsContent()
         QVERIFY2(!result.ok(), qPrintable(path));
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(box.toPlainText(), QStringLiteral("keep me"));
+    }
+}
+
+void TestRichTextBox::longLoadAnswersAndCancels_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("read to the end") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// A file that takes seconds to read: the window goes on handling its events, a dialog
+// offers to cancel, and a cancel leaves the old content.
+void TestRichTextBox::longLoadAnswersAndCancels()
+{
+    QFETCH(bool, cancel);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.rtf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi ");
+    const QByteArray paragraph("\\pard Some words to read, {\\b bold} and {\\i italic} ones.\\par\n");
+    for (int i = 0; i < 120000; ++i)
+        file.write(paragraph);
+    file.write("}");
+    file.close();
+
+    QWidget window;
+    auto* box = new RichTextBox(&window);
+    window.show();
+    box->setPlainText(QStringLiteral("old content"));
+    int ticks = 0;
+    bool dialogSeen = false;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (auto* dialog = window.findChild<QProgressDialog*>(); dialog && dialog->isVisible()) {
+            dialogSeen = true;
+            if (cancel)
+                dialog->cancel();
+        }
+    });
+    ticker.start(20);
+    quillstow::platform::FileResult result;
+    {
+        const quillstow::testing::Watchdog watchdog("reading a long file");
+        result = box->LoadFile(path);
+    }
+    QVERIFY2(ticks > 5, "the window's events wait while the file is read");
+    QVERIFY(dialogSeen);
+    if (cancel) {
+        QVERIFY(result.cancelled);
+        QVERIFY(!result.ok());
+        QCOMPARE(box->toPlainText(), QStringLiteral("old content"));
+    } else {
+        QVERIFY(result.ok());
+        QCOMPARE(box->document()->blockCount(), 120000);
+        QVERIFY(box->toPlainText().startsWith(QStringLiteral("Some words to read, bold")));
     }
 }
 
