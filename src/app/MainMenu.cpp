@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -198,11 +199,18 @@ void frmMain::connectMenuCommands()
 
 void frmMain::launch(const QString& program)
 {
-    if (!platform::launchProgram(program)) {
-        platform::MessageBox::show(this, tr("The program \"%1\" could not be started: neither it "
-                                            "nor an equivalent was found.")
-                                             .arg(program));
+    const platform::LaunchResult result = platform::launchProgram(program);
+    if (result.started)
+        return;
+    if (!result.failedProgram.isEmpty()) {
+        platform::MessageBox::show(this, tr("The program \"%1\" could not be started: %2 (%3).")
+                                             .arg(program, result.reason,
+                                                  QDir::toNativeSeparators(result.failedProgram)));
+        return;
     }
+    platform::MessageBox::show(this, tr("The program \"%1\" could not be started: neither it "
+                                        "nor an equivalent was found.")
+                                         .arg(program));
 }
 
 void frmMain::rebuildWindowList()

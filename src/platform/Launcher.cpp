@@ -39,10 +39,29 @@ const QList<Equivalents>& equivalentsTable()
     return table;
 }
 
-bool startFromPath(const QString& program, const QStringList& arguments)
+// Tries one program; a program PATH holds that will not start is noted in `result`,
+// unless an earlier one already was.
+bool startFromPath(const QString& program, const QStringList& arguments, LaunchResult& result)
 {
     const QString path = QStandardPaths::findExecutable(program);
-    return !path.isEmpty() && QProcess::startDetached(path, arguments);
+    if (path.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    if (process.startDetached()) {
+        result = {true, {}, {}};
+        return true;
+    }
+    if (result.failedProgram.isEmpty()) {
+        QString reason = process.errorString();
+        // The reason comes as "execv: Exec format error"; the call's name means nothing to a user.
+        if (const qsizetype colon = reason.indexOf(u": "); colon > 0 && reason.startsWith(u"exec"))
+            reason.remove(0, colon + 2);
+        result.failedProgram = path;
+        result.reason = reason;
+    }
+    return false;
 }
 
 } // namespace
@@ -61,15 +80,16 @@ QList<LaunchCandidate> equivalentsOf(const QString& name)
     return candidates;
 }
 
-bool launchProgram(const QString& name)
+LaunchResult launchProgram(const QString& name)
 {
-    if (startFromPath(name, {}))
-        return true;
+    LaunchResult result;
+    if (startFromPath(name, {}, result))
+        return result;
     for (const LaunchCandidate& candidate : equivalentsOf(name)) {
-        if (startFromPath(candidate.program, candidate.arguments))
-            return true;
+        if (startFromPath(candidate.program, candidate.arguments, result))
+            break;
     }
-    return false;
+    return result;
 }
 
 } // namespace quillstow::platform

@@ -17,9 +17,17 @@ struct LaunchCandidate {
 // that has no equivalent here.
 QList<LaunchCandidate> equivalentsOf(const QString& name);
 
+// What came of starting a program.
+struct LaunchResult {
+    bool started = false;
+    // When nothing started: the first program PATH held that would not start, with the
+    // system's reason; both empty when PATH held none of the candidates.
+    QString failedProgram;
+    QString reason;
+};
+
 // Starts a program by bare name, detached and without a shell: the name itself when PATH
-// holds it, else the first of its equivalents that PATH holds and that starts. Returns
-// false when nothing could be started.
-bool launchProgram(const QString& name);
+// holds it, else the first of its equivalents that PATH holds and that starts.
+LaunchResult launchProgram(const QString& name);
 
 } // namespace quillstow::platform

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void versionTextIsPlainDigits();
     void launchersStartTheirProgram();
     void launcherWithNothingToStartSaysSo();
+    void launcherThatFailsToStartGivesTheReason();
     void startFillsTheStampAndTheStatusBar();
     void statusTipsNeverReachTheStatusBar();
     void clockPanelsFollowTheClock();
@@ -306,6 +307,19 @@ void tst_MainMenu::launcherWithNothingToStartSaysSo()
     QCOMPARE(recorder.messages[0].title, u"Quillstow"_s);
     QVERIFY2(recorder.messages[0].text.contains(u"\"notepad\" could not be started"_s),
              qPrintable(recorder.messages[0].text));
+}
+
+void tst_MainMenu::launcherThatFailsToStartGivesTheReason()
+{
+    testing::ScriptPath path;
+    path.addBroken(u"notepad"_s);
+    testing::MessageRecorder recorder;
+    action(u"mnuNote"_s)->trigger();
+    QCOMPARE(recorder.messages.size(), 1);
+    const QString text = recorder.messages[0].text;
+    QVERIFY2(text.contains(u"\"notepad\" could not be started: Exec format error ("_s), qPrintable(text));
+    QVERIFY2(text.contains(QDir(path.binFolder()).filePath(u"notepad"_s)), qPrintable(text));
+    QVERIFY2(!text.contains(u"found"_s), qPrintable(text));
 }
 
 void tst_MainMenu::startFillsTheStampAndTheStatusBar()

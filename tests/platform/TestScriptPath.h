@@ -25,6 +25,16 @@ public:
         script.close();
         QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
     }
+    // A program PATH holds that the system cannot run: executable, but in no format it knows.
+    void addBroken(const QString& program)
+    {
+        QFile file(m_bin.filePath(program));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a program\n");
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    QString binFolder() const { return m_bin.path(); }
     QString ranMarker(const QString& program) const { return m_marks.filePath(program + QStringLiteral(".ran")); }
     bool ran(const QString& program) const { return QFile::exists(ranMarker(program)); }
     QString argumentsOf(const QString& program) const

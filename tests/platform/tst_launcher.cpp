@@ -17,6 +17,7 @@ private Q_SLOTS:
     void startsTheChosenProgram();
     void explorerEquivalentsOpenTheHomeFolder();
     void nothingToStartIsReported();
+    void programThatWillNotStartIsNamed();
 };
 
 void tst_Launcher::startsTheChosenProgram_data()
@@ -48,7 +49,7 @@ void tst_Launcher::startsTheChosenProgram()
     ScriptPath path;
     for (const QString& program : onPath)
         path.add(program);
-    QVERIFY(platform::launchProgram(name));
+    QVERIFY(platform::launchProgram(name).started);
     QTRY_VERIFY(path.ran(started));
     // Detached programs may still be starting; give the others a moment to show up wrongly.
     QTest::qWait(100);
@@ -64,7 +65,7 @@ void tst_Launcher::explorerEquivalentsOpenTheHomeFolder()
 {
     ScriptPath path;
     path.add(QStringLiteral("xdg-open"));
-    QVERIFY(platform::launchProgram(QStringLiteral("explorer")));
+    QVERIFY(platform::launchProgram(QStringLiteral("explorer")).started);
     QTRY_VERIFY(path.ran(QStringLiteral("xdg-open")));
     QCOMPARE(path.argumentsOf(QStringLiteral("xdg-open")), QDir::homePath());
 }
@@ -75,7 +76,27 @@ void tst_Launcher::nothingToStartIsReported()
     path.add(QStringLiteral("unrelated"));
     for (const QString& name : {QStringLiteral("cmd"), QStringLiteral("explorer"),
                                 QStringLiteral("notepad"), QStringLiteral("calc")})
-        QVERIFY2(!platform::launchProgram(name), qPrintable(name));
+    {
+        const platform::LaunchResult result = platform::launchProgram(name);
+        QVERIFY2(!result.started, qPrintable(name));
+        QCOMPARE(result.failedProgram, QString());
+    }
+}
+
+void tst_Launcher::programThatWillNotStartIsNamed()
+{
+    ScriptPath path;
+    path.addBroken(QStringLiteral("cmd"));
+    path.addBroken(QStringLiteral("xterm"));
+    const platform::LaunchResult result = platform::launchProgram(QStringLiteral("cmd"));
+    QVERIFY(!result.started);
+    QCOMPARE(result.failedProgram, QDir(path.binFolder()).filePath(QStringLiteral("cmd")));
+    QCOMPARE(result.reason, QStringLiteral("Exec format error"));
+
+    // A broken program still leaves its equivalents to try.
+    path.add(QStringLiteral("xterm"));
+    QVERIFY(platform::launchProgram(QStringLiteral("cmd")).started);
+    QTRY_VERIFY(path.ran(QStringLiteral("xterm")));
 }
 
 QTEST_GUILESS_MAIN(tst_Launcher)
