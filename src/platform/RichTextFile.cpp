@@ -77,6 +77,21 @@ private:
     int m_fd;
 };
 
+// Writes every byte and flushes them. A short write sets no error of its own, so the
+// rest is written again until the system refuses and says why ("No space left on device");
+// otherwise the file's reason would be "Unknown error".
+bool writeAll(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 chunk = file.write(bytes.constData() + written, bytes.size() - written);
+        if (chunk <= 0)
+            return false;
+        written += chunk;
+    }
+    return file.flush();
+}
+
 // A device is written in place, never replaced by a regular file. Opened without waiting,
 // so a device that takes nothing fails instead of hanging.
 QString writeInPlace(const QString& path, const QByteArray& bytes)
@@ -88,7 +103,7 @@ QString writeInPlace(const QString& path, const QByteArray& bytes)
     QFile file;
     if (!file.open(fd.release(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
         return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (!writeAll(file, bytes))
         return file.errorString();
     return {};
 }
@@ -101,7 +116,8 @@ QString writeReplacing(const QString& path, const QByteArray& bytes)
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed before commit(), which would forget why the last bytes did not fit.
+    if (!writeAll(file, bytes)) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;

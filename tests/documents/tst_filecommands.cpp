@@ -418,18 +418,21 @@ void TestFileCommands::saveFailures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<QString>("reason");
     // Root writes into read-only folders, so the unwritable places are ones that cannot
     // hold a file at all.
-    QTest::newRow("under a regular file") << u"blocker/doc.rtf"_qs << true;
-    QTest::newRow("under /proc") << u"/proc/quillstow/doc.rtf"_qs << true;
-    QTest::newRow("a folder") << u"."_qs << false;
-    QTest::newRow("full device") << u"/dev/full"_qs << true;
+    QTest::newRow("under a regular file") << u"blocker/doc.rtf"_qs << true << u"Not a directory"_qs;
+    QTest::newRow("under /proc") << u"/proc/quillstow/doc.rtf"_qs << true
+                                 << u"No such file or directory"_qs;
+    QTest::newRow("a folder") << u"."_qs << false << u"It is a folder, not a file."_qs;
+    QTest::newRow("full device") << u"/dev/full"_qs << true << u"No space left on device"_qs;
 }
 
 void TestFileCommands::saveFailures()
 {
     QFETCH(QString, path);
     QFETCH(bool, saveAs);
+    QFETCH(QString, reason);
     writeFile(m_folder, u"blocker"_qs, "a file");
     const QString target = QDir(m_folder.path()).absoluteFilePath(path);
     MessageRecorder messages;
@@ -443,6 +446,7 @@ void TestFileCommands::saveFailures()
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY2(messages.messages[0].text.contains(QDir::toNativeSeparators(target)),
              qPrintable(messages.messages[0].text));
+    QVERIFY2(messages.messages[0].text.endsWith(u"\n\n"_qs + reason), qPrintable(messages.messages[0].text));
     QCOMPARE(document->Caption(), u"Document 1"_qs);
     QVERIFY(document->isModified());
     QFileInfo device(u"/dev/full"_qs);
@@ -464,6 +468,9 @@ void TestFileCommands::fullDiskKeepsOldFile()
     }
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.messages[0].text.contains(path));
+    // The system's reason, as for every other failure.
+    QVERIFY2(messages.messages[0].text.endsWith(u"\n\nFile too large"_qs),
+             qPrintable(messages.messages[0].text));
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{u"old.rtf"_qs});
 }
