@@ -2,6 +2,7 @@
 
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
+#include "platform/PaletteIcon.h"
 #include "platform/RichTextBox.h"
 
 #include <QAction>
@@ -35,7 +36,7 @@ QIcon toolbarIcon(const QString& themeName, const QString& artwork)
     // Desktop themes first; our own drawings where no theme resolves. Without a desktop
     // theme only "hicolor" is left, which holds application icons and never these, and
     // searching all of it for every button would only slow the start.
-    QIcon ownArtwork(u":/toolbar/" + artwork + u".svg");
+    const QIcon ownArtwork = platform::paletteIcon(u":/toolbar/" + artwork + u".svg");
     const QString theme = QIcon::themeName();
     if (theme.isEmpty() || theme == u"hicolor")
         return ownArtwork;

@@ -1,5 +1,7 @@
 #include "browser/BrowserToolBar.h"
 
+#include "platform/PaletteIcon.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QToolBar>
@@ -34,7 +36,7 @@ QToolBar* makeBrowserToolBar(QWidget* pane, std::function<void(const QString& ke
     bar->setFloatable(false);
     for (const Button& button : kButtons) {
         const QString key = QString::fromUtf16(button.key);
-        auto* action = new QAction(QIcon(QString::fromUtf16(button.picture)), key, bar);
+        auto* action = new QAction(platform::paletteIcon(QString::fromUtf16(button.picture)), key, bar);
         action->setObjectName(key);
         action->setToolTip(key);
         QObject::connect(action, &QAction::triggered, bar, [onButton, key] { onButton(key); });

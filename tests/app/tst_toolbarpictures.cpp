@@ -1,0 +1,170 @@
+#include "app/MainToolbar.h"
+#include "browser/BrowserToolBar.h"
+#include "documents/DocumentCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPalette>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A dark scheme like those desktop theme tools offer: light text on dark grey.
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor base(0x2a, 0x2a, 0x2a);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::Button, window);
+        palette.setColor(group, QPalette::Base, base);
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+        palette.setColor(group, QPalette::ButtonText, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::white);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::Disabled, QPalette::Window, window);
+    palette.setColor(QPalette::Disabled, QPalette::Button, window);
+    return palette;
+}
+
+QPalette lightPalette()
+{
+    QPalette palette;
+    const QColor window(0xef, 0xef, 0xef);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::Button, window);
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::WindowText, Qt::black);
+        palette.setColor(group, QPalette::ButtonText, Qt::black);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    return palette;
+}
+
+// Relative luminance as contrast guidelines for the screen define it.
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The button as drawn: its most common colour is the background, and the pixels that
+// stand out from it by at least 3:1 (the guideline for graphics) are what a user sees.
+struct Measure {
+    QRgb background = 0;
+    int visiblePixels = 0;
+};
+
+Measure measure(QWidget& button)
+{
+    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffff];
+    Measure result;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            result.background = it.key();
+        }
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (contrast(image.pixel(x, y), result.background) >= 3.0)
+                ++result.visiblePixels;
+    return result;
+}
+
+// Enough to make out the thinnest of the pictures, a one-pixel line or two.
+constexpr int kMinVisiblePixels = 14;
+
+} // namespace
+
+class TestToolbarPictures final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { QApplication::setPalette(m_original); }
+    void picturesStandOut_data();
+    void picturesStandOut();
+
+private:
+    QPalette m_original = QApplication::palette();
+};
+
+void TestToolbarPictures::picturesStandOut_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("paneToolbar");
+    QTest::newRow("main toolbar, light") << lightPalette() << false;
+    QTest::newRow("main toolbar, dark") << darkPalette() << false;
+    QTest::newRow("pane toolbar, light") << lightPalette() << true;
+    QTest::newRow("pane toolbar, dark") << darkPalette() << true;
+}
+
+// Under a light and a dark palette, every picture of both toolbars stands out from its
+// button. The palette changes after the bars are built, as when the desktop's theme does.
+void TestToolbarPictures::picturesStandOut()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, paneToolbar);
+    QMainWindow window;
+    auto* area = new QMdiArea;
+    window.setCentralWidget(area);
+    QToolBar* bar = nullptr;
+    if (paneToolbar) {
+        bar = quillstow::browser::makeBrowserToolBar(&window, [](const QString&) {});
+        window.addToolBar(bar);
+    } else {
+        bar = window.addToolBar(u"tbToolBar"_s);
+        auto* commands = new quillstow::documents::DocumentCommands(area, &window, &window);
+        new quillstow::app::MainToolbar(bar, *commands, &window);
+    }
+    window.show();
+    QApplication::setPalette(palette);
+    QApplication::processEvents();
+
+    int buttons = 0;
+    QStringList faint;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        QVERIFY(button);
+        ++buttons;
+        const Measure seen = measure(*button);
+        QCOMPARE(QColor(seen.background).lightness() < 128, palette.color(QPalette::Window).lightness() < 128);
+        if (seen.visiblePixels < kMinVisiblePixels)
+            faint.append(u"%1 (%2 pixels)"_s.arg(action->text()).arg(seen.visiblePixels));
+    }
+    QCOMPARE(buttons, paneToolbar ? 6 : 13);
+    QVERIFY2(faint.isEmpty(), qPrintable(u"hard to see: "_s + faint.join(u", "_s)));
+}
+
+QTEST_MAIN(TestToolbarPictures)
+#include "tst_toolbarpictures.moc"
