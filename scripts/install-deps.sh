@@ -10,6 +10,9 @@ packages=(
     qt6-svg-dev qt6-image-formats-plugins
     libqt6svg6  # the SVG icon engine that draws the window icon
     libfontconfig-dev  # read ahead on a thread of its own at start-up
+    # faces with the metrics of the fonts documents name (Times New Roman, Arial, Courier
+    # New, Calibri, Cambria), which fontconfig's aliases pick, so lines break as elsewhere
+    fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
     libbenchmark-dev
     # tests: a real X server, input and window tools, PDF text, peer RTF programs
     xvfb xauth xdotool x11-utils x11-apps imagemagick poppler-utils

@@ -2,6 +2,7 @@
 #include "platform/Twips.h"
 #include "Watchdog.h"
 
+#include <QFontInfo>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void failedLoadKeepsContent();
     void longLoadAnswersAndCancels_data();
     void longLoadAnswersAndCancels();
+    void documentFontsDrawnInMetricCompatibleFaces_data();
+    void documentFontsDrawnInMetricCompatibleFaces();
 };
 
 void TestRichTextBox::selBoldOverSelection_data()
@@ -344,6 +347,38 @@ void TestRichTextBox::longLoadAnswersAndCancels()
         QCOMPARE(box->document()->blockCount(), 120000);
         QVERIFY(box->toPlainText().startsWith(QStringLiteral("Some words to read, bold")));
     }
+}
+
+void TestRichTextBox::documentFontsDrawnInMetricCompatibleFaces_data()
+{
+    QTest::addColumn<QByteArray>("fontEntry");
+    QTest::addColumn<QString>("face");
+    QTest::newRow("Times New Roman") << QByteArray("\\froman Times New Roman") << u"Liberation Serif"_qs;
+    QTest::newRow("Arial") << QByteArray("\\fswiss Arial") << u"Liberation Sans"_qs;
+    QTest::newRow("Courier New") << QByteArray("\\fmodern Courier New") << u"Liberation Mono"_qs;
+    QTest::newRow("Calibri") << QByteArray("\\fswiss Calibri") << u"Carlito"_qs;
+    QTest::newRow("Cambria") << QByteArray("\\froman Cambria") << u"Caladea"_qs;
+    QTest::newRow("no family given") << QByteArray("\\fnil Times New Roman") << u"Liberation Serif"_qs;
+}
+
+// Faces with the same advance widths as the named ones keep lines breaking where other
+// word processors break them.
+void TestRichTextBox::documentFontsDrawnInMetricCompatibleFaces()
+{
+    QFETCH(QByteArray, fontEntry);
+    QFETCH(QString, face);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fonts.rtf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi{\\fonttbl{\\f0" + fontEntry + ";}}\\f0\\fs24 Some words\\par}");
+    file.close();
+    RichTextBox box;
+    QVERIFY(box.LoadFile(path).ok());
+    QCOMPARE(box.toPlainText(), u"Some words"_qs);
+    QTextCursor cursor(box.document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), face);
 }
 
 QTEST_MAIN(TestRichTextBox)

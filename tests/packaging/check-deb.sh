@@ -52,6 +52,10 @@ while read -r soname path; do
     grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package (for $soname): $depends"
 done < <(ldd "$program" | awk '$2 == "=>" { print $1, $3 }' \
          | grep -F -f <(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'))
+# The metric-compatible faces documents' fonts resolve to.
+for package in fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea; do
+    grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
+done
 if readelf -S "$program" | grep -q '\.debug_info'; then fail "the packaged program is not stripped"; fi
 
 # Install and purge in a scratch dpkg root: every file goes again.
