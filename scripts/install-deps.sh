@@ -18,6 +18,8 @@ packages=(
     xvfb xauth xdotool x11-utils x11-apps imagemagick poppler-utils
     pandoc libreoffice-writer-nogui unrtf
     dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0  # end-to-end tests read windows as screen readers do
+    openbox  # the window manager the end-to-end tests and the screenshot run under
+    xclip    # end-to-end tests read the clipboard and the primary selection as other programs do
     # desktop integration checks
     desktop-file-utils appstream
     file python3  # the Debian package build and the start-up benchmark

@@ -19,8 +19,9 @@ struct Placement {
 Placement readPlacement();
 void writePlacement(const Placement& placement);
 
-// Places the window's frame; a placement that no screen shows any part of is moved onto
-// the primary screen, keeping its size.
+// Places the window's outer frame; call it before the window is first shown. A frame
+// larger than the screens together is cut to their size, and one that no screen shows any
+// part of is moved onto the primary screen.
 void applyPlacement(QWidget* window, const Placement& placement);
 Placement currentPlacement(const QWidget* window);
 

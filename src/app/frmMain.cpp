@@ -71,10 +71,19 @@ bool frmMain::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+void frmMain::setVisible(bool visible)
+{
+    // The stored placement goes in before the window exists on the screen, so that the
+    // window manager puts the frame itself where it was and nobody sees it move.
+    if (visible && !m_placed) {
+        m_placed = true;
+        applyPlacement(this, readPlacement());
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void frmMain::showEvent(QShowEvent* event)
 {
-    // The first show runs before the window is mapped, so the stored placement is in
-    // force before anyone sees the window.
     if (!m_loaded && !event->spontaneous()) {
         m_loaded = true;
         loadStep();
@@ -100,9 +109,9 @@ QMenu* frmMain::createPopupMenu()
     return nullptr;
 }
 
+// The placement, the load step's first step, is already in force (setVisible).
 void frmMain::loadStep()
 {
-    applyPlacement(this, readPlacement());
     for (int pane = 0; pane < kStartingBrowserPanes; ++pane)
         OpenBrowserPane(browserHomeAddress());
     FillDateStamp();

@@ -47,6 +47,8 @@ public:
     // side, 3 line up the icons of the minimized ones.
     void Arrange(int arrangement);
 
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -76,6 +78,7 @@ private:
     stamp::DateStamp* m_stamp = nullptr;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
+    bool m_placed = false;
     bool m_loaded = false;
 };
 

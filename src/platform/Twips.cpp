@@ -2,13 +2,22 @@
 
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillstow::platform {
+namespace {
+
+// Beyond any screen and within what a window system takes as a coordinate, so that sums
+// and differences of results never overflow; a hand-edited store can hold any number.
+constexpr double kPixelLimit = 1 << 24;
+
+} // namespace
 
 int twipsToPixels(double twips, double dotsPerInch)
 {
-    return static_cast<int>(std::lround(twips * dotsPerInch / kTwipsPerInch));
+    const double pixels = std::clamp(twips * dotsPerInch / kTwipsPerInch, -kPixelLimit, kPixelLimit);
+    return static_cast<int>(std::lround(pixels));
 }
 
 double pixelsToTwips(int pixels, double dotsPerInch)

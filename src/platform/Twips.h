@@ -12,7 +12,8 @@ namespace quillstow::platform {
 // and the layout tables give them; widgets want pixels.
 inline constexpr double kTwipsPerInch = 1440.0;
 
-// Pixels for a twips value at `dotsPerInch` logical dots per inch, to the nearest pixel.
+// Pixels for a twips value at `dotsPerInch` logical dots per inch, to the nearest pixel,
+// and never more than 2^24 either way.
 int twipsToPixels(double twips, double dotsPerInch);
 // Twips for a pixel value; exact, so a pixel position reads back as the same pixel.
 double pixelsToTwips(int pixels, double dotsPerInch);

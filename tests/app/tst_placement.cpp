@@ -68,6 +68,8 @@ private Q_SLOTS:
     void init() { testing::clearSettingsStore(); }
     void startRestoresTheStoredPlacement_data();
     void startRestoresTheStoredPlacement();
+    void sizesAreCutToTheScreens_data();
+    void sizesAreCutToTheScreens();
     void closeStoresUnlessMinimized_data();
     void closeStoresUnlessMinimized();
     void exitAndCloseBoxStoreTheSame();
@@ -108,6 +110,36 @@ void tst_Placement::startRestoresTheStoredPlacement()
         QCOMPARE(frame, twips.toPixels(expected.x(), expected.y(), expected.width(), expected.height()));
     }
     QVERIFY(!window.isMaximized());
+}
+
+void tst_Placement::sizesAreCutToTheScreens_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("cutWidth");
+    QTest::addColumn<bool>("cutHeight");
+    QTest::newRow("a thousand million twips each")
+        << QStringList{u"1500"_s, u"1200"_s, u"1000000000"_s, u"1000000000"_s} << true << true;
+    QTest::newRow("the largest float")
+        << QStringList{u"1500"_s, u"1200"_s, u"3.4e38"_s, u"3.4e38"_s} << true << true;
+    QTest::newRow("only too wide: the height as stored")
+        << QStringList{u"1500"_s, u"1200"_s, u"400000"_s, u"4000"_s} << true << false;
+}
+
+// What the screens together can hold bounds the size; the position stays as stored.
+void tst_Placement::sizesAreCutToTheScreens()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, cutWidth);
+    QFETCH(bool, cutHeight);
+    store(texts);
+    app::frmMain window(testing::testServices());
+    showAndWait(window);
+    const platform::Twips twips(window.screen());
+    const QSize room = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
+    const QRect frame = window.frameGeometry();
+    QCOMPARE(frame.topLeft(), QPoint(twips.toPixelsX(1500), twips.toPixelsY(1200)));
+    QCOMPARE(frame.width(), cutWidth ? room.width() : twips.toPixelsX(texts[2].toDouble()));
+    QCOMPARE(frame.height(), cutHeight ? room.height() : twips.toPixelsY(texts[3].toDouble()));
 }
 
 void tst_Placement::closeStoresUnlessMinimized_data()

@@ -30,7 +30,7 @@ xdotool type --delay 15 "$text"
 step "save as dialog"
 choose f a
 dialog=$(wait_for_window dialog)
-xdotool windowfocus --sync "$dialog"
+activate "$dialog"
 # The file name field has the focus when the dialog opens; a full path goes there.
 xdotool type --delay 15 "$file"
 xdotool key Return

@@ -7,8 +7,10 @@
 #   start_quillstow            # sets $pid and $main
 #   ...
 #
-# Every test runs on its own Xvfb, so tests that run side by side, or other window tests
-# on the suite's shared display, never take each other's keyboard focus. The program's
+# Every test runs on its own Xvfb with Debian's openbox window manager, as on a desktop:
+# windows get frames and title bars, and the focus follows what the window manager does.
+# Tests that run side by side, or other window tests on the suite's shared display, never
+# take each other's keyboard focus. The program's
 # accessibility tree (over AT-SPI, on a session bus of the test's own) lets a test read
 # what a window shows without comparing pictures.
 set -euo pipefail
@@ -29,6 +31,7 @@ test_name=$(basename "$0" .sh)
 current_step="setup"
 work=""
 server=""
+window_manager=""
 pid=""
 main=""
 
@@ -52,7 +55,7 @@ fail() {
     fi
     if [ -n "${DISPLAY:-}" ]; then
         echo "--- windows on $DISPLAY" >&2
-        xwininfo -root -tree 2>&1 | grep -v '(has no name)' | head -n 20 >&2 || true
+        xwininfo -root -tree 2>&1 | grep '"' | head -n 20 >&2 || true
     fi
     if [ -n "$work" ] && [ -f "$work/output" ]; then
         echo "--- program output" >&2
@@ -62,7 +65,7 @@ fail() {
 }
 
 e2e_cleanup() {
-    for process in $pid $server; do
+    for process in $pid $window_manager $server; do
         if kill -0 "$process" 2>/dev/null; then kill "$process" 2>/dev/null || true; fi
     done
     wait 2>/dev/null || true
@@ -87,6 +90,12 @@ wait_until() {
 xdpyinfo_answers() {
     xdpyinfo >/dev/null 2>&1
 }
+# The window manager announces itself on the root window once it manages the screen.
+window_manager_runs() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'
+}
 registry_answers() {
     timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --wait-for-registry >/dev/null 2>&1
 }
@@ -105,6 +114,10 @@ e2e_begin() {
     wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
     export DISPLAY=:$(head -n 1 "$work/display")
     wait_until 20 xdpyinfo_answers || fail "Xvfb on $DISPLAY does not answer"
+    # Debian's own configuration, whatever the user keeps in theirs; no session manager.
+    openbox --config-file /etc/xdg/openbox/rc.xml --sm-disable >"$work/openbox.log" 2>&1 &
+    window_manager=$!
+    wait_until 20 window_manager_runs || fail "openbox did not start: $(cat "$work/openbox.log")"
 
     # Asking the session bus for the accessibility bus starts it, once: a launcher of our
     # own would race the one the bus starts.
@@ -178,8 +191,18 @@ start_quillstow() {
     # A search fails outright when a window goes away under it, as the program's first
     # short-lived windows do, so it is asked again rather than left waiting (--sync).
     wait_until 60 main_window_shown || fail "no window titled Quillstow appeared"
-    # No window manager runs here: the main window gets the keyboard from us.
-    xdotool windowfocus --sync "$main"
+    activate "$main"
+}
+
+# activate ID: asks the window manager to make the window active, as a click on it would,
+# and waits until it is (asked again should a busy window manager drop the request).
+activate() {
+    wait_until 20 window_is_active "$1" || fail "window $1 did not become active"
+}
+window_is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$(printf '%d' "$1")" ] && return 0
+    xdotool windowactivate "$1" 2>/dev/null || true
+    return 1
 }
 
 main_window_shown() {
@@ -189,7 +212,7 @@ main_window_shown() {
 
 # open_menu KEY: Alt+KEY on the main window; waits until the menu's popup is shown.
 open_menu() {
-    xdotool windowfocus --sync "$main"
+    activate "$main"
     xdotool key --clearmodifiers "alt+$1"
     menu=$(wait_for_window popup)
 }
@@ -215,10 +238,31 @@ accessible_tree() {
     timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" Quillstow
 }
 
-# geometry_of ID: "X Y WIDTH HEIGHT" in pixels.
+# geometry_of ID: "X Y WIDTH HEIGHT" of the window itself (its inside), in pixels.
 geometry_of() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# frame_of ID: "X Y WIDTH HEIGHT" of the frame the window manager drew around the window,
+# title bar and borders included, as the user sees it: the root window's child that holds it.
+frame_of() {
+    local id=$1 tree parent root
+    while tree=$(xwininfo -tree -id "$id" 2>/dev/null); do
+        parent=$(awk '/Parent window id:/ { print $4 }' <<<"$tree")
+        root=$(awk '/Root window id:/ { print $4 }' <<<"$tree")
+        [ -n "$parent" ] && [ "$parent" != "$root" ] || break
+        id=$parent
+    done
+    geometry_of "$id"
+}
+
+# title_bar_of ID: "X Y WIDTH HEIGHT" of the strip of the frame above the window.
+title_bar_of() {
+    local frame inside
+    read -r -a frame <<<"$(frame_of "$1")"
+    read -r -a inside <<<"$(geometry_of "$1")"
+    echo "${frame[0]} ${frame[1]} ${frame[2]} $((inside[1] - frame[1]))"
 }
 
 # exit_quillstow: File > Exit, then waits for the program to end with status 0.

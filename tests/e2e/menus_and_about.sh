@@ -50,7 +50,7 @@ step "about box"
 choose h a
 about=$(wait_for_window dialog Quillstow)
 wait_until 30 about_reads_version || fail "the About box does not read Version 1.0.0"
-xdotool windowfocus --sync "$about"
+activate "$about"
 xdotool key Return
 wait_for_window_gone "$about"
 
@@ -67,7 +67,7 @@ count=$(window_list)
 # address box, where typing replaces the address.
 step "alt+a address box"
 wait_until 30 panes_idle || fail "the panes did not finish loading"
-xdotool windowfocus --sync "$main"
+activate "$main"
 xdotool key --clearmodifiers alt+a
 xdotool type --delay 15 "typed into the address box"
 wait_until 30 has_address_box_reading "typed into the address box" ||

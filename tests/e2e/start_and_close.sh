@@ -1,62 +1,123 @@
 #!/usr/bin/env bash
-# The first start with an empty settings store puts the main window at the default
-# placement; File > Exit stores where the user left it, and the next start brings it back.
+# The stored placement is the main window's outer frame, title bar and borders included,
+# as the window manager draws it. The first start with an empty store puts the frame at
+# the default placement; File > Exit stores where the user left it; the next starts bring
+# it back to the pixel, run after run, with the title bar on the screen.
 source "$(dirname "$0")/e2e.sh"
 e2e_begin "$@"
 
-# expect_geometry X Y WIDTH HEIGHT: the main window's pixels, within one pixel of rounding.
-expect_geometry() {
-    local actual want=("$@") index
-    read -r -a actual <<<"$(geometry_of "$main")"
+# expect_frame X Y WIDTH HEIGHT [TOLERANCE]: the main window's frame, in pixels, within
+# one pixel of rounding.
+expect_frame() {
+    local actual want=("${@:1:4}") tolerance=${5:-1} index
+    read -r -a actual <<<"$(frame_of "$main")"
     for index in 0 1 2 3; do
-        near "${actual[$index]}" "${want[$index]}" 1 ||
-            fail "the main window is at ${actual[*]}, not ${want[*]} (x y width height)"
+        near "${actual[$index]}" "${want[$index]}" "$tolerance" ||
+            fail "the main window's frame is at ${actual[*]}, not ${want[*]} (x y width height)"
     done
 }
 # expect_stored KEY TWIPS: within 15 twips, one pixel at 96 dpi.
 expect_stored() {
     near "$(stored "$1")" "$2" 15 || fail "the store holds $1=$(stored "$1"), not about $2"
 }
+# expect_stored_frame X Y WIDTH HEIGHT: the store holds that frame, in pixels of 15 twips.
+expect_stored_frame() {
+    expect_stored MainLeft $(($1 * 15))
+    expect_stored MainTop $(($2 * 15))
+    expect_stored MainWidth $(($3 * 15))
+    expect_stored MainHeight $(($4 * 15))
+}
+# The whole title bar on the screen, so the user can reach it to move the window.
+expect_title_bar_on_screen() {
+    local bar screen
+    read -r -a bar <<<"$(title_bar_of "$main")"
+    read -r -a screen <<<"$(xdpyinfo | awk '/dimensions:/ { sub("x", " ", $2); print $2 }')"
+    [ "${bar[3]}" -gt 0 ] || fail "the main window has no title bar (${bar[*]})"
+    [ "${bar[0]}" -ge 0 ] && [ "${bar[1]}" -ge 0 ] &&
+        [ $((bar[0] + bar[2])) -le "${screen[0]}" ] && [ $((bar[1] + bar[3])) -le "${screen[1]}" ] ||
+        fail "the title bar at ${bar[*]} is not wholly on the ${screen[*]} screen"
+}
+# inside_at X Y WIDTH HEIGHT: the window itself, inside its frame, is there.
+inside_at() {
+    [ "$(geometry_of "$main")" = "$*" ]
+}
+maximized() {
+    xprop -id "$main" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ'
+}
+write_store() {
+    mkdir -p "$(dirname "$store")"
+    printf '[Settings]\nMainLeft=%s\nMainTop=%s\nMainWidth=%s\nMainHeight=%s\n' "$@" >"$store"
+}
 
 step "first start"
 [ ! -e "$store" ] || fail "the settings store is not empty"
 start_quillstow
 [ "$(xdotool getwindowname "$main")" = "Quillstow" ] || fail "the main window is not titled Quillstow"
-# 1000 and 6500 twips at 96 dpi, 15 twips a pixel. No window manager runs, so the frame
-# is the window itself.
-expect_geometry 67 67 433 433
+# 1000 and 6500 twips at 96 dpi, 15 twips a pixel.
+expect_frame 67 67 433 433
+expect_title_bar_on_screen
 # The icon is drawn from the program's own SVG; without the SVG image plugin the window
 # would carry none.
 xprop -id "$main" _NET_WM_ICON | awk 'NR == 1 && /Icon \(/ { found = 1 } END { exit !found }' ||
     fail "the main window has no icon"
 
 step "move and exit"
+# The window itself goes there, in its frame.
 xdotool windowmove --sync "$main" 200 150
 xdotool windowsize --sync "$main" 640 480
-expect_geometry 200 150 640 480
+wait_until 10 inside_at 200 150 640 480 || fail "the window did not move to 200,150: $(geometry_of "$main")"
+read -r -a left_at <<<"$(frame_of "$main")"
 exit_quillstow
 echo "--- $store"
 cat "$store"
 grep -qx '\[Settings\]' "$store" || fail "no [Settings] section in the store"
-expect_stored MainLeft 3000
-expect_stored MainTop 2250
-expect_stored MainWidth 9600
-expect_stored MainHeight 7200
+expect_stored_frame "${left_at[@]}"
 
-step "second start"
+# Untouched starts and exits keep the frame where it was, to the pixel, run after run.
+for run in 1 2 3 4; do
+    step "untouched restart $run"
+    start_quillstow
+    expect_frame "${left_at[@]}"
+    expect_title_bar_on_screen
+    exit_quillstow
+    expect_stored_frame "${left_at[@]}"
+done
+
+# Maximized by a double click on the title bar, as a user does; closed so, the window
+# stores the maximized frame and the next start shows that frame in the normal state,
+# title bar on the screen.
+step "maximized close"
 start_quillstow
-expect_geometry 200 150 640 480
-
-step "exit again"
+read -r -a bar <<<"$(title_bar_of "$main")"
+xdotool mousemove --sync $((bar[0] + bar[2] / 2)) $((bar[1] + bar[3] / 2)) click --repeat 2 --delay 80 1
+wait_until 10 maximized || fail "a double click on the title bar did not maximize the window"
+read -r -a maximized_at <<<"$(frame_of "$main")"
 exit_quillstow
-expect_stored MainLeft 3000
-expect_stored MainWidth 9600
+expect_stored_frame "${maximized_at[@]}"
+
+step "start after a maximized close"
+start_quillstow
+maximized && fail "the window starts maximized"
+expect_frame "${maximized_at[@]}"
+expect_title_bar_on_screen
+exit_quillstow
+
+# A placement that no screen shows any part of (a screen since taken away) comes back on
+# the screen, title bar and all.
+step "off-screen rescue"
+write_store -100000 -100000 6000 5000
+start_quillstow
+expect_frame 0 0 400 333
+expect_title_bar_on_screen
+exit_quillstow
 
 # On a screen scaled by two, twips still count logical pixels: the same placement takes
-# twice the device pixels, and stays the same in the store.
+# twice the device pixels, and stays the same in the store. Frame edges that the window
+# manager draws in device pixels round to half a logical pixel.
 step "scaled screen"
+write_store 3000 2250 9600 7200
 QT_SCALE_FACTOR=2 start_quillstow
-expect_geometry 400 300 1280 960
+expect_frame 400 300 1280 960 2
 exit_quillstow
 expect_stored MainLeft 3000
 expect_stored MainHeight 7200

@@ -23,6 +23,8 @@ void tst_Twips::twipsToPixels_data()
     QTest::newRow("one inch at 144 dpi") << 1440.0 << 144.0 << 144;
     QTest::newRow("negative positions") << -1500.0 << 96.0 << -100;
     QTest::newRow("zero") << 0.0 << 120.0 << 0;
+    QTest::newRow("the largest float: bounded") << 3.4e38 << 96.0 << (1 << 24);
+    QTest::newRow("the most negative float: bounded") << -3.4e38 << 96.0 << -(1 << 24);
 }
 
 void tst_Twips::twipsToPixels()
