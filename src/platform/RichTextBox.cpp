@@ -105,6 +105,12 @@ RichTextBox::RichTextBox(QWidget* parent)
     setAcceptRichText(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::noteCursorMove);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::noteCursorMove);
+    // Text typed next to what stands for kept bytes is the user's own, written as text.
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
+        QTextCharFormat typing = format;
+        if (!textCursor().hasSelection() && rtf::stripKept(typing))
+            setCurrentCharFormat(typing);
+    });
 }
 
 RichTextBox::~RichTextBox() = default;

@@ -1,8 +1,10 @@
 #include "rtf/Codec.h"
 
+#include "rtf/Preserved.h"
 #include "rtf/Reader.h"
 
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -69,6 +71,58 @@ void insert(const QByteArray& bytes, QTextCursor& cursor)
         cursor.insertText(plainText(bytes));
     }
     cursor.endEditBlock();
+}
+
+bool stripKept(QTextCharFormat& format)
+{
+    bool stripped = false;
+    for (const int property : {preserved::kVerbatim, preserved::kShownOnly, preserved::kHiddenText}) {
+        if (format.hasProperty(property)) {
+            if (property == preserved::kShownOnly)
+                format.clearProperty(QTextFormat::TextToolTip);
+            format.clearProperty(property);
+            stripped = true;
+        }
+    }
+    return stripped;
+}
+
+QString shownText(const QTextBlock& block)
+{
+    QString text;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QString part = fragment.text();
+        if (fragment.charFormat().objectType() == QTextFormat::NoObject && part.contains(QChar::ObjectReplacementCharacter))
+            text += QString(part).remove(QChar::ObjectReplacementCharacter);
+        else
+            text += part;
+    }
+    return text;
+}
+
+QString shownText(const QTextDocument& document)
+{
+    // toPlainText's positions are the document's: drop the anchors from the end on.
+    QString text = document.toPlainText();
+    QList<int> anchors;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().objectType() != QTextFormat::NoObject)
+                continue;
+            const QString part = fragment.text();
+            for (qsizetype i = 0; i < part.size(); ++i) {
+                if (part[i] == QChar::ObjectReplacementCharacter)
+                    anchors.append(fragment.position() + int(i));
+            }
+        }
+    }
+    for (auto it = anchors.crbegin(); it != anchors.crend(); ++it) {
+        if (*it < text.size() && text[*it] == QChar::ObjectReplacementCharacter)
+            text.remove(*it, 1);
+    }
+    return text;
 }
 
 } // namespace quillstow::rtf

@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 
+#include <QString>
+
+class QTextBlock;
+class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
 
@@ -24,5 +28,16 @@ QByteArray write(const QTextDocument& document);
 
 // The cursor's selection as a complete RTF document (empty selection: an empty document).
 QByteArray writeSelection(const QTextCursor& cursor);
+
+// The format text typed at the cursor takes, without what only marks kept bytes or text
+// shown from them (Preserved.h): typing next to a note's mark or a field's result makes
+// text of the user's own. False when there was nothing to take away.
+bool stripKept(QTextCharFormat& format);
+
+// The text as a person sees it: without the characters that only anchor what the file
+// keeps beyond what is shown (Preserved.h). Pictures stay object replacement characters.
+QString shownText(const QTextBlock& block);
+// All blocks, joined by newlines as QTextDocument::toPlainText joins them.
+QString shownText(const QTextDocument& document);
 
 } // namespace quillstow::rtf

@@ -27,6 +27,7 @@ constexpr std::array kUnsorted{
     value("rtf", Word::Rtf, 1), flag("ansi", Word::Ansi), value("ansicpg", Word::Ansicpg, 1252),
     flag("mac", Word::Mac), flag("pc", Word::Pc), flag("pca", Word::Pca), value("deff", Word::Deff),
     value("uc", Word::Uc, 1), value("u", Word::U), value("bin", Word::Bin),
+    value("deftab", Word::Deftab, 720),
 
     dest("fonttbl", Word::Fonttbl), dest("colortbl", Word::Colortbl),
     dest("stylesheet", Word::Stylesheet), dest("info", Word::Info), dest("title", Word::Title),
@@ -61,7 +62,7 @@ constexpr std::array kUnsorted{
     dest("footerl", Word::Footerl), dest("footerr", Word::Footerr),
     dest("footerf", Word::Footerf), dest("objdata", Word::Objdata),
     dest("passwordhash", Word::Passwordhash), dest("protusertbl", Word::Protusertbl),
-    dest("background", Word::Background), dest("private", Word::Skipped),
+    dest("background", Word::Background), dest("result", Word::Result), dest("private", Word::Skipped),
     dest("xmlnstbl", Word::Skipped), dest("wgrffmtfilter", Word::Skipped),
     dest("listpicture", Word::Skipped), dest("pgptbl", Word::Skipped),
     dest("colorschememapping", Word::Skipped), dest("fchars", Word::Skipped),
@@ -127,6 +128,7 @@ constexpr std::array kUnsorted{
     symbol("enspace", Word::Enspace), symbol("qmspace", Word::Qmspace), symbol("zwj", Word::Zwj),
     symbol("zwnj", Word::Zwnj), symbol("ltrmark", Word::Ltrmark), symbol("rtlmark", Word::Rtlmark),
     symbol("chpgn", Word::Chpgn), symbol("chdate", Word::Chdate),
+    flag("chftn", Word::Chftn), flag("chatn", Word::Chatn),
 };
 
 constexpr auto kWords = [] {

@@ -18,7 +18,7 @@ enum class WordKind : std::uint8_t {
 enum class Word : std::uint16_t {
     Unknown,
     // document
-    Rtf, Ansi, Ansicpg, Mac, Pc, Pca, Deff, Uc, U, Bin,
+    Rtf, Ansi, Ansicpg, Mac, Pc, Pca, Deff, Uc, U, Bin, Deftab,
     // destinations
     Fonttbl, Colortbl, Stylesheet, Info, Title, Header, Footer, Footnote, Object, Themedata,
     Datastore, Latentstyles, Generator, Pict, Field, Fldinst, Fldrslt, Listtable, List,
@@ -28,7 +28,7 @@ enum class Word : std::uint16_t {
     Atnauthor, Comment, Docvar, Template, Filetbl, Revtbl, Rsidtbl, Mmathpr, Pgdsctbl,
     Operator, Company, Subject, Author, Keywords, Doccomm, Userprops, Ftnsep, Ftnsepc,
     Aftnsep, Aftnsepc, Headerl, Headerr, Headerf, Footerl, Footerr, Footerf, Objdata,
-    Passwordhash, Protusertbl, Background,
+    Passwordhash, Protusertbl, Background, Result,
     // fonts and colours
     F, Fcharset, Cpg, Fnil, Froman, Fswiss, Fmodern, Fscript, Fdecor, Ftech, Fbidi, Red,
     Green, Blue,
@@ -51,6 +51,8 @@ enum class Word : std::uint16_t {
     Tab, Emdash, Endash, Bullet, Lquote, Rquote, Ldblquote, Rdblquote, Emspace, Enspace,
     Qmspace, Zwj, Zwnj, Ltrmark, Rtlmark, Nbsp, OptionalHyphen, NbHyphen, OpenBrace,
     CloseBrace, Backslash, Star, Chpgn, Chdate, Formula,
+    // characters that stand for a note's or a comment's mark
+    Chftn, Chatn,
 };
 
 struct WordInfo {

@@ -1,6 +1,7 @@
 #include "rtf/DocumentBuilder.h"
 
 #include "rtf/Limits.h"
+#include "rtf/Preserved.h"
 
 #include <QPointer>
 #include <QTextDocument>
@@ -51,18 +52,73 @@ void DocumentBuilder::prepareRun(const CharState& chr, const ParaState& para)
 }
 
 void DocumentBuilder::appendImage(const QString& resourceName, qreal width, qreal height,
-                                  const ParaState& para)
+                                  const ParaState& para, bool shownOnly)
 {
     syncTable(para);
     flushText();
     QTextImageFormat format;
     format.setName(resourceName);
+    if (shownOnly)
+        format.setProperty(preserved::kShownOnly, true);
     if (width > 0)
         format.setWidth(width);
     if (height > 0)
         format.setHeight(height);
     cursor_.insertImage(format);
     trailingBreak_ = false;
+}
+
+void DocumentBuilder::appendAnchor(const QTextCharFormat& format, const ParaState& para)
+{
+    syncTable(para);
+    flushText();
+    cursor_.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    trailingBreak_ = false;
+}
+
+int DocumentBuilder::position()
+{
+    flushText();
+    return cursor_.position();
+}
+
+bool DocumentBuilder::attachToObject(int from, const QByteArray& bytes)
+{
+    flushText();
+    const int to = cursor_.position();
+    QTextDocument* document = cursor_.document();
+    if (to != from + 1 || document->characterAt(from) != QChar::ObjectReplacementCharacter)
+        return false;
+    QTextCursor object(document);
+    object.setPosition(from);
+    object.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCharFormat format = object.charFormat();
+    format.clearProperty(preserved::kShownOnly);
+    format.setProperty(preserved::kVerbatim, bytes);
+    object.setCharFormat(format);
+    return true;
+}
+
+void DocumentBuilder::extendKept(int at, const QByteArray& bytes)
+{
+    flushText();
+    QTextCursor object(cursor_.document());
+    object.setPosition(at);
+    object.setPosition(at + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat format = object.charFormat();
+    format.setProperty(preserved::kVerbatim, QByteArray(format.property(preserved::kVerbatim).toByteArray() + bytes));
+    object.setCharFormat(format);
+}
+
+void DocumentBuilder::mergeRange(int from, int to, const QTextCharFormat& format)
+{
+    flushText();
+    if (to <= from)
+        return;
+    QTextCursor range(cursor_.document());
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    range.mergeCharFormat(format);
 }
 
 void DocumentBuilder::flushText()
@@ -103,11 +159,27 @@ void DocumentBuilder::closeBlock(const ParaState& para)
     attachToList(para);
 }
 
-void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr)
+void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, const char* end)
 {
     syncTable(para);
     flushText();
     closeBlock(para);
+    if (end || chr.shownOnly) {
+        QTextBlockFormat mark;
+        if (end)
+            mark.setProperty(preserved::kParagraphEnd, QByteArray(end));
+        if (chr.shownOnly)
+            mark.setProperty(preserved::kShownOnly, true);
+        cursor_.mergeBlockFormat(mark);
+        blockStateValid_ = false;
+    }
+    // The paragraph mark takes the state at its own \par, not the one its block was opened
+    // with: an empty paragraph shows it, typing at the end takes it.
+    if (!markValid_ || !(chr == markState_)) {
+        const QTextCharFormat& own = formatFor(chr);
+        if (cursor_.blockCharFormat() != own)
+            cursor_.setBlockCharFormat(own);
+    }
     ParaState next = para;
     next.listOverride = 0; // list membership is given to each paragraph on its own
     if (!nextBlockValid_ || !(next == nextBlockState_)) {
@@ -116,6 +188,8 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr)
         nextBlockValid_ = true;
     }
     cursor_.insertBlock(nextBlockFormat_, formatFor(chr));
+    markState_ = chr;
+    markValid_ = true;
     blockState_ = next;
     blockStateValid_ = true;
     trailingBreak_ = true;
@@ -239,12 +313,14 @@ void DocumentBuilder::leaveTable()
     rowEnded_ = false;
     cellOverflow_ = false;
     blockStateValid_ = false;
+    markValid_ = false;
 }
 
 void DocumentBuilder::moveToCell(int row, int column)
 {
     cursor_ = table_->cellAt(row, column).lastCursorPosition();
     blockStateValid_ = false;
+    markValid_ = false;
 }
 
 void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)

@@ -26,8 +26,21 @@ public:
 
     void appendText(QStringView text, const CharState& chr, const ParaState& para);
     void appendText(QLatin1StringView text, const CharState& chr, const ParaState& para);
-    void appendImage(const QString& resourceName, qreal width, qreal height, const ParaState& para);
-    void endParagraph(const ParaState& para, const CharState& chr);
+    void appendImage(const QString& resourceName, qreal width, qreal height, const ParaState& para,
+                     bool shownOnly = false);
+    // One object replacement character of that format: an anchor for kept bytes.
+    void appendAnchor(const QTextCharFormat& format, const ParaState& para);
+    // Where the next content goes, as a document position.
+    int position();
+    // When the content since `from` is one object character, it takes the kept bytes and
+    // is no longer shown only; false when it is not.
+    bool attachToObject(int from, const QByteArray& bytes);
+    // Appends bytes to what the object character at `at` keeps.
+    void extendKept(int at, const QByteArray& bytes);
+    // Merges the format into the characters from `from` to `to`.
+    void mergeRange(int from, int to, const QTextCharFormat& format);
+    // `end`: the word that ended the paragraph when it was not \par.
+    void endParagraph(const ParaState& para, const CharState& chr, const char* end = nullptr);
     // \page: ends the paragraph; the next one starts on a new page.
     void pageBreak(const ParaState& para, const CharState& chr);
     // Closes the last paragraph; for a paste, the text after the cursor joins it.
@@ -70,6 +83,8 @@ private:
     bool nextBlockValid_ = false;
     bool breakBefore_ = false;
     bool trailingBreak_ = false; // the last thing added was a \par
+    CharState markState_;        // the state the current block's mark was made with
+    bool markValid_ = false;
 
     QHash<qint64, QPointer<QTextList>> lists_;
     QHash<qint64, QPointer<QTextList>> oldLists_; // \pn lists, which end at a paragraph outside them

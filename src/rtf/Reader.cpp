@@ -1,6 +1,10 @@
 #include "rtf/Reader.h"
 
 #include "rtf/Limits.h"
+#include "rtf/Preserved.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
 
 #include <QTextCursor>
 
@@ -73,7 +77,9 @@ void Reader::read()
         case Token::Kind::End:
             while (stack_.size() > 1)
                 groupEnd(); // close what is still open
+            flushKept();
             builder_.finish(documentEnded_ ? lastPara_ : state().para, wholeDocument_);
+            finishDocument();
             return;
         case Token::Kind::GroupStart: groupStart(); break;
         case Token::Kind::GroupEnd: groupEnd(); break;
@@ -103,6 +109,9 @@ void Reader::groupStart()
     GroupState next = state();
     next.opensField = next.opensPicture = next.opensFont = false;
     next.opensList = next.opensOverride = next.opensOldList = false;
+    next.opensVerbatim = next.opensFontTable = next.fieldInText = next.opensObject = false;
+    next.keptWord = Word::Unknown;
+    next.start = tokenizer_.position() - 1;
     stack_.push_back(std::move(next));
 }
 
@@ -118,7 +127,7 @@ void Reader::groupEnd()
     }
     if (stack_.size() <= 1)
         return; // an extra closer
-    const GroupState& closing = state();
+    GroupState& closing = state();
     if (stack_.size() == 2) {
         documentEnded_ = true; // the last paragraph keeps the document group's formatting
         lastPara_ = closing.para;
@@ -126,7 +135,7 @@ void Reader::groupEnd()
     if (closing.opensFont)
         commitFont();
     if (closing.opensField && !fieldInstructions_.empty())
-        fieldInstructions_.pop_back();
+        finishField(closing);
     if (closing.opensList)
         lists_.endList();
     if (closing.opensOverride)
@@ -135,6 +144,10 @@ void Reader::groupEnd()
         finishPicture();
     if (closing.opensOldList)
         finishOldList();
+    if (closing.opensFontTable && wholeDocument_)
+        fontTable_ = tokenizer_.input().sliced(closing.start, tokenizer_.position() - closing.start).toByteArray();
+    if (closing.opensVerbatim)
+        finishKept(closing);
     stack_.pop_back();
 }
 
@@ -172,8 +185,14 @@ void Reader::controlWord(const Token& token)
         return;
     }
     if (starred || info.word == Word::Unknown) {
-        if (starred)
+        if (starred) {
+            const Destination parent = s.dest;
             s.dest = Destination::Skip; // an optional destination we do not know
+            if (parent == Destination::Text)
+                keepGroup(s, Word::Unknown);
+        } else if (s.dest == Destination::Text) {
+            keepWord(token);
+        }
         return;
     }
     if (info.kind == WordKind::Symbol) {
@@ -209,6 +228,7 @@ void Reader::controlWord(const Token& token)
     case Destination::Text:
     case Destination::FieldInstruction:
     case Destination::Title:
+    case Destination::Note:
         break;
     default:
         return;
@@ -234,8 +254,29 @@ void Reader::documentWord(Word word, int param)
     // Only characters and formatting stand as a \u fallback: structure ends it.
     fallbackRemaining_ = 0;
     GroupState& s = state();
+    if (s.dest == Destination::Note && (word == Word::Par || word == Word::Line || word == Word::Cell)) {
+        if (noteText_.size() < limits::kMaxNameLength)
+            noteText_ += u' ';
+        return;
+    }
     if (s.dest != Destination::Text)
         return;
+    switch (word) {
+    case Word::Par:
+    case Word::Sect:
+    case Word::Page:
+    case Word::Line:
+    case Word::Cell:
+    case Word::Row:
+    case Word::Nestcell:
+    case Word::Nestrow:
+        flushKept();
+        bodyStarted_ = true;
+        if (verbatimDepth_ > 0)
+            s.chr.shownOnly = true;
+        break;
+    default: break;
+    }
     switch (word) {
     case Word::Ansicpg: ansiCodePage_ = isSupportedCodePage(param) ? param : kCodePageDefault; return;
     case Word::Ansi: ansiCodePage_ = 1252; return;
@@ -251,7 +292,17 @@ void Reader::documentWord(Word word, int param)
         if (!s.chr.hidden)
             builder_.endParagraph(s.para, s.chr);
         return;
-    case Word::Sect: builder_.endParagraph(s.para, s.chr); return;
+    case Word::Sect: builder_.endParagraph(s.para, s.chr, "sect"); return;
+    case Word::Deftab:
+        if (wholeDocument_ && param > 0) {
+            QTextDocument* document = cursor_.document();
+            QTextOption option = document->defaultTextOption();
+            option.setTabStopDistance(twipsToPixels(std::min(param, 31680)));
+            document->setDefaultTextOption(option);
+        }
+        return;
+    case Word::Chftn:
+    case Word::Chatn: keepMark(word); return;
     case Word::Page: builder_.pageBreak(s.para, s.chr); return;
     case Word::Line:
         if (!s.chr.hidden)
@@ -289,7 +340,7 @@ void Reader::symbol(Word word)
         return;
     const GroupState& s = state();
     if (s.dest != Destination::Text && s.dest != Destination::Title
-        && s.dest != Destination::FieldInstruction)
+        && s.dest != Destination::FieldInstruction && s.dest != Destination::Note)
         return;
     const char16_t c = symbolCharacter(word);
     if (c != 0)
@@ -385,8 +436,19 @@ void Reader::routeText(QStringView text)
     GroupState& s = state();
     switch (s.dest) {
     case Destination::Text:
-        if (!s.chr.hidden)
-            builder_.appendText(text, s.chr, s.para);
+        if (s.chr.hidden) {
+            keepHidden(text);
+            return;
+        }
+        flushKept();
+        bodyStarted_ = true;
+        if (verbatimDepth_ > 0)
+            s.chr.shownOnly = true;
+        builder_.appendText(text, s.chr, s.para);
+        return;
+    case Destination::Note:
+        if (noteText_.size() < limits::kMaxNameLength)
+            noteText_ += text.left(limits::kMaxNameLength - noteText_.size());
         return;
     case Destination::Title:
         if (title_.size() < limits::kMaxNameLength)
@@ -410,9 +472,11 @@ void Reader::routeText(QStringView text)
 void Reader::routeText(QLatin1StringView text)
 {
     GroupState& s = state();
-    if (s.dest == Destination::Text) {
-        if (!s.chr.hidden)
-            builder_.appendText(text, s.chr, s.para);
+    if (s.dest == Destination::Text && !s.chr.hidden && !keptPending_) {
+        bodyStarted_ = true;
+        if (verbatimDepth_ > 0)
+            s.chr.shownOnly = true;
+        builder_.appendText(text, s.chr, s.para);
         return;
     }
     routeText(QStringView(QString(text)));

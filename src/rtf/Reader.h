@@ -41,6 +41,13 @@ private:
         bool opensList = false;
         bool opensOverride = false;
         bool opensOldList = false;
+        bool opensVerbatim = false; // the group is kept as its bytes
+        bool opensFontTable = false;
+        bool opensObject = false;
+        bool fieldInText = false;   // a field of the document's text, not of a kept group
+        Word keptWord = Word::Unknown;
+        qsizetype start = 0;        // offset of the group's brace
+        int keptFrom = 0;           // the document position where the kept group began
     };
 
     GroupState& state() { return stack_.back(); }
@@ -68,6 +75,20 @@ private:
     void commitFont();
     void beginField();
     void beginFieldResult();
+    void finishField(GroupState& closing);
+    void keepHidden(QStringView text);
+    // Kept groups, words and hidden text (see Preserved.h).
+    void keepGroup(GroupState& group, Word word);
+    void finishKept(GroupState& closing);
+    void keepWord(const Token& token);
+    void keepMark(Word word);
+    void flushKept()
+    {
+        if (keptPending_)
+            flushKeptNow();
+    }
+    void flushKeptNow();
+    void finishDocument();
 
     Tokenizer tokenizer_;
     QTextCursor& cursor_;
@@ -101,6 +122,22 @@ private:
 
     QString title_;
     std::vector<QString> fieldInstructions_;
+
+    int verbatimDepth_ = 0;     // kept groups open: what they show is shown only
+    bool bodyStarted_ = false;  // content has gone into the document
+    bool keptPending_ = false;  // kept words or hidden text wait for their anchor
+    QByteArray documentGroups_; // kept before the body: header groups and words
+    QByteArray fontTable_;      // the file's font table, braces included
+    QByteArray pendingWords_;   // section words since the last content
+    QString hiddenText_;
+    CharState hiddenChr_;
+    ParaState hiddenPara_;
+    QString noteText_;
+    int noteCount_ = 0;
+    int markFrom_ = -1; // the last note mark shown, which takes the note's text as tool tip
+    int markTo_ = -1;
+    int shppictAt_ = -1; // the picture a \nonshppict that follows belongs to
+    int shppictEnd_ = -1;
 };
 
 } // namespace quillstow::rtf

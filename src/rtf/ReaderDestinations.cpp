@@ -26,6 +26,22 @@ QString hyperlinkTarget(const QString& instruction)
     return target;
 }
 
+// Destinations the writer makes again from the document; every other one the document
+// keeps as it came.
+bool writtenAgain(Word word)
+{
+    switch (word) {
+    case Word::Fonttbl: case Word::Colortbl: case Word::Listtable: case Word::Listoverridetable:
+    case Word::Listtext: case Word::Pntext: case Word::Pn: case Word::Field: case Word::Fldinst:
+    case Word::Fldrslt: case Word::Nesttableprops: case Word::Nonesttables: case Word::Shpinst:
+    case Word::Shprslt: case Word::Sp: case Word::Sn: case Word::Sv: case Word::Result:
+    case Word::Title:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void Reader::destinationWord(Word word)
@@ -33,10 +49,27 @@ void Reader::destinationWord(Word word)
     GroupState& s = state();
     const Destination parent = s.dest;
     s.dest = Destination::Skip;
+    if (parent == Destination::Text && !writtenAgain(word))
+        keepGroup(s, word);
     switch (word) {
     case Word::Fonttbl:
-        if (parent == Destination::Text)
+        if (parent == Destination::Text) {
             s.dest = Destination::FontTable;
+            s.opensFontTable = true;
+        }
+        return;
+    case Word::Footnote:
+        if (parent == Destination::Text) {
+            s.dest = Destination::Note;
+            noteText_.clear();
+        }
+        return;
+    case Word::Object:
+        s.opensObject = parent == Destination::Text; // its result is shown
+        return;
+    case Word::Result:
+        if (stack_.size() >= 2 && stack_[stack_.size() - 2].opensObject)
+            s.dest = Destination::Text;
         return;
     case Word::Colortbl:
         if (parent == Destination::Text) {
@@ -58,13 +91,16 @@ void Reader::destinationWord(Word word)
     case Word::Field:
         s.dest = parent;
         beginField();
+        s.fieldInText = parent == Destination::Text && verbatimDepth_ == 0 && overflowDepth_ == 0;
         return;
     case Word::Fldinst:
         if (parent == Destination::Text || parent == Destination::FieldInstruction)
             s.dest = Destination::FieldInstruction;
         return;
     case Word::Fldrslt:
-        if (parent == Destination::Text) {
+        if (parent == Destination::Note) {
+            s.dest = parent;
+        } else if (parent == Destination::Text) {
             s.dest = Destination::Text;
             beginFieldResult();
         }
@@ -214,8 +250,13 @@ void Reader::finishPicture()
 {
     const GroupState& s = state();
     const PictureReader::Placed placed = picture_.finish(*cursor_.document());
-    if (!s.chr.hidden)
-        builder_.appendImage(placed.name, placed.size.width(), placed.size.height(), s.para);
+    if (!s.chr.hidden) {
+        flushKept();
+        bodyStarted_ = true;
+        // A picture is kept as it came: the group that holds it rides on it (Preserved.h).
+        builder_.appendImage(placed.name, placed.size.width(), placed.size.height(), s.para,
+                             verbatimDepth_ > 0);
+    }
 }
 
 void Reader::beginField()
@@ -231,8 +272,36 @@ void Reader::beginFieldResult()
     if (fieldInstructions_.empty())
         return;
     const QString target = hyperlinkTarget(fieldInstructions_.back());
-    if (!target.isEmpty())
+    if (!target.isEmpty()) {
         state().chr.anchor = target;
+        return;
+    }
+    // Any other field is kept whole, its result shown: the field's group is the parent.
+    if (stack_.size() < 3 || verbatimDepth_ > 0)
+        return;
+    GroupState& field = stack_[stack_.size() - 2];
+    if (!field.opensField || !field.fieldInText)
+        return;
+    flushKept();
+    field.opensVerbatim = true;
+    field.keptWord = Word::Field;
+    field.keptFrom = builder_.position();
+    ++verbatimDepth_;
+}
+
+void Reader::finishField(GroupState& closing)
+{
+    // A field without a result is kept here, when it is no link.
+    if (closing.fieldInText && !closing.opensVerbatim && verbatimDepth_ == 0
+        && !fieldInstructions_.back().trimmed().isEmpty()
+        && hyperlinkTarget(fieldInstructions_.back()).isEmpty()) {
+        flushKept();
+        closing.keptFrom = builder_.position();
+        closing.opensVerbatim = true;
+        closing.keptWord = Word::Field;
+        ++verbatimDepth_;
+    }
+    fieldInstructions_.pop_back();
 }
 
 void Reader::fontTableText(QStringView text)

@@ -1,5 +1,7 @@
 #include "rtf/ReaderState.h"
 
+#include "rtf/Preserved.h"
+
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
@@ -45,7 +47,7 @@ int clampTwips(int twips) { return std::clamp(twips, -kMaxTwips, kMaxTwips); }
 size_t qHash(const CharState& s, size_t seed) noexcept
 {
     const unsigned flags = unsigned(s.bold) | unsigned(s.italic) << 1 | unsigned(s.strike) << 2
-        | unsigned(s.caps) << 3 | unsigned(s.smallCaps) << 4 | unsigned(s.hidden) << 5
+        | unsigned(s.caps) << 3 | unsigned(s.smallCaps) << 4 | unsigned(s.hidden) << 5 | unsigned(s.shownOnly) << 6
         | unsigned(s.underline) << 8 | unsigned(std::uint8_t(s.vertical)) << 16;
     return qHashMulti(seed, flags, s.font, s.halfPoints, s.foreground, s.background, s.anchor);
 }
@@ -166,6 +168,8 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
         format.setAnchor(true);
         format.setAnchorHref(state.anchor);
     }
+    if (state.shownOnly)
+        format.setProperty(preserved::kShownOnly, true);
     return format;
 }
 

@@ -35,6 +35,7 @@ enum class Destination : std::uint8_t {
     ShapeInstance,    // a shape's properties: only a picture property is read
     ShapeProperty,
     ShapePropertyName,
+    Note,             // a footnote's or endnote's text: kept for its mark's tool tip
 };
 
 struct CharState {
@@ -44,6 +45,7 @@ struct CharState {
     bool caps = false;
     bool smallCaps = false;
     bool hidden = false;
+    bool shownOnly = false;     // shown from a group the document keeps verbatim
     std::uint8_t underline = 0; // a QTextCharFormat::UnderlineStyle
     std::int8_t vertical = 0;   // 1 superscript, -1 subscript
     int font = -1;              // index into the font table, -1 for the default font

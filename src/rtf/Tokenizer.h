@@ -53,6 +53,9 @@ public:
     // The next n raw bytes after \binN, or what is left when the input is shorter.
     QByteArrayView takeBinary(qint64 n);
     bool atEnd() const { return pos_ >= input_.size(); }
+    // Where the next token starts: the offset of the byte after the last one read.
+    qsizetype position() const { return pos_; }
+    QByteArrayView input() const { return input_; }
 
 private:
     Token controlWord();

@@ -1,9 +1,12 @@
 #include "rtf/Codec.h"
+#include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+
+#include <cstring>
 
 namespace quillstow::rtf {
 
@@ -12,7 +15,7 @@ namespace writer {
 void DocumentWriter::writeFrame(const QTextFrame* frame, int depth, const char* lastEnd, int widthTwips)
 {
     // Blocks end with \par except the container's last, which ends as the caller says
-    // (\cell in a table, nothing at the end of the document).
+    // (\cell in a table, nothing at the end of a selection).
     for (auto it = frame->begin(); !it.atEnd();) {
         const QTextFrame* child = it.currentFrame();
         const QTextBlock block = it.currentBlock();
@@ -103,6 +106,23 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
 
 void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* end)
 {
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.boolProperty(preserved::kShownOnly)) {
+        // A mark made inside a kept group: the group holds it. Text before it is the
+        // start of the paragraph the next block ends.
+        bool written = false;
+        for (auto it = block.begin(); !it.atEnd() && !written; ++it)
+            written = !it.fragment().charFormat().boolProperty(preserved::kShownOnly);
+        if (!written)
+            return;
+        end = nullptr;
+    }
+    QByteArray keptEnd;
+    if (end && std::strcmp(end, "par") == 0 && format.hasProperty(preserved::kParagraphEnd)) {
+        keptEnd = format.property(preserved::kParagraphEnd).toByteArray();
+        if (keptEnd == "sect")
+            end = "sect";
+    }
     writeParagraphFormat(block, depth);
     if (const QTextList* list = block.textList())
         writeListText(block, list);
@@ -119,7 +139,7 @@ void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* 
 
 QByteArray write(const QTextDocument& document)
 {
-    return writer::DocumentWriter(document, document).run();
+    return writer::DocumentWriter(document, document, true).run();
 }
 
 QByteArray writeSelection(const QTextCursor& cursor)
@@ -130,12 +150,21 @@ QByteArray writeSelection(const QTextCursor& cursor)
         selection.setDefaultFont(source->defaultFont());
         selection.setIndentWidth(source->indentWidth());
         selection.setDefaultTextOption(source->defaultTextOption());
+        // Kept groups in the selection name fonts and colours by the source's numbers.
+        const QTextFrameFormat kept = source->rootFrame()->frameFormat();
+        QTextFrameFormat root = selection.rootFrame()->frameFormat();
+        for (const int property : {preserved::kFontTable, preserved::kColorTable, preserved::kDefaultFont,
+                                   preserved::kCodePage}) {
+            if (kept.hasProperty(property))
+                root.setProperty(property, kept.property(property));
+        }
+        selection.rootFrame()->setFrameFormat(root);
     }
     if (cursor.hasSelection()) {
         QTextCursor target(&selection);
         target.insertFragment(cursor.selection());
     }
-    return writer::DocumentWriter(selection, source ? *source : selection).run();
+    return writer::DocumentWriter(selection, source ? *source : selection, false).run();
 }
 
 } // namespace quillstow::rtf

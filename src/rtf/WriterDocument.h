@@ -30,21 +30,23 @@ inline int halfPoints(double points)
 }
 
 // Collects what the header tables must list, in order of first use, so output depends
-// only on the document.
+// only on the document. A document read from a file starts from that file's font and
+// colour tables (Preserved.h): their numbers stay, new entries follow them.
 class Tables final {
 public:
-    explicit Tables(const QString& defaultFamily) { fontIndex(defaultFamily); }
+    Tables(const QTextFrameFormat& root, const QString& defaultFamily);
 
     int fontIndex(const QString& family)
     {
         auto it = fonts_.constFind(family);
         if (it != fonts_.cend())
             return *it;
-        const int index = int(fontNames_.size());
+        const int index = nextFont_++;
         fonts_.insert(family, index);
-        fontNames_.push_back(family);
+        newFonts_.emplace_back(index, family);
         return index;
     }
+    int defaultFont() const { return defaultFont_; }
     // Index into the colour table; entry 0 is the reader's automatic colour.
     int colorIndex(const QColor& color)
     {
@@ -52,9 +54,9 @@ public:
         auto it = colors_.constFind(rgb);
         if (it != colors_.cend())
             return *it;
-        const int index = int(colorValues_.size()) + 1;
+        const int index = int(colorEntries_.size());
         colors_.insert(rgb, index);
-        colorValues_.push_back(rgb);
+        colorEntries_.push_back(QColor(rgb));
         return index;
     }
     int listIndex(const QTextList* list)
@@ -68,26 +70,34 @@ public:
         return index;
     }
 
-    const std::vector<QString>& fontNames() const { return fontNames_; }
-    const std::vector<QRgb>& colors() const { return colorValues_; }
+    // The file's font table, braces included; empty for a document of our own.
+    const QByteArray& keptFonts() const { return keptFonts_; }
+    // Fonts to list after the kept ones: number and name.
+    const std::vector<std::pair<int, QString>>& newFonts() const { return newFonts_; }
+    // Every colour table entry in order; an invalid colour is automatic.
+    const std::vector<QColor>& colors() const { return colorEntries_; }
     const std::vector<const QTextList*>& lists() const { return listOrder_; }
 
 private:
     QHash<QString, int> fonts_;
-    std::vector<QString> fontNames_;
+    QByteArray keptFonts_;
+    std::vector<std::pair<int, QString>> newFonts_;
+    int nextFont_ = 0;
+    int defaultFont_ = 0;
     QHash<QRgb, int> colors_;
-    std::vector<QRgb> colorValues_;
+    std::vector<QColor> colorEntries_;
     QHash<const QTextList*, int> lists_;
     std::vector<const QTextList*> listOrder_;
 };
 
 class DocumentWriter final {
 public:
-    DocumentWriter(const QTextDocument& document, const QTextDocument& resources)
+    DocumentWriter(const QTextDocument& document, const QTextDocument& resources, bool wholeDocument)
         : document_(document)
         , resources_(resources)
-        , tables_(document.defaultFont().family())
+        , tables_(document.rootFrame()->frameFormat(), document.defaultFont().family())
         , defaultFamily_(document.defaultFont().family())
+        , wholeDocument_(wholeDocument)
     {
         const QFont font = document.defaultFont();
         defaultHalfPoints_ = font.pointSizeF() > 0 ? halfPoints(font.pointSizeF()) : kDefaultFontHalfPoints;
@@ -101,7 +111,9 @@ public:
         {
             WriterStream stream(body);
             out_ = &stream;
-            writeFrame(document_.rootFrame(), 0, nullptr, kDefaultTextWidthTwips);
+            // A document's last paragraph ends with its mark, as every other one does, so
+            // an empty last paragraph stays; a selection's last one continues where it is pasted.
+            writeFrame(document_.rootFrame(), 0, wholeDocument_ ? "par" : nullptr, kDefaultTextWidthTwips);
             out_ = nullptr;
         }
         QByteArray result;
@@ -127,6 +139,9 @@ private:
     void writeListText(const QTextBlock& block, const QTextList* list);
     void writeRuns(const QTextBlock& block);
     void writeImage(const QTextImageFormat& format);
+    // A character that stands for bytes kept from the file (Preserved.h); false if not.
+    bool writeKept(const QTextCharFormat& format, int formatIndex, const QString& text);
+    void writeKeptOne(const QTextCharFormat& format, int formatIndex);
     const QByteArray& characterProperties(const QTextFormat& format, int formatIndex);
 
     const QTextDocument& document_;
@@ -134,6 +149,7 @@ private:
     Tables tables_;
     QString defaultFamily_;
     int defaultHalfPoints_ = kDefaultFontHalfPoints;
+    bool wholeDocument_ = true;
     WriterStream* out_ = nullptr;
     // Control words of each character format the document uses, by format index.
     QHash<int, QByteArray> characterCache_;

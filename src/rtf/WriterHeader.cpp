@@ -1,27 +1,65 @@
+#include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
 namespace quillstow::rtf::writer {
 
+Tables::Tables(const QTextFrameFormat& root, const QString& defaultFamily)
+{
+    const QVariantList kept = root.property(preserved::kFontTable).toList();
+    if (kept.size() == 3) {
+        keptFonts_ = kept[0].toByteArray();
+        const QVariantList numbers = kept[1].toList();
+        const QStringList names = kept[2].toStringList();
+        defaultFont_ = root.intProperty(preserved::kDefaultFont);
+        for (qsizetype i = 0; i < numbers.size() && i < names.size(); ++i) {
+            const int number = numbers[i].toInt();
+            nextFont_ = qMax(nextFont_, number + 1);
+            // The default font's name stands for it; otherwise the first font of a name.
+            if (number == defaultFont_ || !fonts_.contains(names[i]))
+                fonts_.insert(names[i], number);
+        }
+    }
+    if (keptFonts_.isEmpty())
+        defaultFont_ = fontIndex(defaultFamily);
+    else if (!fonts_.contains(defaultFamily))
+        fonts_.insert(defaultFamily, defaultFont_); // text without a font of its own
+    const QVariantList colors = root.property(preserved::kColorTable).toList();
+    for (const QVariant& entry : colors) {
+        const QColor color = entry.value<QColor>();
+        const int index = int(colorEntries_.size());
+        colorEntries_.push_back(color);
+        if (index > 0 && color.isValid() && !colors_.contains(color.rgb() & 0xffffff))
+            colors_.insert(color.rgb() & 0xffffff, index);
+    }
+    if (colorEntries_.empty())
+        colorEntries_.push_back(QColor()); // the automatic colour
+}
+
 void DocumentWriter::writeHeader()
 {
+    const QTextFrameFormat root = document_.rootFrame()->frameFormat();
     out_->open();
     out_->word("rtf", 1);
     out_->word("ansi");
-    out_->word("ansicpg", 1252);
-    out_->word("deff", 0);
+    out_->word("ansicpg", root.hasProperty(preserved::kCodePage) ? root.intProperty(preserved::kCodePage) : 1252);
+    out_->word("deff", tables_.defaultFont());
     out_->word("uc", 1);
     out_->word("deftab", pixelsToTwips(document_.defaultTextOption().tabStopDistance()));
     out_->newline();
 
-    out_->open();
-    out_->word("fonttbl");
-    const auto& fonts = tables_.fontNames();
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const QByteArray& keptFonts = tables_.keptFonts();
+    if (!keptFonts.isEmpty() && keptFonts.endsWith('}')) {
+        out_->raw(QByteArrayView(keptFonts).chopped(1));
+    } else {
         out_->open();
-        out_->word("f", int(i));
+        out_->word("fonttbl");
+    }
+    for (const auto& [number, name] : tables_.newFonts()) {
+        out_->open();
+        out_->word("f", number);
         out_->word("fnil");
-        out_->word("fcharset", fonts[i] == u"Symbol" ? 2 : 0);
-        out_->text(fonts[i]);
+        out_->word("fcharset", name == u"Symbol" ? 2 : 0);
+        out_->text(name);
         out_->text(u";");
         out_->close();
     }
@@ -30,11 +68,12 @@ void DocumentWriter::writeHeader()
 
     out_->open();
     out_->word("colortbl");
-    out_->text(u";");
-    for (const QRgb rgb : tables_.colors()) {
-        out_->word("red", qRed(rgb));
-        out_->word("green", qGreen(rgb));
-        out_->word("blue", qBlue(rgb));
+    for (const QColor& color : tables_.colors()) {
+        if (color.isValid()) {
+            out_->word("red", color.red());
+            out_->word("green", color.green());
+            out_->word("blue", color.blue());
+        }
         out_->text(u";");
     }
     out_->close();
@@ -43,8 +82,16 @@ void DocumentWriter::writeHeader()
     if (!tables_.lists().empty())
         writeListTable();
 
+    // What the file held before its text and the writer does not make: the style sheet,
+    // document and first section formatting, headers and footers, ... (Preserved.h).
+    const QByteArray kept = root.property(preserved::kDocumentGroups).toByteArray();
+    if (!kept.isEmpty()) {
+        out_->raw(kept);
+        out_->newline();
+    }
+
     const QString title = document_.metaInformation(QTextDocument::DocumentTitle);
-    if (!title.isEmpty()) {
+    if (!title.isEmpty() && !kept.contains("{\\info")) {
         out_->open();
         out_->word("info");
         out_->open();

@@ -1,6 +1,9 @@
+#include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
 #include <QTextBlock>
+
+#include <algorithm>
 
 namespace quillstow::rtf::writer {
 
@@ -25,6 +28,8 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
         if (!fragment.isValid())
             continue;
         const QTextCharFormat format = fragment.charFormat();
+        if (format.hasProperty(preserved::kShownOnly) && format.boolProperty(preserved::kShownOnly))
+            continue; // the kept group it comes from holds it
         const QString href = format.isAnchor() ? format.anchorHref() : QString();
         if (linkOpen && href != openLink) {
             out_->close();
@@ -56,6 +61,9 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
             out_->text(name);
             out_->close();
         }
+        if ((format.hasProperty(preserved::kVerbatim) || format.hasProperty(preserved::kHiddenText))
+            && writeKept(format, fragment.charFormatIndex(), fragment.text()))
+            continue;
         if (format.isImageFormat()) {
             const QString text = fragment.text();
             for (qsizetype i = 0; i < text.size(); ++i)
@@ -79,6 +87,37 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
     }
 }
 
+bool DocumentWriter::writeKept(const QTextCharFormat& format, int formatIndex, const QString& text)
+{
+    // Only object characters stand for kept bytes: typed text that took an anchor's
+    // format is text.
+    if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(),
+                                       [](QChar c) { return c == QChar::ObjectReplacementCharacter; }))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        writeKeptOne(format, formatIndex);
+    return true;
+}
+
+void DocumentWriter::writeKeptOne(const QTextCharFormat& format, int formatIndex)
+{
+    const QByteArray& properties = characterProperties(format, formatIndex);
+    const QByteArray verbatim = format.property(preserved::kVerbatim).toByteArray();
+    const QString hidden = format.property(preserved::kHiddenText).toString();
+    if (!properties.isEmpty() || !hidden.isEmpty()) {
+        out_->open();
+        out_->words(properties);
+    }
+    if (!hidden.isEmpty()) {
+        out_->word("v");
+        out_->text(hidden);
+    } else {
+        out_->raw(verbatim);
+    }
+    if (!properties.isEmpty() || !hidden.isEmpty())
+        out_->close();
+}
+
 // The control words of a character format, relative to \plain with the document's
 // default font and size.
 const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyFormat, int formatIndex)
@@ -95,7 +134,7 @@ const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyForm
             words.append(QByteArray::number(value));
     };
     const int font = tables_.fontIndex(familyOf(format, defaultFamily_));
-    if (font != 0)
+    if (font != tables_.defaultFont())
         add("f", font);
     const double size = format.fontPointSize();
     if (size > 0 && halfPoints(size) != defaultHalfPoints_)

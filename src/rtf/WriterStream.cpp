@@ -74,6 +74,18 @@ void WriterStream::token(const char* bytes, qsizetype length)
     pendingDelimiter_ = false;
 }
 
+void WriterStream::raw(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    out_.append(bytes);
+    const qsizetype newline = bytes.lastIndexOf('\n');
+    lineLength_ = int(newline < 0 ? lineLength_ + bytes.size() : bytes.size() - newline - 1);
+    // Kept words ("\\sectd") still need their delimiter before text.
+    const char last = bytes.back();
+    pendingDelimiter_ = last != '}' && last != ' ' && last != '\n' && last != '\r';
+}
+
 void WriterStream::word(const char* name)
 {
     const auto length = qsizetype(std::strlen(name));

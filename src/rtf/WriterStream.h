@@ -27,6 +27,8 @@ public:
     // Hexadecimal picture data, wrapped in lines of its own.
     void hex(QByteArrayView data);
     void newline();
+    // Bytes kept from the file, written as they came.
+    void raw(QByteArrayView bytes);
 
 private:
     void token(const char* bytes, qsizetype length);

@@ -4,11 +4,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "rtf/Codec.h"
+
 // The first block of `document` whose text is exactly `text`; an invalid block if none.
 inline QTextBlock blockWith(const QTextDocument& document, const QString& text)
 {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.text() == text)
+        if (quillstow::rtf::shownText(block) == text)
             return block;
     }
     return {};

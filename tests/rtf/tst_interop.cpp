@@ -414,7 +414,7 @@ void tst_Interop::initTestCase()
         QTextDocument document;
         document.setDefaultFont(QFont(u"DejaVu Sans"_qs, 11));
         document.setHtml(cases()[i].html);
-        expectedText_.append(normalized(document.toPlainText()));
+        expectedText_.append(normalized(rtf::shownText(document)));
         writeFile(scratch_.filePath(u"ours/case%1.rtf"_qs.arg(i)), rtf::write(document));
     }
 }
@@ -470,7 +470,7 @@ void tst_Interop::weReadLibreOffice()
     QVERIFY2(theirs.startsWith("{\\rtf1"), "LibreOffice wrote no RTF");
     QTextDocument document;
     rtf::read(theirs, document);
-    QCOMPARE(normalized(document.toPlainText()), expectedText_[index]);
+    QCOMPARE(normalized(rtf::shownText(document)), expectedText_[index]);
     if (feature.property == u"text")
         return;
     const std::optional<QString> value = documentProperty(document, feature.word, feature.property);
@@ -492,9 +492,9 @@ void tst_Interop::pandocReadsOurs()
     // pandoc up to 2.x never pairs \u surrogates, its own output's included: it shows
     // two replacement characters. The LibreOffice rows check the pair.
     static const QRegularExpression astral(u"[\\x{10000}-\\x{10ffff}]"_qs);
-    if (shown.toPlainText().contains(QChar::ReplacementCharacter))
+    if (rtf::shownText(shown).contains(QChar::ReplacementCharacter))
         expected.replace(astral, u"\ufffd\ufffd"_qs);
-    QCOMPARE(normalized(shown.toPlainText()), expected);
+    QCOMPARE(normalized(rtf::shownText(shown)), expected);
     // Its reader keeps structure and emphasis only: fonts, sizes, colours and
     // alignment are not its business.
     static const QHash<QString, QString> markup = {
@@ -521,7 +521,7 @@ void tst_Interop::weReadPandoc()
     QTextDocument document;
     rtf::read(theirs, document);
     // pandoc writes list markers as literal text.
-    QCOMPARE(normalized(document.toPlainText()),
+    QCOMPARE(normalized(rtf::shownText(document)),
              u"Heading\nPlain bold italic link café 日本 \U0001F600\n• one\n• two\nend"_qs);
     QVERIFY(documentProperty(document, u"bold"_qs, u"bold"_qs).has_value());
     QVERIFY(!documentProperty(document, u"Plain"_qs, u"bold"_qs).has_value());

@@ -120,7 +120,7 @@ void TestPathological::hostile()
     rtf::read(input, doc);
     checkBounded(input, doc);
     if (!expected.isNull()) {
-        QString text = doc.toPlainText();
+        QString text = rtf::shownText(doc);
         QCOMPARE(text, expected);
     }
 }
@@ -155,7 +155,7 @@ void TestPathological::pasteOfHostileInput()
     rtf::insert(document("\\trowd\\cellx100\\intbl a\\cell\\row\\pard\\ls1 b\\par{\\b\\intbl c\\cell"), cursor);
     QCOMPARE(host->rows(), 2);
     QCOMPARE(host->columns(), 2);
-    const QString text = doc.toPlainText();
+    const QString text = rtf::shownText(doc);
     for (const char* part : {"a", "b", "c"})
         QVERIFY2(text.contains(QLatin1String(part)), part);
 }
@@ -182,7 +182,7 @@ void TestPathological::regressions()
     // A regression file that names its expected text in a .txt beside it must give it.
     QFile expected(path.chopped(4) + u".txt"_qs);
     if (expected.open(QIODevice::ReadOnly))
-        QCOMPARE(doc.toPlainText(), QString::fromUtf8(expected.readAll()));
+        QCOMPARE(rtf::shownText(doc), QString::fromUtf8(expected.readAll()));
 }
 
 QTEST_GUILESS_MAIN(TestPathological)

@@ -21,7 +21,7 @@ QString blockTexts(const QTextDocument& document)
 {
     QStringList lines;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
+        lines.append(rtf::shownText(block));
     return lines.join(u'\n');
 }
 
@@ -243,12 +243,12 @@ void TestReader::pasteReplacesSelection()
     cursor.setPosition(4);
     cursor.setPosition(7, QTextCursor::KeepAnchor);
     rtf::insert("{\\rtf1 {\\b 2}}", cursor);
-    QCOMPARE(document.toPlainText(), u"one 2 three"_qs);
+    QCOMPARE(rtf::shownText(document), u"one 2 three"_qs);
     QCOMPARE(formatAt(document, u"2"_qs).fontWeight(), int(QFont::Bold));
     QCOMPARE(cursor.position(), 5);
 
     rtf::insert("plain", cursor);
-    QCOMPARE(document.toPlainText(), u"one 2plain three"_qs);
+    QCOMPARE(rtf::shownText(document), u"one 2plain three"_qs);
 }
 
 void TestReader::readReplacesContent()
@@ -256,7 +256,7 @@ void TestReader::readReplacesContent()
     QTextDocument document;
     document.setPlainText(u"old"_qs);
     rtf::read("{\\rtf1 new}", document);
-    QCOMPARE(document.toPlainText(), u"new"_qs);
+    QCOMPARE(rtf::shownText(document), u"new"_qs);
     QVERIFY(!document.isUndoAvailable());
 }
 

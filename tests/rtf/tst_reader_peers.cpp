@@ -85,8 +85,8 @@ void TestReaderPeers::libreOfficeFeatures()
     QCOMPARE(table->cellAt(QTextCursor(blockWith(*document, u"b2"_qs))).row(), 1);
     QVERIFY(!QTextCursor(blockWith(*document, u"after table"_qs)).currentTable());
     // Nothing from the style sheet, list table or list-number fallbacks shows as text.
-    QVERIFY(!document->toPlainText().contains(u"Heading 1"_qs));
-    QVERIFY(!document->toPlainText().contains(u'\u2022'));
+    QVERIFY(!rtf::shownText(*document).contains(u"Heading 1"_qs));
+    QVERIFY(!rtf::shownText(*document).contains(u'\u2022'));
 }
 
 void TestReaderPeers::libreOfficeOutlineHeadings()
@@ -103,7 +103,7 @@ void TestReaderPeers::libreOfficePicture()
 {
     // The picture comes twice, as PNG and as a metafile fallback: it shows once, as PNG.
     const auto document = loadFixture("libreoffice-picture.rtf");
-    QCOMPARE(document->toPlainText(), u"pic \uFFFC end"_qs);
+    QCOMPARE(rtf::shownText(*document), u"pic \uFFFC end"_qs);
     QTextCursor cursor(document.get());
     cursor.setPosition(5);
     const QTextImageFormat image = cursor.charFormat().toImageFormat();
@@ -116,17 +116,21 @@ void TestReaderPeers::libreOfficePicture()
 
 void TestReaderPeers::pandocFeatures()
 {
-    // Its lists are literal bullet and number text; footnotes are left out as a
-    // destination; its picture is a bare \pict with the PNG inside.
+    // Its lists are literal bullet and number text; a footnote shows as its number, with
+    // the note's text as tool tip, not in the text; its picture is a bare \pict with the PNG inside.
     const auto document = loadFixture("pandoc-features.rtf");
     QVERIFY(blockWith(*document, u"Pandoc title"_qs).isValid());
     QVERIFY(blockWith(*document, u"\u2022\tone"_qs).isValid());
     QVERIFY(blockWith(*document, u"1.\tfirst"_qs).isValid());
-    QVERIFY(blockWith(*document, u"Text with a note and bold and link."_qs).isValid());
-    QVERIFY(!document->toPlainText().contains(u"The note."_qs));
+    QVERIFY(blockWith(*document, u"Text with a note1 and bold and link."_qs).isValid());
+    QVERIFY(!rtf::shownText(*document).contains(u"The note."_qs));
+    QTextCursor mark = document->find(u"note1"_qs);
+    mark.setPosition(mark.selectionEnd()); // the format of the character before: the mark
+    QCOMPARE(mark.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    QCOMPARE(mark.charFormat().toolTip(), u"The note."_qs);
     QCOMPARE(formatAt(*document, u"link"_qs).anchorHref(), u"https://x.org/"_qs);
     QCOMPARE(formatAt(*document, u"bold"_qs).fontWeight(), int(QFont::Bold));
-    QCOMPARE(document->toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+    QCOMPARE(rtf::shownText(*document).count(QChar::ObjectReplacementCharacter), 1);
 }
 
 QTEST_GUILESS_MAIN(TestReaderPeers)

@@ -140,7 +140,7 @@ void TestReaderStructure::listTextIsNotDoubled()
     const auto document = load("{\\rtf1" + kListTable
                                + "{\\listtext\\'b7\\tab}\\ls1 one\\par{\\listtext\\'b7\\tab}two\\par"
                                  "\\pard{\\listtext 1.\\tab}\\ls2 three\\par}");
-    QCOMPARE(document->toPlainText(), u"one\ntwo\nthree"_qs);
+    QCOMPARE(rtf::shownText(*document), u"one\ntwo\nthree"_qs);
     const QTextList* bullets = blockWith(*document, u"one"_qs).textList();
     QVERIFY(bullets);
     QCOMPARE(blockWith(*document, u"two"_qs).textList(), bullets);
@@ -155,7 +155,7 @@ void TestReaderStructure::oldStyleLists()
         "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}b\\par\\pard mid\\par"
         "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}c\\par\\pard"
         "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}d\\par}");
-    QCOMPARE(document->toPlainText(), u"a\nb\nmid\nc\nd"_qs);
+    QCOMPARE(rtf::shownText(*document), u"a\nb\nmid\nc\nd"_qs);
     const QTextList* bullets = blockWith(*document, u"a"_qs).textList();
     QVERIFY(bullets);
     QCOMPARE(bullets->format().style(), QTextListFormat::ListDisc);
@@ -191,7 +191,7 @@ void TestReaderStructure::table()
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths.at(0).rawValue(), 100.0);
     QCOMPARE(widths.at(1).rawValue(), 200.0);
-    QCOMPARE(document->toPlainText(), u"before\na\nb\nb2\nc\nd\nafter"_qs); // no empty paragraph added
+    QCOMPARE(rtf::shownText(*document), u"before\na\nb\nb2\nc\nd\nafter"_qs); // no empty paragraph added
     QVERIFY(blockWith(*document, u"before"_qs).isValid());
     QVERIFY(blockWith(*document, u"after"_qs).isValid());
     QVERIFY(!QTextCursor(blockWith(*document, u"after"_qs)).currentTable());
@@ -204,7 +204,7 @@ void TestReaderStructure::nestedTableKeepsText()
         "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
         "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
         "\\pard\\intbl tail\\cell\\row\\pard end\\par}");
-    const QString text = document->toPlainText();
+    const QString text = rtf::shownText(*document);
     for (const char* part : {"outer", "in1", "in2", "tail", "end"})
         QVERIFY2(text.contains(QLatin1String(part)), part);
     QVERIFY(firstTable(*document));
@@ -217,7 +217,7 @@ void TestReaderStructure::textAfterTable()
     QTextTable* table = firstTable(*document);
     QVERIFY(table);
     QCOMPARE(table->rows(), 2);
-    QVERIFY(document->toPlainText().contains(u'y'));
+    QVERIFY(rtf::shownText(*document).contains(u'y'));
 }
 
 void TestReaderStructure::pictures_data()
@@ -259,7 +259,7 @@ void TestReaderStructure::pictures()
     QVERIFY(!resource.isNull());
     QCOMPARE(resource.pixelColor(resource.width() / 2, 1) == QColor(Qt::red), real);
     // No hex digits leak into the text.
-    QVERIFY(!document->toPlainText().contains(u"0"_qs));
+    QVERIFY(!rtf::shownText(*document).contains(u"0"_qs));
 }
 
 void TestReaderStructure::shapePictureShownOnce()
@@ -270,7 +270,7 @@ void TestReaderStructure::shapePictureShownOnce()
         "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv"
         "{\\pict\\pngblip " + hex + "}}}}{\\shprslt{\\pict\\pngblip " + hex + "}}}}}"
         "{\\*\\shppict{\\pict\\pngblip " + hex + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}}");
-    QCOMPARE(document->toPlainText(), QString(2, QChar::ObjectReplacementCharacter));
+    QCOMPARE(rtf::shownText(*document), QString(2, QChar::ObjectReplacementCharacter));
 }
 
 void TestReaderStructure::hyperlink()
@@ -279,7 +279,7 @@ void TestReaderStructure::hyperlink()
         "{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/a b\"}}{\\fldrslt{\\ul link}}}"
         " and {\\field{\\*\\fldinst HYPERLINK \\\\l \"part2\"}{\\fldrslt here}}"
         " {\\field{\\*\\fldinst HYPERLINK \"C:\\\\\\\\local\\\\\\\\x.rtf\"}{\\fldrslt file}} done}");
-    QCOMPARE(document->toPlainText(), u"see link and here file done"_qs);
+    QCOMPARE(rtf::shownText(*document), u"see link and here file done"_qs);
     QTextCursor cursor(document.get());
     cursor.setPosition(document->find(u"link"_qs).selectionStart() + 1);
     QVERIFY(cursor.charFormat().isAnchor());
@@ -297,7 +297,7 @@ void TestReaderStructure::title()
     const auto document = load(
         "{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \\'cf\\'eb\\'e0\\'ed \\u8364?}{\\author someone}}body}");
     QCOMPARE(document->metaInformation(QTextDocument::DocumentTitle), u"\u041F\u043B\u0430\u043D \u20AC"_qs);
-    QCOMPARE(document->toPlainText(), u"body"_qs);
+    QCOMPARE(rtf::shownText(*document), u"body"_qs);
     rtf::read("{\\rtf1 no title}", *document);
     QCOMPARE(document->metaInformation(QTextDocument::DocumentTitle), QString());
 }
@@ -391,7 +391,7 @@ void TestReaderStructure::codePages()
     QVERIFY(rtfFile.open(QIODevice::ReadOnly));
     QVERIFY(textFile.open(QIODevice::ReadOnly));
     const auto document = load(rtfFile.readAll());
-    QCOMPARE(document->toPlainText(), QString::fromUtf8(textFile.readAll()));
+    QCOMPARE(rtf::shownText(*document), QString::fromUtf8(textFile.readAll()));
 }
 
 void TestReaderStructure::symbolFont()
@@ -400,7 +400,7 @@ void TestReaderStructure::symbolFont()
     // font the reader has: it is read as those characters, in its own font family.
     const auto document = load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\ftech\\fcharset2 Symbol;}}"
                                "a {\\f1 a\\'62\\'b3\\'f2p\\u-3999?} \\'62\\u-3999?}");
-    QCOMPARE(document->toPlainText(), u"a \u03B1\u03B2\u2265\u222B\u03C0\u03B1 b\uF061"_qs);
+    QCOMPARE(rtf::shownText(*document), u"a \u03B1\u03B2\u2265\u222B\u03C0\u03B1 b\uF061"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestReaderStructure)

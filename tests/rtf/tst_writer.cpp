@@ -74,8 +74,8 @@ void tst_Writer::header()
     QVERIFY(rtf.endsWith("}\n"));
     QVERIFY(rtf.contains("{\\f0\\fnil\\fcharset0 DejaVu Sans;}"));
     QVERIFY(rtf.contains("{\\colortbl ;}"));
-    // Blocks are separated by \par; the last one has none, so readers add no empty paragraph.
-    QVERIFY2(rtf.contains("\\plain\\fs22\\pard one\\par\\plain\\fs22\\pard two}"), rtf.constData());
+    // Every paragraph ends with \par, the last one too, so an empty last paragraph stays.
+    QVERIFY2(rtf.contains("\\plain\\fs22\\pard one\\par\\plain\\fs22\\pard two\\par}"), rtf.constData());
     QCOMPARE(braceBalance(rtf), 0);
 
     QTextDocument empty;

@@ -100,7 +100,7 @@ int run(const QStringList& arguments)
         return kExitFailure;
     bool written = false;
     if (command == u"text")
-        written = writeOut(document.toPlainText().toUtf8() + '\n');
+        written = writeOut(rtf::shownText(document).toUtf8() + '\n');
     else if (command == u"html")
         written = writeOut(document.toHtml().toUtf8());
     else if (command == u"dump")
