@@ -40,6 +40,13 @@ enum class Word : std::uint16_t {
     Par, Pard, Line, Page, Sect, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tx, Tb,
     Tqr, Tqc, Tqdec, Pagebb, Ls, Ilvl, Intbl, Itap, Cell, Row, Trowd, Cellx, Nestcell,
     Nestrow, Lin, Rin, Outlinelevel,
+    // table rows and cells
+    Clmgf, Clmrg, Clvmgf, Clvmrg, Clbrdrt, Clbrdrl, Clbrdrb, Clbrdrr, Trbrdrt, Trbrdrl,
+    Trbrdrb, Trbrdrr, Trbrdrh, Trbrdrv, Clcbpat, Clvertalt, Clvertalc, Clvertalb, Trql, Trqc,
+    Trqr, Trgaph, Trleft, Trpaddl, Trpaddr, Trpaddt, Trpaddb, Trhdr,
+    // borders of cells and paragraphs
+    Brdrs, Brdrth, Brdrdb, Brdrdot, Brdrdash, Brdrdashsm, Brdrdashd, Brdrdashdd, Brdrhair,
+    Brdrinset, Brdroutset, Brdrtriple, Brdrnone, Brdrw, Brdrcf,
     // list definitions
     Listid, Levelnfc, Levelnfcn, Levelstartat, Levelindent, Listsimple, Listhybrid,
     Pnlvlblt, Pnlvlbody, Pnlvlcont, Pnlvl, Pndec, Pnucltr, Pnlcltr, Pnucrm, Pnlcrm, Pnstart,

@@ -42,13 +42,14 @@ void DocumentBuilder::appendText(QLatin1StringView text, const CharState& chr, c
 
 void DocumentBuilder::prepareRun(const CharState& chr, const ParaState& para)
 {
-    if (para.inTable != (table_ != nullptr) || rowEnded_ || cellOverflow_)
+    if (para.inTable != (table_ != nullptr) || rowEnded_)
         syncTable(para);
     if (!pending_.isEmpty() && !(chr == pendingState_))
         flushText();
     if (pending_.isEmpty())
         pendingState_ = chr;
     trailingBreak_ = false;
+    cellContent_ = true;
 }
 
 void DocumentBuilder::appendImage(const QString& resourceName, qreal width, qreal height,
@@ -66,6 +67,7 @@ void DocumentBuilder::appendImage(const QString& resourceName, qreal width, qrea
         format.setHeight(height);
     cursor_.insertImage(format);
     trailingBreak_ = false;
+    cellContent_ = true;
 }
 
 void DocumentBuilder::appendAnchor(const QTextCharFormat& format, const ParaState& para)
@@ -233,27 +235,87 @@ void DocumentBuilder::attachToList(const ParaState& para)
         list = cursor_.createList(format);
 }
 
-void DocumentBuilder::addCellBoundary(int twips)
-{
-    if (cellRights_.size() < limits::kMaxTableColumns)
-        cellRights_.append(twips);
-}
-
-void DocumentBuilder::syncTable(const ParaState& para)
+void DocumentBuilder::syncTable(const ParaState& para, int cellsRead)
 {
     if (para.inTable) {
         if (!table_)
-            enterTable();
+            enterTable(cellsRead);
         else if (rowEnded_)
             startNextRow();
-        else if (cellOverflow_)
-            openExtraCell();
     } else if (table_) {
         leaveTable();
     }
 }
 
-void DocumentBuilder::enterTable()
+namespace {
+
+qreal borderPixels(const BorderLine& line)
+{
+    return std::max(twipsToPixels(line.width), 1.0); // a line the file gives is drawn
+}
+
+QColor colorAt(const DocumentTables& tables, int index, const QColor& fallback)
+{
+    if (index > 0 && index < tables.colors.size() && tables.colors.at(index).isValid())
+        return tables.colors.at(index);
+    return fallback;
+}
+
+// Column widths make a list-valued property, which Qt's format collection tells apart only
+// by its length; a key of their own keeps tables with other widths from colliding there.
+void setWidths(QTextTableFormat& format, const QList<QTextLength>& widths)
+{
+    size_t key = 0;
+    for (const QTextLength& width : widths)
+        key = qHashMulti(key, width.rawValue(), int(width.type()));
+    format.setColumnWidthConstraints(widths);
+    format.setProperty(kListValuesKey, int(uint(key)));
+}
+
+QTextTableFormat tableFormat(const TablePlan& plan)
+{
+    const RowDefinition& first = plan.definitionOf(0);
+    QTextTableFormat format;
+    format.setCellSpacing(0);
+    format.setBorder(0); // cells draw the borders the file gives them, and only those
+    format.setBorderCollapse(true);
+    format.setCellPadding(first.gap >= 0 ? twipsToPixels(first.gap) : 0);
+    if (first.alignment == 1)
+        format.setAlignment(Qt::AlignHCenter);
+    else if (first.alignment == 2)
+        format.setAlignment(Qt::AlignRight);
+    if (first.left > 0)
+        format.setLeftMargin(twipsToPixels(first.left));
+    QList<QTextLength> widths;
+    int left = plan.leftEdge;
+    for (const int right : plan.edges) {
+        widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(std::max(right - left, 1))));
+        left = right;
+    }
+    setWidths(format, widths);
+    int header = 0;
+    while (header < int(plan.rows.size()) && plan.definitionOf(header).header)
+        ++header;
+    if (header > 0 && header < int(plan.rows.size()))
+        format.setHeaderRowCount(header);
+    return format;
+}
+
+bool hasCellFormat(const RowDefinition& row)
+{
+    const auto styled = [](const BorderLine& line) { return line.present(); };
+    if (std::any_of(row.borders.begin(), row.borders.end(), styled)
+        || std::any_of(row.padding.begin(), row.padding.end(), [](int p) { return p >= 0; }))
+        return true;
+    return std::any_of(row.cells.begin(), row.cells.end(), [&styled](const CellDefinition& cell) {
+        return cell.shading != 0 || cell.verticalAlignment != 0
+            || std::any_of(cell.borders.begin(), cell.borders.end(), styled);
+    });
+}
+
+} // namespace
+
+void DocumentBuilder::enterTable(int cellsRead)
 {
     flushText();
     // The \par before a table ended its paragraph; the empty block it opened would stand
@@ -261,64 +323,131 @@ void DocumentBuilder::enterTable()
     if (trailingBreak_ && cursor_.block().length() == 1 && cursor_.block().previous().isValid())
         cursor_.deletePreviousChar();
     trailingBreak_ = false;
-    QTextTableFormat format;
-    format.setCellPadding(2);
-    format.setCellSpacing(0);
-    format.setBorder(1);
-    format.setBorderCollapse(true);
-    const int columns = std::max<int>(1, int(cellRights_.size()));
-    table_ = cursor_.insertTable(1, columns, format);
+    plan_ = planner_ ? planner_(cellsRead) : TablePlan{};
+    if (plan_.rows.empty()) {
+        plan_.definitions.emplace_back();
+        plan_.startColumns.emplace_back();
+        plan_.rows.push_back({});
+        plan_.edges = {1440};
+    }
+    table_ = cursor_.insertTable(int(plan_.rows.size()), plan_.columns, tableFormat(plan_));
+    for (const TablePlan::Span& span : plan_.merges)
+        table_->mergeCells(span.row, span.column, span.rows, span.columns);
+    formatCells();
     row_ = 0;
-    column_ = 0;
+    cell_ = 0;
     rowEnded_ = false;
-    appliedRights_.clear();
-    moveToCell(0, 0);
+    moveToRowCell();
+}
+
+void DocumentBuilder::formatCells()
+{
+    const int rows = table_->rows();
+    const int columns = table_->columns();
+    std::vector<signed char> styled(plan_.definitions.size(), -1);
+    for (int r = 0; r < rows; ++r) {
+        const TablePlan::Row& planned = plan_.rows[std::size_t(r)];
+        const RowDefinition& row = plan_.definitions[std::size_t(planned.definition)];
+        signed char& known = styled[std::size_t(planned.definition)];
+        if (known < 0)
+            known = hasCellFormat(row) ? 1 : 0;
+        if (!known)
+            continue;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            const QTextTableCell cell = table_->cellAt(r, plan_.column(r, int(i)));
+            if (cell.row() != r || cell.column() != plan_.column(r, int(i)))
+                continue;
+            const CellDefinition& def = row.cells[i];
+            const bool lastRow = cell.row() + cell.rowSpan() >= rows;
+            const bool lastColumn = cell.column() + cell.columnSpan() >= columns;
+            const std::array<BorderLine, 4> fallback{
+                row.borders[r == 0 ? Top : InsideHorizontal],
+                row.borders[cell.column() == 0 ? Left : InsideVertical],
+                row.borders[lastRow ? Bottom : InsideHorizontal],
+                row.borders[lastColumn ? Right : InsideVertical],
+            };
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            for (int side = 0; side < 4; ++side) {
+                const BorderLine& line = def.borders[std::size_t(side)].given ? def.borders[std::size_t(side)]
+                                                                             : fallback[std::size_t(side)];
+                if (!line.present())
+                    continue;
+                const QBrush brush(colorAt(tables_, line.color, Qt::black));
+                const auto style = QTextFrameFormat::BorderStyle(line.style);
+                switch (side) {
+                case Top:
+                    format.setTopBorder(borderPixels(line));
+                    format.setTopBorderStyle(style);
+                    format.setTopBorderBrush(brush);
+                    break;
+                case Left:
+                    format.setLeftBorder(borderPixels(line));
+                    format.setLeftBorderStyle(style);
+                    format.setLeftBorderBrush(brush);
+                    break;
+                case Bottom:
+                    format.setBottomBorder(borderPixels(line));
+                    format.setBottomBorderStyle(style);
+                    format.setBottomBorderBrush(brush);
+                    break;
+                default:
+                    format.setRightBorder(borderPixels(line));
+                    format.setRightBorderStyle(style);
+                    format.setRightBorderBrush(brush);
+                    break;
+                }
+            }
+            if (const QColor shade = colorAt(tables_, def.shading, QColor()); shade.isValid())
+                format.setBackground(shade);
+            if (def.verticalAlignment == 1)
+                format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            else if (def.verticalAlignment == 2)
+                format.setVerticalAlignment(QTextCharFormat::AlignBottom);
+            if (row.padding[Top] >= 0)
+                format.setTopPadding(twipsToPixels(row.padding[Top]));
+            if (row.padding[Left] >= 0)
+                format.setLeftPadding(twipsToPixels(row.padding[Left]));
+            if (row.padding[Bottom] >= 0)
+                format.setBottomPadding(twipsToPixels(row.padding[Bottom]));
+            if (row.padding[Right] >= 0)
+                format.setRightPadding(twipsToPixels(row.padding[Right]));
+            QTextTableCell(cell).setFormat(format);
+        }
+    }
 }
 
 void DocumentBuilder::startNextRow()
 {
     rowEnded_ = false;
-    cellOverflow_ = false;
-    if (row_ + 1 >= table_->rows() && table_->rows() < limits::kMaxTableRows) {
-        // Qt rebuilds a table's whole grid after each change of its rows: rows are added
-        // in growing batches, and those left unused go when the table ends.
-        table_->appendRows(std::min(table_->rows(), limits::kMaxTableRows - table_->rows()));
-    }
+    if (row_ + 1 >= table_->rows() && table_->rows() < limits::kMaxTableRows)
+        table_->appendRows(1); // more rows than reading ahead found: rare, so one at a time
     if (row_ + 1 < table_->rows())
         ++row_;
-    column_ = 0;
-    if (table_->columns() < cellRights_.size())
-        table_->appendColumns(int(cellRights_.size()) - table_->columns());
-    moveToCell(row_, 0);
+    cell_ = 0;
+    moveToRowCell();
 }
 
-void DocumentBuilder::openExtraCell()
+void DocumentBuilder::moveToRowCell()
 {
-    cellOverflow_ = false;
-    if (table_->columns() >= limits::kMaxTableColumns)
-        return; // further cells share the last one
-    table_->appendColumns(1);
-    ++column_;
-    moveToCell(row_, column_);
+    const int column = row_ < int(plan_.rows.size()) ? plan_.column(row_, cell_) : std::min(cell_, table_->columns() - 1);
+    const QTextTableCell cell = table_->cellAt(row_, column);
+    covered_ = cell.row() != row_ || cell.column() != column;
+    cellContent_ = false;
+    cursor_ = cell.lastCursorPosition();
+    blockStateValid_ = false;
+    markValid_ = false;
 }
 
 void DocumentBuilder::leaveTable()
 {
     flushText();
-    if (table_->rows() > row_ + 1)
-        table_->removeRows(row_ + 1, table_->rows() - row_ - 1);
+    const int used = row_ + 1;
+    if (table_->rows() > used)
+        table_->removeRows(used, table_->rows() - used);
     cursor_ = table_->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextBlock);
     table_ = nullptr;
     rowEnded_ = false;
-    cellOverflow_ = false;
-    blockStateValid_ = false;
-    markValid_ = false;
-}
-
-void DocumentBuilder::moveToCell(int row, int column)
-{
-    cursor_ = table_->cellAt(row, column).lastCursorPosition();
     blockStateValid_ = false;
     markValid_ = false;
 }
@@ -328,15 +457,21 @@ void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
     Q_UNUSED(chr)
     ParaState cellPara = para;
     cellPara.inTable = true; // a \cell always belongs to a table, even without \intbl
-    syncTable(cellPara);
+    syncTable(cellPara, 1);
     flushText();
-    closeBlock(cellPara);
+    // A cell that a merged one covers holds nothing of its own: its paragraph properties
+    // must not replace those of the cell it is part of.
+    if (!covered_ || cellContent_)
+        closeBlock(cellPara);
     trailingBreak_ = false;
-    if (column_ + 1 < table_->columns()) {
-        ++column_;
-        moveToCell(row_, column_);
+    const int cells = int(plan_.definitionOf(std::min(row_, int(plan_.rows.size()) - 1)).cells.size());
+    if (cell_ + 1 < cells) {
+        ++cell_;
+        moveToRowCell();
     } else {
-        cellOverflow_ = true; // a column is added only if content follows before \row
+        // Further cells than the row defines share its last one.
+        covered_ = false;
+        cellContent_ = false;
     }
 }
 
@@ -346,23 +481,7 @@ void DocumentBuilder::endRow()
         return;
     flushText();
     rowEnded_ = true;
-    cellOverflow_ = false;
     trailingBreak_ = false;
-    if (cellRights_.isEmpty() || cellRights_ == appliedRights_)
-        return;
-    QTextTableFormat format = table_->format();
-    QList<QTextLength> widths;
-    int left = 0;
-    for (int right : cellRights_) {
-        widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(std::max(right - left, 0))));
-        left = right;
-    }
-    while (widths.size() < table_->columns())
-        widths.append(QTextLength());
-    widths.resize(table_->columns());
-    format.setColumnWidthConstraints(widths);
-    table_->setFormat(format);
-    appliedRights_ = cellRights_;
 }
 
 } // namespace quillstow::rtf

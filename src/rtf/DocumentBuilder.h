@@ -2,6 +2,7 @@
 
 #include "rtf/Lists.h"
 #include "rtf/ReaderState.h"
+#include "rtf/Tables.h"
 
 #include <QHash>
 #include <QList>
@@ -13,6 +14,9 @@
 #include <QTextListFormat>
 
 #include <QTextList>
+
+#include <functional>
+
 class QTextTable;
 
 namespace quillstow::rtf {
@@ -46,8 +50,9 @@ public:
     // Closes the last paragraph; for a paste, the text after the cursor joins it.
     void finish(const ParaState& para, bool wholeDocument);
 
-    void beginRowDefinition() { cellRights_.clear(); }
-    void addCellBoundary(int twips);
+    // Reads ahead for the shape of the table that starts here; the argument is the
+    // number of the first row's \cell words already read.
+    void setTablePlanner(std::function<TablePlan(int)> planner) { planner_ = std::move(planner); }
     void endCell(const ParaState& para, const CharState& chr);
     void endRow();
 
@@ -55,14 +60,14 @@ private:
     void prepareRun(const CharState& chr, const ParaState& para);
     void flushText();
     const QTextCharFormat& formatFor(const CharState& chr);
-    void syncTable(const ParaState& para);
-    void enterTable();
+    void syncTable(const ParaState& para, int cellsRead = 0);
+    void enterTable(int cellsRead);
+    void formatCells();
     void startNextRow();
-    void openExtraCell();
+    void moveToRowCell();
     void leaveTable();
     void closeBlock(const ParaState& para);
     void attachToList(const ParaState& para);
-    void moveToCell(int row, int column);
 
     QTextCursor& cursor_;
     const DocumentTables& tables_;
@@ -89,13 +94,14 @@ private:
     QHash<qint64, QPointer<QTextList>> lists_;
     QHash<qint64, QPointer<QTextList>> oldLists_; // \pn lists, which end at a paragraph outside them
 
+    std::function<TablePlan(int)> planner_;
+    TablePlan plan_;
     QTextTable* table_ = nullptr;
     int row_ = 0;
-    int column_ = 0;
+    int cell_ = 0;           // the row's \cell words read so far
     bool rowEnded_ = false;
-    bool cellOverflow_ = false; // the row's cells are used up; a further one needs a column
-    QList<int> cellRights_;
-    QList<int> appliedRights_;
+    bool covered_ = false;   // the cursor is in a cell that a merged cell covers
+    bool cellContent_ = false; // something went into the current cell
 };
 
 } // namespace quillstow::rtf

@@ -63,6 +63,9 @@ Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
 {
     stack_.reserve(64);
     stack_.emplace_back();
+    builder_.setTablePlanner([this](int cells) {
+        return planTable(tokenizer_.input(), scanFrom_, rowDefinition_, cells, state().para.inTable);
+    });
 }
 
 Reader::~Reader() = default;
@@ -70,9 +73,13 @@ Reader::~Reader() = default;
 void Reader::read()
 {
     for (;;) {
+        const qsizetype start = tokenizer_.position();
         const Token token = tokenizer_.next();
-        if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex)
+        if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex) {
+            scanFrom_ = start; // text waiting for this token comes before it
             flushBytes();
+        }
+        scanFrom_ = tokenizer_.position();
         switch (token.kind) {
         case Token::Kind::End:
             while (stack_.size() > 1)
@@ -316,8 +323,6 @@ void Reader::tableWord(Word word, int param)
 {
     GroupState& s = state();
     switch (word) {
-    case Word::Trowd: builder_.beginRowDefinition(); return;
-    case Word::Cellx: builder_.addCellBoundary(param); return;
     case Word::Cell:
         if (s.para.tableDepth > 1)
             builder_.appendText(QStringView(u"\t"), s.chr, s.para);
@@ -330,7 +335,10 @@ void Reader::tableWord(Word word, int param)
         return;
     case Word::Nestcell: builder_.appendText(QStringView(u"\t"), s.chr, s.para); return;
     case Word::Nestrow: builder_.endParagraph(s.para, s.chr); return;
-    default: return;
+    default:
+        if (s.para.tableDepth <= 1)
+            applyRowWord(rowDefinition_, word, param);
+        return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "rtf/Lists.h"
 #include "rtf/Pictures.h"
 #include "rtf/ReaderState.h"
+#include "rtf/Tables.h"
 #include "rtf/Tokenizer.h"
 
 #include <QByteArray>
@@ -99,6 +100,8 @@ private:
     PictureReader picture_;
     CodePageDecoder decoder_;
     std::vector<GroupState> stack_;
+    RowDefinition rowDefinition_; // the table row properties in force
+    qsizetype scanFrom_ = 0;      // where a look ahead for a table's shape starts
     int overflowDepth_ = 0;   // groups opened beyond the depth cap
     int overflowSkipFrom_ = 0; // the overflow depth of a destination being skipped there
     bool documentEnded_ = false;

@@ -199,11 +199,14 @@ QTextBlockFormat blockFormat(const ParaState& state)
     if (!state.tabs.isEmpty()) {
         QList<QTextOption::Tab> tabs;
         tabs.reserve(state.tabs.size());
+        size_t key = 0;
         for (const TabStop& stop : state.tabs) {
             const QChar delimiter = stop.type == QTextOption::DelimiterTab ? QLatin1Char('.') : QChar();
             tabs.append(QTextOption::Tab(twipsToPixels(stop.position), stop.type, delimiter));
+            key = qHashMulti(key, stop.position, int(stop.type));
         }
         format.setTabPositions(tabs);
+        format.setProperty(kListValuesKey, int(uint(key)));
     }
     if (state.pageBreakBefore)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);

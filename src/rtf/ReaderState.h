@@ -104,6 +104,11 @@ bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTa
 // Applies a paragraph formatting word; false when the word is not one.
 bool applyParagraphWord(ParaState& state, Word word, int param);
 
+// A key that the reader gives formats with list-valued properties (tab stops, column widths):
+// Qt's format collection hashes such lists by their length alone, so formats that differ only
+// in them would all be compared with each other, and reading would grow with their square.
+inline constexpr int kListValuesKey = 0x100000 + 0x5154; // a QTextFormat::UserProperty
+
 QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables);
 QTextBlockFormat blockFormat(const ParaState& state);
 

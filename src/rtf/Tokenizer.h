@@ -47,7 +47,7 @@ constexpr int hexDigitValue(char c)
 // The input must outlive the tokenizer: tokens point into it.
 class Tokenizer final {
 public:
-    explicit Tokenizer(QByteArrayView input) : input_(input) {}
+    explicit Tokenizer(QByteArrayView input, qsizetype from = 0) : input_(input), pos_(from) {}
 
     Token next();
     // The next n raw bytes after \binN, or what is left when the input is shorter.

@@ -1,0 +1,114 @@
+// Reading time of the input shapes whose formats or tables grow with the document: each
+// case runs at two sizes four times apart, so time per repetition shows whether reading
+// stays linear (the same figure at both sizes) or not.
+
+#include "rtf/Codec.h"
+
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+using namespace quillstow;
+
+namespace {
+
+const QByteArray kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}";
+
+// Every paragraph with tab stops of its own.
+QByteArray ownTabStops(int n)
+{
+    QByteArray rtf = kHeader;
+    for (int i = 0; i < n; ++i)
+        rtf += "\\pard\\tx" + QByteArray::number(i + 2) + "\\tx1 p\\par\n";
+    return rtf + '}';
+}
+
+// A table whose every row has cell widths of its own.
+QByteArray ownCellWidths(int n)
+{
+    QByteArray rtf = kHeader;
+    for (int i = 0; i < n; ++i) {
+        rtf += "\\trowd\\cellx" + QByteArray::number(1000 + i) + "\\cellx" + QByteArray::number(5000 + i)
+            + "\\pard\\intbl a\\cell b\\cell\\row\n";
+    }
+    return rtf + "\\pard after\\par}";
+}
+
+// A table of n rows of `columns` cells with one row definition.
+QByteArray table(int n, int columns)
+{
+    QByteArray definition = "\\trowd";
+    for (int c = 1; c <= columns; ++c)
+        definition += "\\cellx" + QByteArray::number(c * 150);
+    QByteArray row = definition + "\\pard\\intbl";
+    for (int c = 0; c < columns; ++c)
+        row += " x\\cell";
+    row += "\\row\n";
+    QByteArray rtf = kHeader;
+    rtf.reserve(rtf.size() + row.size() * n + 32);
+    for (int i = 0; i < n; ++i)
+        rtf += row;
+    return rtf + "\\pard after\\par}";
+}
+
+// Seconds of reading per repetition of the pattern: flat when reading is linear.
+void perRepetition(benchmark::State& state)
+{
+    state.counters["per_repetition"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void readEach(benchmark::State& state, const QByteArray& rtf)
+{
+    for (auto _ : state) {
+        QTextDocument document;
+        rtf::read(rtf, document);
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    perRepetition(state);
+}
+
+void BM_OwnTabStops(benchmark::State& state) { readEach(state, ownTabStops(int(state.range(0)))); }
+void BM_OwnCellWidths(benchmark::State& state) { readEach(state, ownCellWidths(int(state.range(0)))); }
+void BM_Table5Columns(benchmark::State& state) { readEach(state, table(int(state.range(0)), 5)); }
+void BM_Table63Columns(benchmark::State& state) { readEach(state, table(int(state.range(0)), 63)); }
+
+// A paste of the tab-stop shape into a document that already holds text.
+void BM_PasteOwnTabStops(benchmark::State& state)
+{
+    const QByteArray rtf = ownTabStops(int(state.range(0)));
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("before after"));
+        QTextCursor cursor(&document);
+        cursor.setPosition(7);
+        rtf::insert(rtf, cursor);
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    perRepetition(state);
+}
+
+BENCHMARK(BM_OwnTabStops)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PasteOwnTabStops)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OwnCellWidths)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Table5Columns)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Just past a power of two rows, and the two sizes of the other cases.
+BENCHMARK(BM_Table63Columns)->Arg(2049)->Arg(8193)->Arg(10000)->Arg(40000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

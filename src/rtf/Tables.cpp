@@ -1,0 +1,389 @@
+#include "rtf/Tables.h"
+
+#include "rtf/Limits.h"
+#include "rtf/Tokenizer.h"
+
+#include <algorithm>
+
+namespace quillstow::rtf {
+namespace {
+
+// Beyond about 55 cm a cell edge or gap is nonsense that would only break the layout.
+constexpr int kMaxTwips = 31680;
+// Cell edges of different rows this close together are one column edge: writers round
+// their widths differently from row to row.
+constexpr int kEdgeTolerance = 10;
+// A cell the file gives no \cellx for is this wide.
+constexpr int kDefaultCellWidth = 1440;
+
+BorderLine* borderTarget(RowDefinition& row)
+{
+    if (row.borderTarget < 0)
+        return nullptr;
+    if (row.borderTarget < 4)
+        return &row.pending.borders[std::size_t(row.borderTarget)];
+    return &row.borders[std::size_t(row.borderTarget - 4)];
+}
+
+int borderStyle(Word word)
+{
+    using F = QTextFrameFormat;
+    switch (word) {
+    case Word::Brdrs:
+    case Word::Brdrth:
+    case Word::Brdrhair: return F::BorderStyle_Solid;
+    case Word::Brdrdb:
+    case Word::Brdrtriple: return F::BorderStyle_Double;
+    case Word::Brdrdot: return F::BorderStyle_Dotted;
+    case Word::Brdrdash:
+    case Word::Brdrdashsm: return F::BorderStyle_Dashed;
+    case Word::Brdrdashd: return F::BorderStyle_DotDash;
+    case Word::Brdrdashdd: return F::BorderStyle_DotDotDash;
+    case Word::Brdrinset: return F::BorderStyle_Inset;
+    case Word::Brdroutset: return F::BorderStyle_Outset;
+    case Word::Brdrnone: return F::BorderStyle_None;
+    default: return -1;
+    }
+}
+
+void select(RowDefinition& row, int target)
+{
+    row.borderTarget = std::int8_t(target);
+    borderTarget(row)->given = true;
+}
+
+} // namespace
+
+bool applyRowWord(RowDefinition& row, Word word, int param)
+{
+    switch (word) {
+    case Word::Trowd: row = RowDefinition{}; return true;
+    case Word::Cellx:
+        if (int(row.cells.size()) < limits::kMaxTableColumns) {
+            row.pending.right = std::clamp(param, -kMaxTwips, kMaxTwips);
+            row.cells.push_back(row.pending);
+        }
+        row.pending = CellDefinition{};
+        row.borderTarget = -1;
+        return true;
+    case Word::Clmgf: row.pending.mergeFirst = true; return true;
+    case Word::Clmrg: row.pending.mergeNext = true; return true;
+    case Word::Clvmgf: row.pending.vmergeFirst = true; return true;
+    case Word::Clvmrg: row.pending.vmergeNext = true; return true;
+    case Word::Clbrdrt: select(row, Top); return true;
+    case Word::Clbrdrl: select(row, Left); return true;
+    case Word::Clbrdrb: select(row, Bottom); return true;
+    case Word::Clbrdrr: select(row, Right); return true;
+    case Word::Trbrdrt: select(row, 4 + Top); return true;
+    case Word::Trbrdrl: select(row, 4 + Left); return true;
+    case Word::Trbrdrb: select(row, 4 + Bottom); return true;
+    case Word::Trbrdrr: select(row, 4 + Right); return true;
+    case Word::Trbrdrh: select(row, 4 + InsideHorizontal); return true;
+    case Word::Trbrdrv: select(row, 4 + InsideVertical); return true;
+    case Word::Brdrw:
+        if (BorderLine* line = borderTarget(row)) {
+            line->width = std::clamp(param, 0, 255); // the published format's widest line
+            return true;
+        }
+        return false;
+    case Word::Brdrcf:
+        if (BorderLine* line = borderTarget(row)) {
+            line->color = param;
+            return true;
+        }
+        return false;
+    case Word::Clcbpat: row.pending.shading = param; return true;
+    case Word::Clvertalt: row.pending.verticalAlignment = 0; return true;
+    case Word::Clvertalc: row.pending.verticalAlignment = 1; return true;
+    case Word::Clvertalb: row.pending.verticalAlignment = 2; return true;
+    case Word::Trql: row.alignment = 0; return true;
+    case Word::Trqc: row.alignment = 1; return true;
+    case Word::Trqr: row.alignment = 2; return true;
+    case Word::Trgaph: row.gap = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Trleft: row.left = std::clamp(param, -kMaxTwips, kMaxTwips); return true;
+    case Word::Trpaddl: row.padding[Left] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Trpaddr: row.padding[Right] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Trpaddt: row.padding[Top] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Trpaddb: row.padding[Bottom] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Trhdr: row.header = true; return true;
+    default:
+        break;
+    }
+    const int style = borderStyle(word);
+    if (style < 0)
+        return false;
+    BorderLine* line = borderTarget(row);
+    if (!line)
+        return false;
+    line->style = std::uint8_t(style);
+    if (word == Word::Brdrth && line->width == 0)
+        line->width = 30;
+    return true;
+}
+
+int TablePlan::column(int row, int cell) const
+{
+    const std::vector<int>& starts = startColumns[std::size_t(rows[std::size_t(row)].definition)];
+    if (starts.empty())
+        return 0;
+    return starts[std::size_t(std::clamp<int>(cell, 0, int(starts.size()) - 1))];
+}
+
+namespace {
+
+// Where each cell of each row definition starts and how many columns it spans, by the
+// cells' edges where all rows' edges together make few enough columns, else by their order.
+void layOut(TablePlan& plan)
+{
+    std::vector<int> edges;
+    bool ordered = true;
+    std::size_t mostCells = 0;
+    const RowDefinition* widest = &plan.definitions.front();
+    for (const RowDefinition& definition : plan.definitions) {
+        for (std::size_t i = 0; i < definition.cells.size(); ++i) {
+            edges.push_back(definition.cells[i].right);
+            if (i > 0 && definition.cells[i].right <= definition.cells[i - 1].right)
+                ordered = false;
+        }
+        if (definition.cells.size() > mostCells) {
+            mostCells = definition.cells.size();
+            widest = &definition;
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    std::vector<int> columns;
+    for (const int edge : edges) {
+        if (columns.empty() || edge - columns.back() > kEdgeTolerance)
+            columns.push_back(edge);
+    }
+    plan.leftEdge = plan.definitionOf(0).left;
+    const bool byEdges = ordered && !columns.empty() && int(columns.size()) <= limits::kMaxTableColumns;
+    if (!byEdges) {
+        columns.clear();
+        for (const CellDefinition& cell : widest->cells)
+            columns.push_back(cell.right);
+        plan.leftEdge = widest->left;
+    }
+    if (columns.empty())
+        columns.push_back(plan.leftEdge + kDefaultCellWidth);
+    plan.edges = columns;
+    plan.columns = int(columns.size());
+
+    // The column whose edge is this one (the nearest within the tolerance).
+    const auto columnOf = [&columns](int edge) {
+        const auto it = std::lower_bound(columns.begin(), columns.end(), edge - kEdgeTolerance);
+        return int(std::min<std::ptrdiff_t>(it - columns.begin(), std::ptrdiff_t(columns.size()) - 1));
+    };
+    // spans[d][i]: the columns the ith cell of definition d covers
+    std::vector<std::vector<int>> spans(plan.definitions.size());
+    plan.startColumns.assign(plan.definitions.size(), {});
+    for (std::size_t d = 0; d < plan.definitions.size(); ++d) {
+        const std::vector<CellDefinition>& cells = plan.definitions[d].cells;
+        int next = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            int first = std::min(next, plan.columns - 1);
+            int last = byEdges ? std::max(first, columnOf(cells[i].right)) : first;
+            plan.startColumns[d].push_back(first);
+            spans[d].push_back(last - first + 1);
+            next = last + 1;
+        }
+    }
+
+    // Merges: \clmrg joins a cell to the one on its left, \clvmrg to the one above.
+    struct Open {
+        int row = -1;
+        int columns = 0;
+        int rows = 0;
+        bool extended = false;
+    };
+    std::vector<Open> open(std::size_t(plan.columns));
+    const auto close = [&plan](int column, Open& chain) {
+        if (chain.row >= 0 && (chain.rows > 1 || chain.columns > 1))
+            plan.merges.push_back({chain.row, column, chain.rows, chain.columns});
+        chain = Open{};
+    };
+    for (int r = 0; r < int(plan.rows.size()); ++r) {
+        const int d = plan.rows[std::size_t(r)].definition;
+        const std::vector<CellDefinition>& cells = plan.definitions[std::size_t(d)].cells;
+        struct Origin {
+            int column;
+            int columns;
+            bool vmergeFirst;
+            bool vmergeNext;
+        };
+        std::vector<Origin> origins;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const int first = plan.startColumns[std::size_t(d)][i];
+            const int span = spans[std::size_t(d)][i];
+            if (cells[i].mergeNext && !origins.empty() && first + span > origins.back().column) {
+                origins.back().columns = first + span - origins.back().column;
+                continue;
+            }
+            if (!origins.empty() && first < origins.back().column + origins.back().columns)
+                continue; // overlaps the cell before: order mode's cells past the last column
+            origins.push_back({first, span, cells[i].vmergeFirst, cells[i].vmergeNext});
+        }
+        for (Open& chain : open)
+            chain.extended = false;
+        for (const Origin& cell : origins) {
+            Open& chain = open[std::size_t(cell.column)];
+            if (cell.vmergeNext && chain.row >= 0 && chain.columns == cell.columns) {
+                ++chain.rows;
+                chain.extended = true;
+                continue;
+            }
+            close(cell.column, chain);
+            chain = {r, cell.columns, 1, true};
+        }
+        for (int c = 0; c < plan.columns; ++c) {
+            if (!open[std::size_t(c)].extended)
+                close(c, open[std::size_t(c)]);
+        }
+        // Only a chain a later row can extend stays open; the others are merged now.
+        for (const Origin& cell : origins) {
+            Open& chain = open[std::size_t(cell.column)];
+            if (chain.rows == 1 && !cell.vmergeFirst)
+                close(cell.column, chain);
+        }
+    }
+    for (int c = 0; c < plan.columns; ++c)
+        close(c, open[std::size_t(c)]);
+}
+
+// Where a group's text goes, as far as reading ahead for a table needs it.
+struct ScanLevel {
+    bool inTable = false;
+    int depth = 1; // \itap
+};
+
+} // namespace
+
+TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& current, int cells, bool inTable)
+{
+    TablePlan plan;
+    RowDefinition row = current;
+    Tokenizer tokens(input, from);
+    std::vector<ScanLevel> stack{{inTable, 1}};
+    int rowCells = cells;
+    bool rowOpen = true; // the content that starts the table is in its first row
+    int skipping = 0;    // depth inside a group that is skipped whole
+    bool groupStart = false;
+
+    const auto endRow = [&]() {
+        RowDefinition definition = row;
+        definition.pending = CellDefinition{};
+        definition.borderTarget = -1;
+        int right = definition.cells.empty() ? definition.left : definition.cells.back().right;
+        while (int(definition.cells.size()) < std::min(rowCells, limits::kMaxTableColumns)) {
+            right += kDefaultCellWidth;
+            CellDefinition extra;
+            extra.right = right;
+            definition.cells.push_back(extra);
+        }
+        if (plan.definitions.empty() || !(plan.definitions.back() == definition))
+            plan.definitions.push_back(std::move(definition));
+        plan.rows.push_back({int(plan.definitions.size()) - 1, rowCells});
+        rowCells = 0;
+        rowOpen = false;
+    };
+
+    for (bool done = false; !done && int(plan.rows.size()) < limits::kMaxTableRows;) {
+        const Token token = tokens.next();
+        const bool startsGroup = std::exchange(groupStart, false);
+        bool content = false;
+        if (skipping > 0) {
+            if (token.kind == Token::Kind::GroupStart)
+                ++skipping;
+            else if (token.kind == Token::Kind::GroupEnd)
+                --skipping;
+            else if (token.kind == Token::Kind::ControlWord && lookupWord(token.text).word == Word::Bin)
+                tokens.takeBinary(token.hasParam ? token.param : 0);
+            else if (token.kind == Token::Kind::End)
+                done = true;
+            continue;
+        }
+        switch (token.kind) {
+        case Token::Kind::End: done = true; break;
+        case Token::Kind::GroupStart:
+            stack.push_back(stack.back());
+            groupStart = true;
+            break;
+        case Token::Kind::GroupEnd:
+            if (stack.size() > 1)
+                stack.pop_back();
+            break;
+        case Token::Kind::ControlSymbol: {
+            const WordInfo info = lookupSymbol(token.symbol);
+            if (info.word == Word::Star && startsGroup && stack.size() > 1) {
+                stack.pop_back();
+                skipping = 1;
+            } else if (info.kind == WordKind::Symbol) {
+                content = true;
+            }
+            break;
+        }
+        case Token::Kind::Hex: content = true; break;
+        case Token::Kind::Text: content = !token.text.isEmpty(); break;
+        case Token::Kind::ControlWord: {
+            const WordInfo info = lookupWord(token.text);
+            const int param = token.hasParam ? token.param : info.defaultParam;
+            ScanLevel& level = stack.back();
+            if (info.word == Word::Bin) {
+                tokens.takeBinary(token.hasParam ? token.param : 0);
+                content = true;
+                break;
+            }
+            if (info.kind == WordKind::Destination) {
+                if (info.word == Word::Field || info.word == Word::Fldrslt || info.word == Word::Shppict
+                    || stack.size() <= 1)
+                    break; // read through: the text inside is the document's
+                content = info.word == Word::Pict;
+                stack.pop_back();
+                skipping = 1;
+                break;
+            }
+            switch (info.word) {
+            case Word::Pard:
+                level.inTable = false;
+                level.depth = 1;
+                break;
+            case Word::Intbl: level.inTable = true; break;
+            case Word::Itap: level.depth = std::max(param, 0); break;
+            case Word::Cell:
+                if (level.depth <= 1) {
+                    ++rowCells;
+                    rowOpen = true;
+                }
+                break;
+            case Word::Row:
+                if (level.depth <= 1)
+                    endRow();
+                break;
+            case Word::Par:
+            case Word::Sect:
+            case Word::Page:
+            case Word::Line:
+            case Word::U: content = true; break;
+            default:
+                if (info.kind == WordKind::Symbol)
+                    content = true;
+                else if (level.depth <= 1)
+                    applyRowWord(row, info.word, param);
+                break;
+            }
+            break;
+        }
+        }
+        if (content) {
+            if (!stack.back().inTable)
+                break;
+            rowOpen = true;
+        }
+    }
+    if (rowOpen || rowCells > 0 || plan.rows.empty())
+        endRow();
+    layOut(plan);
+    return plan;
+}
+
+} // namespace quillstow::rtf
