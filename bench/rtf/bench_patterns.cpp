@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,27 @@ void BM_OwnCellWidths(benchmark::State& state) { readEach(state, ownCellWidths(i
 void BM_Table5Columns(benchmark::State& state) { readEach(state, table(int(state.range(0)), 5)); }
 void BM_Table63Columns(benchmark::State& state) { readEach(state, table(int(state.range(0)), 63)); }
 
+// The floor for the table cases: the same table made at its size through a cursor, each
+// cell's text inserted at its end, as a reader must.
+void BM_TableFloor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const int columns = int(state.range(1));
+    for (auto _ : state) {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        QTextTable* table = cursor.insertTable(rows, columns);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c)
+                table->cellAt(r, c).lastCursorPosition().insertText(QStringLiteral("x"));
+        }
+        cursor.endEditBlock();
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    perRepetition(state);
+}
+
 // A paste of the tab-stop shape into a document that already holds text.
 void BM_PasteOwnTabStops(benchmark::State& state)
 {
@@ -94,6 +116,8 @@ BENCHMARK(BM_OwnTabStops)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PasteOwnTabStops)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OwnCellWidths)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Table5Columns)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TableFloor)->Args({10000, 5})->Args({40000, 5})->Args({10000, 63})->Args({40000, 63})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 // Just past a power of two rows, and the two sizes of the other cases.
 BENCHMARK(BM_Table63Columns)->Arg(2049)->Arg(8193)->Arg(10000)->Arg(40000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);

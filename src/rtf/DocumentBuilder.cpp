@@ -431,7 +431,8 @@ void DocumentBuilder::moveToRowCell()
 {
     const int column = row_ < int(plan_.rows.size()) ? plan_.column(row_, cell_) : std::min(cell_, table_->columns() - 1);
     const QTextTableCell cell = table_->cellAt(row_, column);
-    covered_ = cell.row() != row_ || cell.column() != column;
+    // Finding a cell's row and column costs a search: only merged tables need them.
+    covered_ = !plan_.merges.empty() && (cell.row() != row_ || cell.column() != column);
     cellContent_ = false;
     cursor_ = cell.lastCursorPosition();
     blockStateValid_ = false;
