@@ -251,7 +251,7 @@ namespace {
 
 qreal borderPixels(const BorderLine& line)
 {
-    return std::max(twipsToPixels(line.width), 1.0); // a line the file gives is drawn
+    return line.width > 0 ? twipsToPixels(line.width) : 1.0; // a line without a width is a hairline
 }
 
 QColor colorAt(const DocumentTables& tables, int index, const QColor& fallback)

@@ -79,6 +79,57 @@ QString colorName(const QBrush& brush)
     return brush.style() == Qt::NoBrush ? QString() : brush.color().name();
 }
 
+// What a cell shows besides its text: shading, alignment, padding and each side's border.
+// A side without a border of its own shows the table's border, if it has one.
+QJsonObject cellAttributes(const QTextTableCellFormat& format, const QTextTableFormat& table)
+{
+    QJsonObject cell;
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        cell[u"background"] = colorName(format.background());
+    if (format.verticalAlignment() == QTextCharFormat::AlignMiddle)
+        cell[u"verticalAlignment"] = QStringLiteral("middle");
+    else if (format.verticalAlignment() == QTextCharFormat::AlignBottom)
+        cell[u"verticalAlignment"] = QStringLiteral("bottom");
+    struct Side {
+        const char16_t* name;
+        QTextFormat::Property width, style, brush, padding;
+    };
+    static constexpr Side kSides[] = {
+        {u"top", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+         QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellTopPadding},
+        {u"left", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+         QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellLeftPadding},
+        {u"bottom", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+         QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellBottomPadding},
+        {u"right", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+         QTextFormat::TableCellRightBorderBrush, QTextFormat::TableCellRightPadding},
+    };
+    QJsonObject borders;
+    QJsonObject padding;
+    for (const Side& side : kSides) {
+        const QString name = QString::fromUtf16(side.name);
+        QJsonObject line;
+        if (format.hasProperty(side.width)) {
+            line[u"width"] = pixelsToTwips(format.doubleProperty(side.width));
+            line[u"style"] = format.intProperty(side.style);
+            line[u"color"] = colorName(format.brushProperty(side.brush));
+        } else if (table.border() > 0) {
+            line[u"width"] = pixelsToTwips(table.border());
+            line[u"style"] = int(table.borderStyle());
+            line[u"color"] = colorName(table.borderBrush());
+        }
+        if (line.value(u"width").toInt() > 0 && line.value(u"style").toInt() != QTextFrameFormat::BorderStyle_None)
+            borders[name] = line;
+        if (format.hasProperty(side.padding))
+            padding[name] = pixelsToTwips(format.doubleProperty(side.padding));
+    }
+    if (!borders.isEmpty())
+        cell[u"borders"] = borders;
+    if (!padding.isEmpty())
+        cell[u"padding"] = padding;
+    return cell;
+}
+
 class Dumper final {
 public:
     explicit Dumper(const QTextDocument& document) : document_(document) {}
@@ -136,6 +187,26 @@ void Dumper::walkTable(const QTextTable* table, const QJsonArray& cellPath)
     }
     description[u"columnWidths"] = widths;
     description[u"depth"] = int(cellPath.size()) + 1;
+    const QTextTableFormat format = table->format();
+    description[u"alignment"] = alignmentName(format.alignment());
+    description[u"cellPadding"] = pixelsToTwips(format.cellPadding());
+    description[u"leftMargin"] = pixelsToTwips(format.leftMargin());
+    QJsonArray cells;
+    for (int row = 0; row < table->rows(); ++row) {
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            QJsonObject attributes = cellAttributes(cell.format().toTableCellFormat(), format);
+            if (attributes.isEmpty())
+                continue;
+            attributes[u"row"] = row;
+            attributes[u"column"] = column;
+            cells.append(attributes);
+        }
+    }
+    if (!cells.isEmpty())
+        description[u"cells"] = cells;
     tables_.append(description);
 
     for (int row = 0; row < table->rows(); ++row) {

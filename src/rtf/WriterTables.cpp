@@ -42,12 +42,67 @@ std::vector<int> columnEdges(const QTextTable* table, int widthTwips)
 
 } // namespace
 
+const char* borderStyleWord(QTextFrameFormat::BorderStyle style)
+{
+    switch (style) {
+    case QTextFrameFormat::BorderStyle_Double: return "brdrdb";
+    case QTextFrameFormat::BorderStyle_Dotted: return "brdrdot";
+    case QTextFrameFormat::BorderStyle_Dashed: return "brdrdash";
+    case QTextFrameFormat::BorderStyle_DotDash: return "brdrdashd";
+    case QTextFrameFormat::BorderStyle_DotDotDash: return "brdrdashdd";
+    case QTextFrameFormat::BorderStyle_Inset: return "brdrinset";
+    case QTextFrameFormat::BorderStyle_Outset: return "brdroutset";
+    default: return "brdrs";
+    }
+}
+
+void DocumentWriter::writeCellBorders(const QTextTableCellFormat& cell, const QTextTableFormat& table)
+{
+    const int tableBorder = table.border() > 0 ? qMax(1, pixelsToTwips(table.border())) : 0;
+    struct Side {
+        const char* word;
+        QTextFormat::Property width;
+        QTextFormat::Property style;
+        QTextFormat::Property brush;
+    };
+    static constexpr Side kSides[] = {
+        {"clbrdrt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellTopBorderBrush},
+        {"clbrdrl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellLeftBorderBrush},
+        {"clbrdrb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellBottomBorderBrush},
+        {"clbrdrr", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle, QTextFormat::TableCellRightBorderBrush},
+    };
+    for (const Side& side : kSides) {
+        // A cell's own border where it has one, else the table's border around every cell.
+        if (cell.hasProperty(side.width)) {
+            const qreal width = cell.doubleProperty(side.width);
+            const auto style = cell.hasProperty(side.style)
+                ? QTextFrameFormat::BorderStyle(cell.intProperty(side.style))
+                : QTextFrameFormat::BorderStyle_Solid;
+            if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+                continue;
+            out_->word(side.word);
+            out_->word(borderStyleWord(style));
+            out_->word("brdrw", qMax(1, pixelsToTwips(width)));
+            const QBrush brush = cell.brushProperty(side.brush);
+            if (brush.style() != Qt::NoBrush)
+                out_->word("brdrcf", tables_.colorIndex(brush.color()));
+        } else if (tableBorder > 0 && table.borderStyle() != QTextFrameFormat::BorderStyle_None) {
+            out_->word(side.word);
+            out_->word(borderStyleWord(table.borderStyle()));
+            out_->word("brdrw", tableBorder);
+            if (table.borderBrush().style() != Qt::NoBrush)
+                out_->word("brdrcf", tables_.colorIndex(table.borderBrush().color()));
+        }
+    }
+}
+
 void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const std::vector<int>& edges)
 {
     const QTextTableFormat format = table->format();
     out_->word("trowd");
     out_->word("trgaph", pixelsToTwips(format.cellPadding()));
-    out_->word("trleft", 0);
+    const int left = pixelsToTwips(format.leftMargin());
+    out_->word("trleft", left); // cell edges count from the margin, not from the table
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignHCenter)
         out_->word("trqc");
@@ -55,7 +110,25 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
         out_->word("trqr");
     if (row < format.headerRowCount())
         out_->word("trhdr");
-    const int border = format.border() > 0 ? qMax(1, pixelsToTwips(format.border())) : 0;
+    // Padding of the row's cells, as the first cell has it.
+    const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
+    struct Padding {
+        QTextFormat::Property property;
+        const char* word;
+        const char* unit;
+    };
+    static constexpr Padding kPaddings[] = {
+        {QTextFormat::TableCellLeftPadding, "trpaddl", "trpaddfl"},
+        {QTextFormat::TableCellRightPadding, "trpaddr", "trpaddfr"},
+        {QTextFormat::TableCellTopPadding, "trpaddt", "trpaddft"},
+        {QTextFormat::TableCellBottomPadding, "trpaddb", "trpaddfb"},
+    };
+    for (const Padding& padding : kPaddings) {
+        if (first.hasProperty(padding.property)) {
+            out_->word(padding.word, pixelsToTwips(first.doubleProperty(padding.property)));
+            out_->word(padding.unit, 3); // twips
+        }
+    }
     for (int c = 0; c < table->columns(); ++c) {
         const QTextTableCell cell = table->cellAt(row, c);
         if (cell.rowSpan() > 1 || cell.row() != row)
@@ -68,16 +141,10 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
         case QTextCharFormat::AlignBottom: out_->word("clvertalb"); break;
         default: break;
         }
-        if (border > 0) {
-            for (const char* side : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"}) {
-                out_->word(side);
-                out_->word("brdrs");
-                out_->word("brdrw", border);
-            }
-        }
+        writeCellBorders(cellFormat, format);
         if (cellFormat.background().style() != Qt::NoBrush)
             out_->word("clcbpat", tables_.colorIndex(cellFormat.background().color()));
-        out_->word("cellx", edges[std::size_t(c)]);
+        out_->word("cellx", left + edges[std::size_t(c)]);
     }
 }
 
