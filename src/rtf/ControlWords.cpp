@@ -23,7 +23,7 @@ constexpr Entry symbol(std::string_view name, Word word) { return {name, {word, 
 
 // Every control word the reader acts on. Destinations that are only skipped are listed too,
 // so their text never leaks even when a writer leaves out the \* in front of them.
-constexpr std::array kUnsorted{
+constexpr Entry kUnsorted[]{
     value("rtf", Word::Rtf, 1), flag("ansi", Word::Ansi), value("ansicpg", Word::Ansicpg, 1252),
     flag("mac", Word::Mac), flag("pc", Word::Pc), flag("pca", Word::Pca), value("deff", Word::Deff),
     value("uc", Word::Uc, 1), value("u", Word::U), value("bin", Word::Bin),
@@ -153,8 +153,10 @@ constexpr std::array kUnsorted{
     flag("chftn", Word::Chftn), flag("chatn", Word::Chatn),
 };
 
+// A plain array above: deducing a std::array from this many entries exceeds compilers' limits.
 constexpr auto kWords = [] {
-    auto words = kUnsorted;
+    std::array<Entry, std::size(kUnsorted)> words{};
+    std::copy(std::begin(kUnsorted), std::end(kUnsorted), words.begin());
     std::sort(words.begin(), words.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return words;
