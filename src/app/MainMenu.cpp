@@ -135,6 +135,22 @@ void frmMain::createMenuBar()
             menu->addAction(action);
         }
     }
+    // The desktop's other keys for cut, copy and paste (Shift+Delete, Ctrl+Insert and
+    // Shift+Insert here) run the same commands; the editors leave all of them to the menu.
+    const QList<std::pair<QString, QKeySequence::StandardKey>> editKeys = {
+        {QStringLiteral("mnuEditCut"), QKeySequence::Cut},
+        {QStringLiteral("mnuEditCopy"), QKeySequence::Copy},
+        {QStringLiteral("mnuEditPaste"), QKeySequence::Paste},
+    };
+    for (const auto& [name, standardKey] : editKeys) {
+        auto* action = findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+        QList<QKeySequence> keys = {action->shortcut()};
+        for (const QKeySequence& key : QKeySequence::keyBindings(standardKey)) {
+            if (!keys.contains(key))
+                keys.append(key);
+        }
+        action->setShortcuts(keys);
+    }
     m_windowMenu = findChild<QMenu*>(QStringLiteral("mnuWindow"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
 }

@@ -1,12 +1,14 @@
 #include "app/frmMain.h"
 
 #include "app/MainStatusBar.h"
+#include "app/MenuBarSelection.h"
 #include "app/Placement.h"
 #include "app/WindowArrangement.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "stamp/DateStamp.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,6 +34,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     setCentralWidget(m_mdiArea);
 
     createMenuBar();
+    qApp->installEventFilter(new MenuBarSelection(this));
 
     m_toolBar = new QToolBar(tr("Toolbar"), this);
     m_toolBar->setObjectName(QStringLiteral("tbToolBar"));

@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTextDocument>
 
 namespace quillstow::documents {
@@ -22,6 +23,9 @@ frmDocument::frmDocument(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmDocument"));
     setFocusProxy(m_rtfText);
+    m_rtfText->installEventFilter(this);
+    // A screen reader names the editor after its window, "Document 1" or the file's path.
+    connect(this, &QWidget::windowTitleChanged, m_rtfText, &QWidget::setAccessibleName);
     connect(m_rtfText, &platform::RichTextBox::SelChange, this,
             [this] { Q_EMIT SelChange(m_rtfText); });
     // The box's own signal, which follows the document a load puts in place.
@@ -61,6 +65,22 @@ void frmDocument::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutControl();
+}
+
+bool frmDocument::eventFilter(QObject* watched, QEvent* event)
+{
+    // The box would cut, copy and paste by itself on these keys, and differently from the
+    // Edit commands (with nothing selected, or nothing to paste); left unclaimed, they go
+    // to the Edit menu's items, which run the commands.
+    if (watched == m_rtfText && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy)
+            || key->matches(QKeySequence::Paste)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmDocument::closeEvent(QCloseEvent* event)

@@ -47,6 +47,7 @@ Q_SIGNALS:
     void SelChange(quillstow::platform::RichTextBox* box);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

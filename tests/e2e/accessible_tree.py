@@ -2,6 +2,8 @@
 readers see it: one "depth<TAB>role<TAB>name" line per object, in tree order.
 
 usage: accessible_tree.py APPLICATION-NAME
+       accessible_tree.py --texts APPLICATION-NAME   # a fourth column: the text an
+                                                     # editable object holds
        accessible_tree.py --wait-for-registry   # returns once the registry answers
 """
 import sys
@@ -18,34 +20,54 @@ MAX_DEPTH = 8
 NOT_ENTERED = {"document web", "tool bar", "status bar", "combo box", "scroll bar", "text"}
 
 
-def walk(node, depth):
+def text_of(node):
+    """The text of an editable object, line breaks as \\n, or None."""
+    if not node.get_state_set().contains(Atspi.StateType.EDITABLE):
+        return None
+    if "Text" not in node.get_interfaces():
+        return None
+    content = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    return content.replace("\\", "\\\\").replace("\n", "\\n")
+
+
+def walk(node, depth, texts):
     try:
         role = node.get_role_name()
         name = node.get_name() or ""
         count = node.get_child_count()
+        content = text_of(node) if texts else None
     except gi.repository.GLib.Error:
         return  # the object went away while we looked
-    print(f"{depth}\t{role}\t{name}")
-    if depth < MAX_DEPTH and role not in NOT_ENTERED:
+    if content is None:
+        print(f"{depth}\t{role}\t{name}")
+    else:
+        print(f"{depth}\t{role}\t{name}\t{content}")
+    # With texts asked for, a combo box is entered for the field it edits in.
+    entered = role not in NOT_ENTERED or (texts and role == "combo box")
+    if depth < MAX_DEPTH and entered:
         for index in range(count):
             child = node.get_child_at_index(index)
-            if child is not None:
-                walk(child, depth + 1)
+            if child is not None and not (texts and role == "combo box" and child.get_role_name() == "list"):
+                walk(child, depth + 1, texts)
 
 
 def main():
     desktop = Atspi.get_desktop(0)
-    if sys.argv[1] == "--wait-for-registry":
+    arguments = sys.argv[1:]
+    texts = arguments[0] == "--texts"
+    if texts:
+        arguments = arguments[1:]
+    if arguments[0] == "--wait-for-registry":
         # The first call starts the registry on the accessibility bus; an application
         # that starts before it answers is never listed.
         desktop.get_child_count()
         return 0
     for index in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(index)
-        if application is not None and application.get_name() == sys.argv[1]:
-            walk(application, 0)
+        if application is not None and application.get_name() == arguments[0]:
+            walk(application, 0, texts)
             return 0
-    print(f"no application named {sys.argv[1]} on the accessibility bus", file=sys.stderr)
+    print(f"no application named {arguments[0]} on the accessibility bus", file=sys.stderr)
     return 1
 
 

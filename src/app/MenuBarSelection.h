@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QLineEdit;
+
+namespace quillstow::app {
+
+// Opening a menu from the keyboard (Alt and a letter) hands the keyboard to the menu bar,
+// and a text field drops its selection when it loses the keyboard that way, while a menu
+// opened with the mouse leaves it alone. This keeps the selection of the field the menu
+// bar took the keyboard from and gives it back when the keyboard returns, so that
+// Edit > Copy and Cut act on it either way. Installed on the application.
+class MenuBarSelection final : public QObject {
+    Q_OBJECT
+public:
+    explicit MenuBarSelection(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QLineEdit> m_field;
+    int m_start = -1;
+    int m_length = 0;
+    int m_cursor = 0;
+};
+
+} // namespace quillstow::app
