@@ -26,13 +26,28 @@ const char* converterName(int codePage)
     case 1257: return "windows-1257";
     case 1258: return "windows-1258";
     case 10000: return "macintosh";
+    case 10001: return "Shift_JIS";
+    case 10002: return "Big5";
+    case 10003: return "EUC-KR";
+    case 10006: return "x-mac-greek";
+    case 10007: return "x-mac-cyrillic";
+    case 10008: return "GB2312";
+    case 10029: return "x-mac-centraleurroman";
+    case 10081: return "x-mac-turkish";
+    case kCodePageUtf8: return "UTF-8";
     default: return nullptr;
     }
 }
 
 bool isDoubleByte(int codePage)
 {
-    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    switch (codePage) {
+    case 932: case 936: case 949: case 950: case 10001: case 10002: case 10003: case 10008:
+    case kCodePageUtf8:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The Symbol font's characters from 0x20, as Unicode. Documents that set Greek letters
@@ -81,6 +96,14 @@ int codePageForCharset(int charset)
     switch (charset) {
     case 2: return kCodePageSymbol;
     case 77: return 10000;
+    case 78: return 10001; // the Mac charsets, as their Mac code pages
+    case 79: return 10003;
+    case 80: return 10008;
+    case 81: return 10002;
+    case 85: return 10006;
+    case 86: return 10081;
+    case 88: return 10029;
+    case 89: return 10007;
     case 128: return 932;
     case 129: return 949;
     case 134: return 936;
@@ -107,8 +130,10 @@ char16_t symbolFontCharacter(std::uint8_t byte)
 
 bool isSupportedCodePage(int codePage)
 {
-    return codePage == kCodePageSymbol || converterName(codePage) != nullptr;
+    return codePage == kCodePageSymbol || codePage == kCodePagePrivateSymbols || converterName(codePage) != nullptr;
 }
+
+bool isMultiByte(int codePage) { return isDoubleByte(codePage); }
 
 CodePageDecoder::CodePageDecoder() = default;
 CodePageDecoder::~CodePageDecoder() = default;
@@ -127,6 +152,11 @@ CodePageDecoder::Page& CodePageDecoder::page(int codePage)
     if (codePage == kCodePageSymbol) {
         for (int b = 0x20; b < 0x100; ++b)
             page.table[std::size_t(b)] = kSymbolTable[b - 0x20];
+        return page;
+    }
+    if (codePage == kCodePagePrivateSymbols) {
+        for (int b = 0x20; b < 0x100; ++b)
+            page.table[std::size_t(b)] = char16_t(0xF000 + b);
         return page;
     }
     if (isDoubleByte(codePage)) {

@@ -15,6 +15,10 @@ namespace quillstow::rtf {
 // Code page numbers with a meaning of their own besides the Windows ones.
 inline constexpr int kCodePageSymbol = 42; // the Symbol font's own encoding
 inline constexpr int kCodePageDefault = 1252;
+// Other symbol fonts (Wingdings, Webdings, Zapf Dingbats): each byte as the private-use
+// character U+F000 plus the byte, which shows that font's own glyph and saves as it came.
+inline constexpr int kCodePagePrivateSymbols = 43;
+inline constexpr int kCodePageUtf8 = 65001;
 
 // The code page that a font's \fcharset stands for; 0 when the charset means "the
 // document's \ansicpg" (ANSI, default) or is unknown.
@@ -25,6 +29,8 @@ char16_t symbolFontCharacter(std::uint8_t byte);
 
 // True when text in this code page can be decoded here (else the reader uses 1252).
 bool isSupportedCodePage(int codePage);
+// True for the code pages whose characters take more than one byte (the East Asian ones, UTF-8).
+bool isMultiByte(int codePage);
 
 // Turns 8-bit text into Unicode. Single-byte code pages go through a 256-entry table,
 // double-byte ones through the system's converter; unknown code pages read as 1252.

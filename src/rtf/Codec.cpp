@@ -35,9 +35,20 @@ QString plainText(const QByteArray& bytes)
 
 } // namespace
 
+namespace {
+
+// Some writers put a UTF-8 byte-order mark before the RTF.
+QByteArrayView withoutByteOrderMark(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    return view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
+}
+
+} // namespace
+
 bool looksLikeRtf(const QByteArray& bytes)
 {
-    return bytes.trimmed().startsWith("{\\rtf");
+    return withoutByteOrderMark(bytes).trimmed().startsWith("{\\rtf");
 }
 
 void read(const QByteArray& bytes, QTextDocument& document)
@@ -49,7 +60,7 @@ void read(const QByteArray& bytes, QTextDocument& document)
     cursor.beginEditBlock();
     QString title;
     if (looksLikeRtf(bytes)) {
-        Reader reader(bytes, cursor, true);
+        Reader reader(withoutByteOrderMark(bytes), cursor, true);
         reader.read();
         title = reader.title();
     } else {
@@ -65,7 +76,7 @@ void insert(const QByteArray& bytes, QTextCursor& cursor)
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     if (looksLikeRtf(bytes)) {
-        Reader reader(bytes, cursor, false);
+        Reader reader(withoutByteOrderMark(bytes), cursor, false);
         reader.read();
     } else {
         cursor.insertText(plainText(bytes));

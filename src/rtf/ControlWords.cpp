@@ -105,6 +105,11 @@ constexpr Entry kUnsorted[]{
     flag("nestrow", Word::Nestrow), value("lin", Word::Lin), value("rin", Word::Rin),
     value("outlinelevel", Word::Outlinelevel),
 
+    dest("upr", Word::Upr), dest("ud", Word::Ud), flag("rtlpar", Word::Rtlpar),
+    flag("ltrpar", Word::Ltrpar), value("cbpat", Word::Cbpat), flag("tldot", Word::Tldot),
+    flag("tlhyph", Word::Tlhyph), flag("tlul", Word::Tlul), flag("tlth", Word::Tlth),
+    flag("tleq", Word::Tleq),
+
     flag("clmgf", Word::Clmgf), flag("clmrg", Word::Clmrg), flag("clvmgf", Word::Clvmgf),
     flag("clvmrg", Word::Clvmrg), flag("clbrdrt", Word::Clbrdrt), flag("clbrdrl", Word::Clbrdrl),
     flag("clbrdrb", Word::Clbrdrb), flag("clbrdrr", Word::Clbrdrr),

@@ -152,7 +152,7 @@ const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
 void DocumentBuilder::closeBlock(const ParaState& para)
 {
     if (!blockStateValid_ || !(para == blockState_) || breakBefore_) {
-        QTextBlockFormat format = blockFormat(para);
+        QTextBlockFormat format = blockFormat(para, tables_);
         if (breakBefore_)
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         cursor_.setBlockFormat(format);
@@ -185,7 +185,7 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, 
     ParaState next = para;
     next.listOverride = 0; // list membership is given to each paragraph on its own
     if (!nextBlockValid_ || !(next == nextBlockState_)) {
-        nextBlockFormat_ = blockFormat(next);
+        nextBlockFormat_ = blockFormat(next, tables_);
         nextBlockState_ = next;
         nextBlockValid_ = true;
     }

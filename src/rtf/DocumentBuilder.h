@@ -47,6 +47,8 @@ public:
     void endParagraph(const ParaState& para, const CharState& chr, const char* end = nullptr);
     // \page: ends the paragraph; the next one starts on a new page.
     void pageBreak(const ParaState& para, const CharState& chr);
+    // \sect: the next paragraph starts on a new page.
+    void breakBeforeNext() { breakBefore_ = true; }
     // Closes the last paragraph; for a paste, the text after the cursor joins it.
     void finish(const ParaState& para, bool wholeDocument);
 

@@ -75,12 +75,19 @@ void Reader::read()
     for (;;) {
         const qsizetype start = tokenizer_.position();
         const Token token = tokenizer_.next();
+        if (token.kind == Token::Kind::ControlSymbol && escapedTrailByte(token.symbol)) {
+            pendingBytes_.append(token.symbol); // the second byte of a character, not a brace
+            continue;
+        }
         if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex) {
             scanFrom_ = start; // text waiting for this token comes before it
             flushBytes();
         }
         scanFrom_ = tokenizer_.position();
-        switch (token.kind) {
+        // Whatever follows the document's closing brace is not part of it.
+        const bool atEnd = token.kind == Token::Kind::End
+            || (token.kind == Token::Kind::GroupEnd && stack_.size() == 2 && overflowDepth_ == 0);
+        switch (atEnd ? Token::Kind::End : token.kind) {
         case Token::Kind::End:
             while (stack_.size() > 1)
                 groupEnd(); // close what is still open
@@ -103,6 +110,21 @@ void Reader::read()
         case Token::Kind::Text: text(token.text); break;
         }
     }
+}
+
+bool Reader::escapedTrailByte(char symbol) const
+{
+    // A double-byte character whose second byte is a brace or backslash comes escaped.
+    if (pendingBytes_.isEmpty() || (symbol != '{' && symbol != '}' && symbol != '\\'))
+        return false;
+    const int codePage = currentCodePage();
+    if (!isMultiByte(codePage) || codePage == kCodePageUtf8)
+        return false;
+    // The bytes before it must end in a lead byte that waits for its second one.
+    int leads = 0;
+    for (const char c : pendingBytes_)
+        leads = leads > 0 ? 0 : (std::uint8_t(c) >= 0x81 ? 1 : 0);
+    return leads > 0;
 }
 
 void Reader::groupStart()
@@ -218,6 +240,7 @@ void Reader::controlWord(const Token& token)
             fontEntry_ = FontEntry{};
             return;
         case Word::Fcharset: fontEntry_.charset = param; return;
+        case Word::U: unicode(param); return; // a name in letters of no code page
         case Word::Cpg: fontEntry_.codePage = param; return;
         case Word::Fnil: case Word::Froman: case Word::Fswiss: case Word::Fmodern:
         case Word::Fscript: case Word::Fdecor: case Word::Ftech: case Word::Fbidi:
@@ -299,7 +322,10 @@ void Reader::documentWord(Word word, int param)
         if (!s.chr.hidden)
             builder_.endParagraph(s.para, s.chr);
         return;
-    case Word::Sect: builder_.endParagraph(s.para, s.chr, "sect"); return;
+    case Word::Sect:
+        builder_.endParagraph(s.para, s.chr, "sect");
+        builder_.breakBeforeNext();
+        return;
     case Word::Deftab:
         if (wholeDocument_ && param > 0) {
             QTextDocument* document = cursor_.document();
@@ -373,7 +399,7 @@ void Reader::unicode(int value)
     char16_t c = char16_t(value);
     // Symbol-font characters also come as U+F020 to U+F0FF, the private codes some
     // writers give that font's bytes; they are read like the bytes themselves.
-    if (c >= 0xF020 && c <= 0xF0FF && currentCodePage() == kCodePageSymbol)
+    if (c >= 0xF020 && c <= 0xF0FF && currentCodePage() == kCodePageSymbol) // (other symbol fonts keep them)
         c = symbolFontCharacter(std::uint8_t(c - 0xF000));
     routeText(QStringView(&c, 1));
 }
@@ -392,7 +418,9 @@ void Reader::text(QByteArrayView bytes)
         picture_.hexText(bytes);
         return;
     }
-    if (pendingBytes_.isEmpty() && isPlainAscii(bytes) && currentCodePage() != kCodePageSymbol) {
+    const int codePage = currentCodePage();
+    if (pendingBytes_.isEmpty() && isPlainAscii(bytes) && codePage != kCodePageSymbol
+        && codePage != kCodePagePrivateSymbols) {
         routeText(QLatin1StringView(bytes.data(), bytes.size()));
         return;
     }
@@ -433,8 +461,19 @@ int Reader::currentCodePage() const
     if (font) {
         if (font->codePage != 0 && isSupportedCodePage(font->codePage))
             return font->codePage;
-        if (const int cp = codePageForCharset(font->charset); cp != 0)
+        const int cp = codePageForCharset(font->charset);
+        if (cp == kCodePageSymbol) {
+            if (s.dest == Destination::FontTable)
+                return ansiCodePage_; // the font's name is in letters, not in its symbols
+            // Only the Symbol font has a Unicode table here; other symbol fonts keep
+            // their bytes as private-use characters of the font itself.
+            return font->name.compare(u"Symbol", Qt::CaseInsensitive) == 0 ? kCodePageSymbol : kCodePagePrivateSymbols;
+        }
+        if (cp != 0)
             return cp;
+        // \fcharset0 is the Western Windows set even in an East Asian document.
+        if (font->charset == 0 && isMultiByte(ansiCodePage_) && ansiCodePage_ != kCodePageUtf8)
+            return kCodePageDefault;
     }
     return ansiCodePage_;
 }

@@ -72,6 +72,7 @@ private:
     void fontTableText(QStringView text);
     void colorTableText(QStringView text);
     bool consumeFallback();
+    bool escapedTrailByte(char symbol) const;
     int currentCodePage() const;
     void commitFont();
     void beginField();

@@ -10,20 +10,42 @@
 namespace quillstow::rtf {
 namespace {
 
-// The target of a HYPERLINK field instruction: its first argument, "#name" for \l.
+// The target of a HYPERLINK field instruction: its address, with "#name" for \l.
 QString hyperlinkTarget(const QString& instruction)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*HYPERLINK\\s+(\\\\l\\s+)?(?:\"([^\"]*)\"|(\\S+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(instruction);
-    if (!match.hasMatch())
+    // HYPERLINK "address" with switches: \l "name" names a place in the document (a
+    // bookmark), alone or after the address; \o, \t and the others take arguments we skip.
+    static const QRegularExpression argument(QStringLiteral("\"([^\"]*)\"|(\\\\[a-zA-Z]|[^\\s\"]+)"));
+    QStringView rest = QStringView(instruction).trimmed();
+    if (!rest.startsWith(u"HYPERLINK", Qt::CaseInsensitive))
         return {};
-    QString target = match.hasCaptured(2) ? match.captured(2) : match.captured(3);
-    target.replace(QLatin1String("\\\\"), QLatin1String("\\")); // field codes double their backslashes
-    if (match.hasCaptured(1) && !target.startsWith(u'#'))
-        target.prepend(u'#');
-    return target;
+    rest = rest.sliced(9);
+    if (!rest.isEmpty() && !rest.front().isSpace())
+        return {};
+    QString address;
+    QString place;
+    bool haveAddress = false;
+    QString pendingSwitch;
+    for (auto it = argument.globalMatch(rest); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const bool quoted = match.hasCaptured(1);
+        QString value = quoted ? match.captured(1) : match.captured(2);
+        if (!quoted && value.startsWith(u'\\')) {
+            pendingSwitch = value.right(1).toLower();
+            continue;
+        }
+        value.replace(QLatin1String("\\\\"), QLatin1String("\\")); // field codes double their backslashes
+        if (pendingSwitch == u"l")
+            place = value;
+        else if (pendingSwitch.isEmpty() && !haveAddress) {
+            address = value;
+            haveAddress = true;
+        }
+        pendingSwitch.clear();
+    }
+    if (!place.isEmpty())
+        return address + u'#' + place;
+    return address;
 }
 
 // Destinations the writer makes again from the document; every other one the document
@@ -35,7 +57,7 @@ bool writtenAgain(Word word)
     case Word::Listtext: case Word::Pntext: case Word::Pn: case Word::Field: case Word::Fldinst:
     case Word::Fldrslt: case Word::Nesttableprops: case Word::Nonesttables: case Word::Shpinst:
     case Word::Shprslt: case Word::Sp: case Word::Sn: case Word::Sv: case Word::Result:
-    case Word::Title:
+    case Word::Title: case Word::Upr: case Word::Ud:
         return true;
     default:
         return false;
@@ -104,6 +126,14 @@ void Reader::destinationWord(Word word)
             s.dest = Destination::Text;
             beginFieldResult();
         }
+        return;
+    case Word::Upr:
+        if (parent == Destination::Text)
+            s.dest = Destination::UnicodePair;
+        return;
+    case Word::Ud:
+        if (parent == Destination::UnicodePair)
+            s.dest = Destination::Text;
         return;
     case Word::Shppict:
         s.dest = parent; // the picture inside is the one to show

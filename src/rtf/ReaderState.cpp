@@ -64,7 +64,6 @@ bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTa
     case Word::I: state.italic = param != 0; return true;
     case Word::Ul:
     case Word::Ulw:
-    case Word::Uldb:
     case Word::Ulth: setUnderline(state, param, US::SingleUnderline); return true;
     case Word::Uld:
     case Word::Ulthd: setUnderline(state, param, US::DotLine); return true;
@@ -76,6 +75,7 @@ bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTa
     case Word::Ulhwave:
     case Word::Ululdbwave: setUnderline(state, param, US::WaveUnderline); return true;
     case Word::Ulnone: state.underline = US::NoUnderline; return true;
+    case Word::Uldb: state.underline = param != 0 ? kUnderlineDouble : std::uint8_t(US::NoUnderline); return true;
     case Word::Strike:
     case Word::Striked: state.strike = param != 0; return true;
     case Word::Super: state.vertical = 1; return true;
@@ -121,9 +121,18 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Tx:
     case Word::Tb:
         if (state.tabs.size() < 256)
-            state.tabs.append({clampTwips(param), state.pendingTabType});
+            state.tabs.append({clampTwips(param), state.pendingTabType, state.pendingLeader});
         state.pendingTabType = QTextOption::LeftTab;
+        state.pendingLeader = NoLeader;
         return true;
+    case Word::Tldot: state.pendingLeader = DotLeader; return true;
+    case Word::Tlhyph: state.pendingLeader = HyphenLeader; return true;
+    case Word::Tlul: state.pendingLeader = UnderlineLeader; return true;
+    case Word::Tlth: state.pendingLeader = ThickLeader; return true;
+    case Word::Tleq: state.pendingLeader = EqualLeader; return true;
+    case Word::Rtlpar: state.rightToLeft = true; return true;
+    case Word::Ltrpar: state.rightToLeft = false; return true;
+    case Word::Cbpat: state.shading = param; return true;
     case Word::Pagebb: state.pageBreakBefore = true; return true;
     case Word::Intbl: state.inTable = true; return true;
     case Word::Itap: state.tableDepth = std::max(param, 0); return true;
@@ -148,8 +157,12 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
         format.setFontWeight(QFont::Bold);
     if (state.italic)
         format.setFontItalic(true);
-    if (state.underline != QTextCharFormat::NoUnderline)
+    if (state.underline == kUnderlineDouble) {
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        format.setProperty(kDoubleUnderline, true);
+    } else if (state.underline != QTextCharFormat::NoUnderline) {
         format.setUnderlineStyle(QTextCharFormat::UnderlineStyle(state.underline));
+    }
     if (state.strike)
         format.setFontStrikeOut(true);
     if (state.vertical > 0)
@@ -173,9 +186,13 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
     return format;
 }
 
-QTextBlockFormat blockFormat(const ParaState& state)
+QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& tables)
 {
     QTextBlockFormat format;
+    if (state.rightToLeft)
+        format.setLayoutDirection(Qt::RightToLeft);
+    if (const QColor color = tableColor(tables, state.shading); color.isValid())
+        format.setBackground(color);
     if (state.alignment != Qt::AlignLeft)
         format.setAlignment(state.alignment);
     // A list paragraph's indent comes from its list; taking \li too would indent it twice.
@@ -200,13 +217,17 @@ QTextBlockFormat blockFormat(const ParaState& state)
         QList<QTextOption::Tab> tabs;
         tabs.reserve(state.tabs.size());
         size_t key = 0;
+        QString leaders;
         for (const TabStop& stop : state.tabs) {
+            leaders += QChar(u'0' + stop.leader);
             const QChar delimiter = stop.type == QTextOption::DelimiterTab ? QLatin1Char('.') : QChar();
             tabs.append(QTextOption::Tab(twipsToPixels(stop.position), stop.type, delimiter));
             key = qHashMulti(key, stop.position, int(stop.type));
         }
         format.setTabPositions(tabs);
         format.setProperty(kListValuesKey, int(uint(key)));
+        if (leaders.count(u'0') != leaders.size())
+            format.setProperty(kTabLeaders, leaders);
     }
     if (state.pageBreakBefore)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/ControlWords.h"
+#include "rtf/FormatProperties.h"
 
 #include <QColor>
 #include <QHash>
@@ -36,6 +37,7 @@ enum class Destination : std::uint8_t {
     ShapeProperty,
     ShapePropertyName,
     Note,             // a footnote's or endnote's text: kept for its mark's tool tip
+    UnicodePair,      // \upr: text in two forms; only the Unicode one (\ud) is read
 };
 
 struct CharState {
@@ -62,6 +64,7 @@ size_t qHash(const CharState& state, size_t seed = 0) noexcept;
 struct TabStop {
     int position = 0; // twips
     QTextOption::TabType type = QTextOption::LeftTab;
+    std::uint8_t leader = 0; // a TabLeader
     bool operator==(const TabStop&) const = default;
 };
 
@@ -81,13 +84,16 @@ struct ParaState {
     int listLevel = 0;
     QList<TabStop> tabs;
     QTextOption::TabType pendingTabType = QTextOption::LeftTab;
+    std::uint8_t pendingLeader = 0;
+    bool rightToLeft = false; // \rtlpar
+    int shading = 0;          // \cbpat: a colour table index
 
     bool operator==(const ParaState&) const = default;
 };
 
 struct FontEntry {
     QString name;
-    int charset = 0;
+    int charset = -1; // -1 when the font names none
     int codePage = 0; // 0: the document's code page
     Word family = Word::Fnil;
 };
@@ -104,13 +110,9 @@ bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTa
 // Applies a paragraph formatting word; false when the word is not one.
 bool applyParagraphWord(ParaState& state, Word word, int param);
 
-// A key that the reader gives formats with list-valued properties (tab stops, column widths):
-// Qt's format collection hashes such lists by their length alone, so formats that differ only
-// in them would all be compared with each other, and reading would grow with their square.
-inline constexpr int kListValuesKey = 0x100000 + 0x5154; // a QTextFormat::UserProperty
 
 QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables);
-QTextBlockFormat blockFormat(const ParaState& state);
+QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& tables);
 
 // Twips as the pixels Qt's text layout uses (96 per inch).
 inline qreal twipsToPixels(int twips) { return twips / 15.0; }

@@ -1,4 +1,5 @@
 #include "rtf/Codec.h"
+#include "rtf/FormatProperties.h"
 #include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
@@ -87,7 +88,14 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
     default:
         break;
     }
+    const QString leaders = format.stringProperty(kTabLeaders);
+    qsizetype stop = 0;
     for (const QTextOption::Tab& tab : format.tabPositions()) {
+        static constexpr const char* kLeaderWords[] = {nullptr, "tldot", "tlhyph", "tlul", "tlth", "tleq"};
+        const int leader = stop < leaders.size() ? leaders.at(stop).unicode() - u'0' : 0;
+        ++stop;
+        if (leader > 0 && leader < int(std::size(kLeaderWords)))
+            out_->word(kLeaderWords[leader]);
         switch (tab.type) {
         case QTextOption::RightTab: out_->word("tqr"); break;
         case QTextOption::CenterTab: out_->word("tqc"); break;
@@ -98,6 +106,8 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
     }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         out_->word("pagebb");
+    if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
+        out_->word("cbpat", tables_.colorIndex(format.background().color()));
     if (list) {
         out_->word("ls", tables_.listIndex(list));
         out_->word("ilvl", listLevel(list->format()));

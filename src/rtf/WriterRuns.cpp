@@ -1,3 +1,4 @@
+#include "rtf/FormatProperties.h"
 #include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
@@ -144,7 +145,7 @@ const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyForm
     if (format.fontItalic())
         add("i");
     switch (format.underlineStyle()) {
-    case QTextCharFormat::SingleUnderline: add("ul"); break;
+    case QTextCharFormat::SingleUnderline: add(format.boolProperty(kDoubleUnderline) ? "uldb" : "ul"); break;
     case QTextCharFormat::DashUnderline: add("uldash"); break;
     case QTextCharFormat::DotLine: add("uld"); break;
     case QTextCharFormat::DashDotLine: add("uldashd"); break;

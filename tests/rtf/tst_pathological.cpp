@@ -51,7 +51,8 @@ void TestPathological::hostile_data()
     QTest::newRow("100000 nested groups")
         << document(repeated("{", 100000) + "deep" + repeated("}", 100000) + " after") << u"deep after"_qs;
     QTest::newRow("100000 unclosed groups") << document(repeated("{\\b ", 100000) + "x") << u"x"_qs;
-    QTest::newRow("extra closers") << QByteArray("{\\rtf1 a}}}}} b}") << u"a b"_qs;
+    // The document ends at its closing brace: what follows is not read.
+    QTest::newRow("extra closers") << QByteArray("{\\rtf1 a}}}}} b}") << u"a"_qs;
     QTest::newRow("unbalanced at end") << QByteArray("{\\rtf1 {\\b a{\\i b") << u"ab"_qs;
     QTest::newRow("truncated in word") << QByteArray("{\\rtf1 a\\b") << u"a"_qs;
     QTest::newRow("truncated after backslash") << QByteArray("{\\rtf1 a\\") << u"a"_qs;

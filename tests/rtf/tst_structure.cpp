@@ -116,10 +116,38 @@ void describeTable(const QTextTable* table, const QString& prefix, QStringList& 
     }
 }
 
+// Facts about paragraphs and runs: direction, shading, page breaks, tab stops, underlines
+// and links, each named by its text.
+void describeBlocks(const QTextDocument& document, QStringList& facts)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString at = u'"' + block.text() + u'"';
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.layoutDirection() == Qt::RightToLeft)
+            facts << at + u" right to left"_qs;
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            facts << at + u" shading "_qs + format.background().color().name();
+        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            facts << at + u" new page"_qs;
+        for (const QTextOption::Tab& tab : format.tabPositions())
+            facts << u"%1 tab %2"_qs.arg(at).arg(qRound(tab.position * 15));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat chr = it.fragment().charFormat();
+            const QString run = u'"' + it.fragment().text() + u'"';
+            if (chr.underlineStyle() != QTextCharFormat::NoUnderline)
+                facts << run + u" underlined"_qs;
+            if (chr.isAnchor())
+                facts << run + u" link "_qs + chr.anchorHref();
+        }
+    }
+}
+
 QStringList describe(const QTextDocument& document)
 {
     QStringList facts;
     describeFrame(document.rootFrame(), QString(), facts);
+    describeBlocks(document, facts);
+    facts << u"text \""_qs + document.toPlainText().replace(u'\n', u'|') + u'"';
     return facts;
 }
 
@@ -143,6 +171,8 @@ class TestStructure final : public QObject {
 private Q_SLOTS:
     void tables_data();
     void tables();
+    void text_data();
+    void text();
     void bordersAreDrawnAsGiven();
 };
 
@@ -227,6 +257,89 @@ void TestStructure::tables()
     const QString back = missing(expected, describe(*again));
     QVERIFY2(back.isEmpty(), qPrintable(back + u"\n"_qs + QString::fromLatin1(written)));
     QCOMPARE(rtf::dump(*again), rtf::dump(*document));
+}
+
+void TestStructure::text_data()
+{
+    QTest::addColumn<QByteArray>("rtf"); // a whole file: some rows need their own header
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QByteArray>("written"); // a word the saved file must hold, to say what Qt cannot show
+
+    const QByteArray cjk = "{\\rtf1\\ansi\\ansicpg%1\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}";
+    for (const char* page : {"932", "936", "949", "950"}) {
+        QTest::addRow("fcharset0 in a %s document", page)
+            << QByteArray(cjk).replace("%1", page) + "\\'93yes\\'94 caf\\'e9}"
+            << QStringList{u"text \"\u201cyes\u201d caf\u00e9\""_qs} << QByteArray();
+    }
+    QTest::newRow("UTF-8 code page")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg65001\\deff0{\\fonttbl{\\f0 Arial;}}\\'e2\\'80\\'9cr\\'c3\\'a9sum\\'c3\\'a9\\'e2\\'80\\'9d}")
+        << QStringList{u"text \"\u201cr\u00e9sum\u00e9\u201d\""_qs} << QByteArray();
+    QTest::newRow("Mac Japanese code page")
+        << QByteArray("{\\rtf1\\mac\\ansicpg10001\\deff0{\\fonttbl{\\f0 Osaka;}}\\'93\\'fa\\'96\\'7b}")
+        << QStringList{u"text \"\u65e5\u672c\""_qs} << QByteArray();
+    QTest::newRow("Mac charset")
+        << QByteArray("{\\rtf1\\mac\\deff0{\\fonttbl{\\f0\\fcharset89 Mac Cyrillic;}}\\'8f\\'f0\\'e8}")
+        << QStringList{u"text \"\u041f\u0440\u0438\""_qs} << QByteArray();
+    QTest::newRow("UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\b bold\\b0  text}")
+        << QStringList{u"text \"bold text\""_qs} << QByteArray();
+    QTest::newRow("Wingdings keeps its own characters")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fnil\\fcharset2 Wingdings;}}a{\\f1 \\'fc}b}")
+        << QStringList{u"text \"a\uf0fcb\""_qs} << QByteArray();
+    QTest::newRow("Symbol font still reads as Greek")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\ftech\\fcharset2 Symbol;}}{\\f1 a}}")
+        << QStringList{u"text \"\u03b1\""_qs} << QByteArray();
+    QTest::newRow("Unicode in a font name")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil \\u23435?\\u20307?;}}\\f0 x}")
+        << QStringList{u"text \"x\""_qs} << QByteArray("\\u23435");
+    QTest::newRow("upr takes the Unicode form")
+        << QByteArray(kHeader + "{\\upr{ansi ?}{\\*\\ud{\\u1071?}}} end}")
+        << QStringList{u"text \"\u042f end\""_qs} << QByteArray();
+    QTest::newRow("escaped trail byte")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'83\\{a}")
+        << QStringList{u"text \"\u30dca\""_qs} << QByteArray();
+    QTest::newRow("text after the closing brace")
+        << QByteArray(kHeader + "kept}\r\nstray bytes") << QStringList{u"text \"kept\""_qs} << QByteArray();
+    QTest::newRow("link to a bookmark")
+        << QByteArray(kHeader + "{\\field{\\*\\fldinst HYPERLINK \"\" \\\\l \"part2\"}{\\fldrslt go}}}")
+        << QStringList{u"\"go\" link #part2"_qs} << QByteArray();
+    QTest::newRow("link with address and place")
+        << QByteArray(kHeader + "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\" \\\\l \"top\" \\\\o \"tip\"}{\\fldrslt go}}}")
+        << QStringList{u"\"go\" link https://example.org/#top"_qs} << QByteArray();
+    QTest::newRow("right-to-left paragraph")
+        << QByteArray(kHeader + "\\pard\\rtlpar\\qr \\u1513?\\u1500?\\u1493?\\u1501?\\par\\pard\\ltrpar left\\par}")
+        << QStringList{u"\"\u05e9\u05dc\u05d5\u05dd\" right to left"_qs, u"!\"left\" right to left"_qs}
+        << QByteArray("\\rtlpar");
+    QTest::newRow("paragraph shading")
+        << QByteArray(kHeader + "\\pard\\cbpat3 grey\\par\\pard plain\\par}")
+        << QStringList{u"\"grey\" shading #dddddd"_qs, u"!\"plain\" shading #dddddd"_qs} << QByteArray("\\cbpat");
+    QTest::newRow("section break starts a page")
+        << QByteArray(kHeader + "one\\sect two\\par}")
+        << QStringList{u"\"two\" new page"_qs, u"text \"one|two\""_qs} << QByteArray();
+    QTest::newRow("double underline")
+        << QByteArray(kHeader + "{\\uldb twice} once}")
+        << QStringList{u"\"twice\" underlined"_qs, u"!\" once\" underlined"_qs} << QByteArray("\\uldb");
+    QTest::newRow("tab leaders")
+        << QByteArray(kHeader + "\\pard\\tldot\\tqr\\tx5000\\tx6000 a\\tab b\\par}")
+        << QStringList{u"\"a\tb\" tab 5000"_qs, u"\"a\tb\" tab 6000"_qs} << QByteArray("\\tldot\\tqr\\tx5000\\tx6000");
+}
+
+void TestStructure::text()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QFETCH(QByteArray, written);
+    const auto document = load(rtf);
+    const QString read = missing(expected, describe(*document));
+    QVERIFY2(read.isEmpty(), qPrintable(read));
+
+    const QByteArray saved = rtf::write(*document);
+    const auto again = load(saved);
+    const QString back = missing(expected, describe(*again));
+    QVERIFY2(back.isEmpty(), qPrintable(back + u"\n"_qs + QString::fromLatin1(saved)));
+    QCOMPARE(rtf::dump(*again), rtf::dump(*document));
+    if (!written.isEmpty())
+        QVERIFY2(saved.contains(written), saved.constData());
 }
 
 void TestStructure::bordersAreDrawnAsGiven()
