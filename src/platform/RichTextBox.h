@@ -63,8 +63,10 @@ public:
     // long read runs behind a progress dialog that can cancel it. On failure or cancel the
     // content stays as it was.
     FileResult LoadFile(const QString& path);
-    // Writes the content as Rich Text Format; an existing file is replaced only once the
-    // whole new content is on disk. Marks the document unchanged on success.
+    // Writes the content as Rich Text Format, or, for a document loaded from plain text and
+    // saved under a name that does not end in ".rtf", as plain text in the encoding it was
+    // read in; an existing file is replaced only once the whole new content is on disk.
+    // Marks the document unchanged on success.
     FileResult SaveFile(const QString& path);
 
     // Refuses (returns false, changes nothing) a negative width or height.

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RichTextBox.h"
 #include "rtf/Codec.h"
+#include "rtf/Preserved.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,6 +17,7 @@
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QThread>
 
 #include <cerrno>
@@ -269,10 +271,20 @@ FileResult RichTextBox::LoadFile(const QString& path)
 
 FileResult RichTextBox::SaveFile(const QString& path)
 {
-    const QByteArray bytes = rtf::write(*document());
+    // A plain text file stays plain text, in its encoding, unless it is saved under a
+    // Rich Text Format name; from then on it is a Rich Text Format document.
+    const bool plain = rtf::isPlainText(*document()) && !path.endsWith(u".rtf"_qs, Qt::CaseInsensitive);
+    const QByteArray bytes = plain ? rtf::writePlainText(*document()) : rtf::write(*document());
     FileResult result{writeDocumentFile(path, bytes)};
-    if (result.ok())
+    if (result.ok()) {
+        if (!plain && rtf::isPlainText(*document())) {
+            QTextFrameFormat root = document()->rootFrame()->frameFormat();
+            root.clearProperty(rtf::preserved::kPlainEncoding);
+            root.clearProperty(rtf::preserved::kPlainLineEnd);
+            document()->rootFrame()->setFrameFormat(root);
+        }
         document()->setModified(false);
+    }
     return result;
 }
 

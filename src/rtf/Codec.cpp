@@ -4,6 +4,10 @@
 #include "rtf/Reader.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTextFrame>
+
+#include <optional>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,24 +17,43 @@ namespace {
 
 // Text that is not RTF: UTF-8 when it is valid, else the system's 8-bit code page (1252
 // where the system's own encoding cannot read it either, as with UTF-8 or ASCII locales).
-QString plainText(const QByteArray& bytes)
+// `encoding` names what was used, for writing it back.
+QString plainText(const QByteArray& bytes, QByteArray* encoding = nullptr)
 {
     QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
+    QByteArray used = "UTF-8";
+    if (view.startsWith("\xEF\xBB\xBF")) {
         view = view.sliced(3);
+        used = "UTF-8-BOM";
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(view);
     if (utf8.hasError()) {
         QStringDecoder system(QStringDecoder::System, QStringDecoder::Flag::Stateless);
         text = system(view);
+        used = "System";
         if (system.hasError()) {
             QStringDecoder windows("windows-1252", QStringDecoder::Flag::Stateless);
             text = windows(view);
+            used = "windows-1252";
         }
     }
+    if (encoding)
+        *encoding = used;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     return text;
+}
+
+QByteArray lineEndOf(const QByteArray& bytes)
+{
+    const qsizetype cr = bytes.indexOf('\r');
+    if (cr < 0)
+        return "\n";
+    const qsizetype lf = bytes.indexOf('\n');
+    if (lf == cr + 1)
+        return "\r\n";
+    return lf >= 0 && lf < cr ? "\n" : "\r";
 }
 
 } // namespace
@@ -64,7 +87,12 @@ void read(const QByteArray& bytes, QTextDocument& document)
         reader.read();
         title = reader.title();
     } else {
-        cursor.insertText(plainText(bytes));
+        QByteArray encoding;
+        cursor.insertText(plainText(bytes, &encoding));
+        QTextFrameFormat root = document.rootFrame()->frameFormat();
+        root.setProperty(preserved::kPlainEncoding, encoding);
+        root.setProperty(preserved::kPlainLineEnd, lineEndOf(bytes));
+        document.rootFrame()->setFrameFormat(root);
     }
     cursor.endEditBlock();
     document.setMetaInformation(QTextDocument::DocumentTitle, title);
@@ -82,6 +110,41 @@ void insert(const QByteArray& bytes, QTextCursor& cursor)
         cursor.insertText(plainText(bytes));
     }
     cursor.endEditBlock();
+}
+
+bool isPlainText(const QTextDocument& document)
+{
+    return document.rootFrame()->frameFormat().hasProperty(preserved::kPlainEncoding);
+}
+
+QByteArray writePlainText(const QTextDocument& document)
+{
+    const QTextFrameFormat root = document.rootFrame()->frameFormat();
+    QString text = document.toRawText();
+    text.remove(QChar::ObjectReplacementCharacter);
+    const QByteArray lineEnd = root.property(preserved::kPlainLineEnd).toByteArray();
+    const QString newline = lineEnd.isEmpty() ? u"\n"_qs : QString::fromLatin1(lineEnd);
+    for (const char16_t separator : {u'\u2029', u'\u2028', u'\uFDD0', u'\uFDD1'})
+        text.replace(QChar(separator), u'\n');
+    if (newline != u"\n")
+        text.replace(u'\n', newline);
+    const QByteArray encoding = root.property(preserved::kPlainEncoding).toByteArray();
+    const bool bom = encoding == "UTF-8-BOM";
+    if (encoding != "UTF-8" && !bom) {
+        std::optional<QStringEncoder> encoder;
+        if (encoding == "System")
+            encoder.emplace(QStringEncoder::System, QStringEncoder::Flag::Stateless);
+        else
+            encoder.emplace(encoding.constData(), QStringEncoder::Flag::Stateless);
+        if (encoder->isValid()) {
+            QByteArray bytes = (*encoder)(text);
+            if (!encoder->hasError())
+                return bytes;
+        }
+        // Typed characters the old encoding has no byte for: nothing is lost in UTF-8.
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    }
+    return bom ? "\xEF\xBB\xBF" + text.toUtf8() : text.toUtf8();
 }
 
 bool stripKept(QTextCharFormat& format)

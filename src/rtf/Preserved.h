@@ -47,6 +47,8 @@ enum Property : int {
     kParagraphEnd,    // QByteArray, on a block format: the word that ended the paragraph
     kHiddenText,      // QString, on an anchor: text under \v, written back hidden
     kCodePage,        // int: the file's \ansicpg, on the root frame (kept groups use it)
+    kPlainEncoding,   // QByteArray, on the root frame of a document read from plain text
+    kPlainLineEnd,    // QByteArray: that text's line end
 };
 
 } // namespace quillstow::rtf::preserved

@@ -262,6 +262,9 @@ void TestRichTextBox::loadPlainTextFile_data()
     QTest::newRow("ascii") << QByteArray("just words") << QStringLiteral("just words");
     QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("caf\u00e9");
     QTest::newRow("8-bit") << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
+    QTest::newRow("utf-8 with mark, CRLF") << QByteArray("\xEF\xBB\xBFone\r\ntwo \xe2\x82\xac\r\n")
+                                           << QStringLiteral("one\ntwo \u20ac\n");
+    QTest::newRow("8-bit, CR") << QByteArray("a\rb\xe9\r") << QStringLiteral("a\nb\u00e9\n");
 }
 
 void TestRichTextBox::loadPlainTextFile()
@@ -277,6 +280,28 @@ void TestRichTextBox::loadPlainTextFile()
     RichTextBox box;
     QVERIFY(box.LoadFile(path).ok());
     QCOMPARE(box.toPlainText(), text);
+
+    // Saved back as the plain text it was, encoding and line ends included.
+    QVERIFY(box.SaveFile(path).ok());
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), bytes);
+    saved.close();
+    // Under another plain name too; under a Rich Text Format name it becomes RTF, and
+    // stays RTF from then on.
+    const QString other = folder.filePath(QStringLiteral("other.TXT"));
+    QVERIFY(box.SaveFile(other).ok());
+    QFile copy(other);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    const QString rich = folder.filePath(QStringLiteral("notes.rtf"));
+    QVERIFY(box.SaveFile(rich).ok());
+    QFile rtfFile(rich);
+    QVERIFY(rtfFile.open(QIODevice::ReadOnly));
+    QVERIFY(rtfFile.readAll().startsWith("{\\rtf1"));
+    QVERIFY(box.SaveFile(path).ok());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().startsWith("{\\rtf1"));
 }
 
 void TestRichTextBox::failedLoadKeepsContent()
