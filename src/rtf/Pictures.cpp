@@ -101,7 +101,7 @@ PictureReader::Placed PictureReader::finish(QTextDocument& document)
     QString name;
     if (image.isNull()) {
         image = placeholder();
-        name = QStringLiteral("rtf-placeholder:picture");
+        name = QLatin1String(kPlaceholderPrefix) + u"picture";
     } else {
         const QByteArray digest = QCryptographicHash::hash(data_, QCryptographicHash::Sha1).toHex();
         name = QStringLiteral("rtf-picture:") + QString::fromLatin1(digest);

@@ -11,6 +11,9 @@ class QTextDocument;
 
 namespace quillstow::rtf {
 
+// Resource names of the grey pictures that stand in for pictures Qt cannot draw.
+inline constexpr char kPlaceholderPrefix[] = "rtf-placeholder:";
+
 // Gathers one \pict group: its kind, sizes and data (hex digits or \bin bytes).
 class PictureReader final {
 public:

@@ -66,6 +66,13 @@ Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
     builder_.setTablePlanner([this](int cells) {
         return planTable(tokenizer_.input(), scanFrom_, rowDefinition_, cells, state().para.inTable);
     });
+    if (wholeDocument_) {
+        // Tab stops every half inch unless \deftab says otherwise, as the format has it.
+        QTextDocument* document = cursor_.document();
+        QTextOption option = document->defaultTextOption();
+        option.setTabStopDistance(twipsToPixels(720));
+        document->setDefaultTextOption(option);
+    }
 }
 
 Reader::~Reader() = default;
@@ -138,7 +145,7 @@ void Reader::groupStart()
     GroupState next = state();
     next.opensField = next.opensPicture = next.opensFont = false;
     next.opensList = next.opensOverride = next.opensOldList = false;
-    next.opensVerbatim = next.opensFontTable = next.fieldInText = next.opensObject = false;
+    next.opensVerbatim = next.opensFontTable = next.fieldInText = false;
     next.keptWord = Word::Unknown;
     next.start = tokenizer_.position() - 1;
     stack_.push_back(std::move(next));

@@ -44,7 +44,6 @@ private:
         bool opensOldList = false;
         bool opensVerbatim = false; // the group is kept as its bytes
         bool opensFontTable = false;
-        bool opensObject = false;
         bool fieldInText = false;   // a field of the document's text, not of a kept group
         Word keptWord = Word::Unknown;
         qsizetype start = 0;        // offset of the group's brace

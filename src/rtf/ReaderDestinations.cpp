@@ -87,10 +87,11 @@ void Reader::destinationWord(Word word)
         }
         return;
     case Word::Object:
-        s.opensObject = parent == Destination::Text; // its result is shown
+        if (parent == Destination::Text)
+            s.dest = Destination::Object;
         return;
     case Word::Result:
-        if (stack_.size() >= 2 && stack_[stack_.size() - 2].opensObject)
+        if (parent == Destination::Object)
             s.dest = Destination::Text;
         return;
     case Word::Colortbl:

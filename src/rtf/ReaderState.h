@@ -38,6 +38,7 @@ enum class Destination : std::uint8_t {
     ShapePropertyName,
     Note,             // a footnote's or endnote's text: kept for its mark's tool tip
     UnicodePair,      // \upr: text in two forms; only the Unicode one (\ud) is read
+    Object,           // an embedded object: only its \result is shown
 };
 
 struct CharState {

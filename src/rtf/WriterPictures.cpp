@@ -1,3 +1,4 @@
+#include "rtf/Pictures.h"
 #include "rtf/WriterDocument.h"
 
 #include <QBuffer>
@@ -45,6 +46,10 @@ QByteArray imageBytes(const QVariant& resource, const char*& kind, QSize& pixels
 
 void DocumentWriter::writeImage(const QTextImageFormat& format)
 {
+    // What stands in on screen for a picture Qt cannot draw is never a picture of the
+    // file: the picture itself rides on the character as kept bytes (Preserved.h).
+    if (format.name().startsWith(QLatin1String(kPlaceholderPrefix)))
+        return;
     const char* kind = nullptr;
     QSize pixels;
     const QByteArray data = imageBytes(resources_.resource(QTextDocument::ImageResource, QUrl(format.name())),

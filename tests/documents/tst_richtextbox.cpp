@@ -64,6 +64,7 @@ private Q_SLOTS:
     void loadPlainTextFile_data();
     void loadPlainTextFile();
     void failedLoadKeepsContent();
+    void typingAfterANoteMarkIsSaved();
     void longLoadAnswersAndCancels_data();
     void longLoadAnswersAndCancels();
     void documentFontsDrawnInMetricCompatibleFaces_data();
@@ -302,6 +303,32 @@ void TestRichTextBox::loadPlainTextFile()
     QVERIFY(box.SaveFile(path).ok());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().startsWith("{\\rtf1"));
+}
+
+void TestRichTextBox::typingAfterANoteMarkIsSaved()
+{
+    // The note's number is shown from what the file keeps; text typed right after it is
+    // the user's own and must reach the file.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.rtf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi Before{\\super\\chftn}{\\*\\footnote\\pard\\plain The note.} after.\\par}");
+    file.close();
+    RichTextBox box;
+    QVERIFY(box.LoadFile(path).ok());
+    QCOMPARE(box.toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("Before1 after."));
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(int(box.toPlainText().indexOf(u'1')) + 1);
+    box.setTextCursor(cursor);
+    QTest::keyClicks(&box, QStringLiteral("typed"));
+    QVERIFY(box.SaveFile(path).ok());
+
+    RichTextBox again;
+    QVERIFY(again.LoadFile(path).ok());
+    QVERIFY2(again.toPlainText().contains(QStringLiteral("typed")), qPrintable(again.toPlainText()));
+    QVERIFY(again.toPlainText().contains(QStringLiteral("after.")));
+    QVERIFY(again.document()->find(QStringLiteral("1")).charFormat().toolTip() == QStringLiteral("The note."));
 }
 
 void TestRichTextBox::failedLoadKeepsContent()
