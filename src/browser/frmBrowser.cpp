@@ -275,6 +275,14 @@ void frmBrowser::brwWebBrowser_NavigateComplete2()
 {
     setWindowTitle(brwWebBrowser->LocationName());
     const QString url = brwWebBrowser->LocationURL();
+    // A notice is no place reached: the box keeps the address asked for, to mend it, and
+    // the list stays as it was.
+    if (brwWebBrowser->LocationIsNotice()) {
+        m_updatingAddressList = true;
+        cboAddress->setEditText(url);
+        m_updatingAddressList = false;
+        return;
+    }
     int found = -1;
     for (int i = 0; i < cboAddress->count(); ++i) {
         if (cboAddress->itemText(i) == url) {

@@ -33,12 +33,21 @@ public:
     virtual bool Busy() const = 0;
     virtual QString LocationName() const = 0;
     virtual QString LocationURL() const = 0;
+    // True while the control shows a notice of its own (an address it could not open)
+    // rather than a location: LocationURL then names the address asked for, which is not
+    // a place that was reached.
+    virtual bool LocationIsNotice() const { return false; }
 
 Q_SIGNALS:
     // A load has finished; LocationName and LocationURL describe the new location.
     void NavigateComplete2();
     // Raised right after NavigateComplete2, when the download has ended.
     void DownloadComplete();
+    // The user asked for a Rich Text Format file, here on disk: it belongs in a document
+    // window, not in the page.
+    void OpenDocument(const QString& path);
+    // The user asked for an address in a window of its own (a link to a new window).
+    void NewWindow(const QString& address);
 };
 
 } // namespace quillstow::platform

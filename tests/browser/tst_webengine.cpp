@@ -1,3 +1,4 @@
+#include "EngineHarness.h"
 #include "browser/frmBrowser.h"
 #include "platform/Volumes.h"
 #include "platform/WebBrowser.h"
@@ -33,82 +34,9 @@ using quillstow::platform::web::EngineBrowser;
 using quillstow::platform::web::makeWebEngineBrowser;
 using quillstow::platform::web::PreparedBrowsers;
 
+using namespace engine_harness;
+
 namespace {
-
-// Page loads on this machine take well under a second; the margin is for loaded CI hosts.
-constexpr int kLoadTimeout = 20000;
-
-// A local HTTP server whose "/slow" answer never comes while the test watches, and whose
-// other paths answer at once with a small titled page.
-class LocalServer final : public QObject {
-public:
-    LocalServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->readAll();
-                    if (request.startsWith("GET /slow"))
-                        return;
-                    const QByteArray body = "<html><head><title>Served page</title></head>"
-                                            "<body>served</body></html>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                                  + QByteArray::number(body.size())
-                                  + "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
-    }
-    QString address(const char* path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
-    }
-
-private:
-    QTcpServer m_server;
-};
-
-QString fixtureFolder()
-{
-    return QDir::cleanPath(QFINDTESTDATA("fixtures/folder"));
-}
-
-// Chromium slows the pages of hidden views down to a crawl: the controls live in a
-// shown window, as in the program.
-struct Host final : QWidget {
-    Host()
-    {
-        resize(640, 480);
-        show();
-    }
-    template<typename Control = WebBrowser>
-    Control* add(const Volumes& table = Volumes::system())
-    {
-        WebBrowser* browser = makeWebEngineBrowser(table, this);
-        browser->view()->setGeometry(rect());
-        browser->view()->show();
-        return static_cast<Control*>(browser);
-    }
-};
-
-// Spins the event loop itself: Chromium's tasks run through it, and the sleeps of
-// QTest::qWaitFor would stretch every load to seconds.
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(kLoadTimeout))
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 bool waitForLoad(QSignalSpy& completions, qsizetype count)
 {
@@ -211,6 +139,9 @@ void tst_WebEngine::clickingAFolderGoesIntoIt()
         "Array.from(document.querySelectorAll('a')).find(a => a.textContent.startsWith('inner')).click()"));
     QVERIFY(waitForLoad(completions, 2));
     QCOMPARE(browser->LocationName(), fixtureFolder() + QStringLiteral("/inner"));
+    // The page shows the folder's listing, not an error in its place.
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/inner/").arg(fixtureFolder()));
+    QVERIFY(pageText(browser->page()).contains(u"note.txt"));
 }
 
 void tst_WebEngine::localPagesCannotReadLocalFiles()
@@ -230,7 +161,9 @@ void tst_WebEngine::addressesThatNameNothing_data()
     QTest::addColumn<QString>("name"); // empty: the engine's own error page names it
     QTest::newRow("unknown drive") << QStringLiteral("q:\\x") << QStringLiteral("Address not found");
     QTest::newRow("missing folder") << QStringLiteral("c:\\no such folder here") << QString();
-    QTest::newRow("unknown scheme") << QStringLiteral("nosuchscheme:thing") << QString();
+    QTest::newRow("unknown scheme") << QStringLiteral("nosuchscheme:thing") << QStringLiteral("Address not opened here");
+    QTest::newRow("mail") << QStringLiteral("mailto:someone@example.org") << QStringLiteral("Address not opened here");
+    QTest::newRow("script") << QStringLiteral("javascript:document.title='ran'") << QStringLiteral("Address not opened here");
     QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:1/") << QString();
 }
 
@@ -347,7 +280,7 @@ void tst_WebEngine::preparedBrowsersGoToTheFirstPanes()
 
     WebBrowser* second = prepared->take(&host);
     QVERIFY(second != first);
-    QCOMPARE(second->LocationURL(), QStringLiteral("file:///"));
+    QVERIFY(waitUntil([&] { return second->LocationURL() == u"file:///"; }));
     WebBrowser* third = prepared->take(&host);
     QCOMPARE(third->parent(), &host);
     QVERIFY(third->LocationURL().isEmpty());

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWebEngineUrlRequestInterceptor>
+
+namespace quillstow::platform::web {
+
+// Whether a request for a local file may go ahead: the user's own navigations (typed,
+// clicked, Back, Refresh) and a local page's pictures, style sheets, scripts, fonts and
+// media may; a script reading files (fetch, XMLHttpRequest, workers), frames and objects
+// whose documents a local page could read, and anything a web page asks of the disk may
+// not. Requests for other schemes are not this guard's business.
+bool mayRequestLocalFile(QWebEngineUrlRequestInfo::ResourceType type, const QUrl& initiator);
+
+// Applies that rule to every request of the pages it is installed on.
+class LocalFileGuard final : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+};
+
+} // namespace quillstow::platform::web
