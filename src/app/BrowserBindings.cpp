@@ -1,6 +1,8 @@
 #include "app/frmMain.h"
 
 #include "browser/frmBrowser.h"
+#include "documents/DocumentCommands.h"
+#include "platform/WebBrowser.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +21,15 @@ void frmMain::OpenBrowserPane(const QString& startingAddress)
         return;
     auto* pane = new browser::frmBrowser(services().makeWebBrowser);
     pane->setStartingAddress(startingAddress);
+    // A Rich Text Format file asked for in the pane opens as File > Open opens it, in a
+    // document window; a link meant for a new window opens a pane of its own. Both after
+    // the engine's own step is through.
+    platform::WebBrowser* control = pane->browser();
+    if (auto* commands = findChild<documents::DocumentCommands*>(QString(), Qt::FindDirectChildrenOnly))
+        connect(control, &platform::WebBrowser::OpenDocument, commands,
+                &documents::DocumentCommands::openFile, Qt::QueuedConnection);
+    connect(control, &platform::WebBrowser::NewWindow, this, &frmMain::OpenBrowserPane,
+            Qt::QueuedConnection);
     const QSize client = pane->size();
     QMdiSubWindow* window = mdiArea()->addSubWindow(pane);
     window->setAttribute(Qt::WA_DeleteOnClose);

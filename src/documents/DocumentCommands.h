@@ -48,6 +48,8 @@ public:
 
     void fileNew(Caller caller);
     void fileOpen();
+    // File > Open on a file named elsewhere (a browser pane): a new document window reads it.
+    void openFile(const QString& path);
     void fileSave();
     void fileSaveAs();
     void filePrint();
@@ -70,6 +72,7 @@ Q_SIGNALS:
 
 private:
     bool confirmClose(frmDocument& document);
+    void openInto(frmDocument& document, const QString& path);
     bool askFileName(const QString& title, bool save, QString& path);
     bool writeDocument(frmDocument& document, const QString& path);
     void reportFileError(const QString& action, const QString& path, const QString& reason);

@@ -61,17 +61,28 @@ void DocumentCommands::fileOpen()
     QString path;
     if (!askFileName(tr("Open"), false, path) || !document)
         return;
+    openInto(*document, path);
+}
+
+void DocumentCommands::openFile(const QString& path)
+{
+    if (frmDocument* document = CreateDocumentWindow())
+        openInto(*document, path);
+}
+
+void DocumentCommands::openInto(frmDocument& document, const QString& path)
+{
     // Typed text is not replaced without asking.
-    if (document->isModified() && !confirmClose(*document))
+    if (document.isModified() && !confirmClose(document))
         return;
-    const platform::FileResult result = document->rtfText().LoadFile(path);
+    const platform::FileResult result = document.rtfText().LoadFile(path);
     if (result.cancelled)
         return;
     if (!result.ok()) {
         reportFileError(tr("open"), path, result.error);
         return;
     }
-    document->setCaption(path);
+    document.setCaption(path);
 }
 
 bool DocumentCommands::saveDocument(frmDocument& document)
