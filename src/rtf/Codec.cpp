@@ -1,5 +1,6 @@
 #include "rtf/Codec.h"
 
+#include "rtf/PageSetup.h"
 #include "rtf/Preserved.h"
 #include "rtf/Reader.h"
 
@@ -82,10 +83,12 @@ void read(const QByteArray& bytes, QTextDocument& document)
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     QString title;
+    PageSetup page;
     if (looksLikeRtf(bytes)) {
         Reader reader(withoutByteOrderMark(bytes), cursor, true);
         reader.read();
         title = reader.title();
+        page = reader.pageSetup();
     } else {
         QByteArray encoding;
         cursor.insertText(plainText(bytes, &encoding));
@@ -96,6 +99,7 @@ void read(const QByteArray& bytes, QTextDocument& document)
     }
     cursor.endEditBlock();
     document.setMetaInformation(QTextDocument::DocumentTitle, title);
+    setPageSetup(document, page);
     document.setUndoRedoEnabled(undo);
 }
 

@@ -14,8 +14,9 @@ namespace quillstow::rtf {
 // True when the bytes start like Rich Text Format ("{\rtf" after optional white space).
 bool looksLikeRtf(const QByteArray& bytes);
 
-// Replaces the document's content with the RTF, and its DocumentTitle meta information with
-// the RTF's \info title (empty when it has none). Input that is not RTF is read as plain
+// Replaces the document's content with the RTF, its DocumentTitle meta information with
+// the RTF's \info title (empty when it has none), and its page setup (rtf/PageSetup.h)
+// with the RTF's. Input that is not RTF is read as plain
 // text (UTF-8 when valid, else the system's 8-bit code page). Never fails.
 void read(const QByteArray& bytes, QTextDocument& document);
 

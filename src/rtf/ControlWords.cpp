@@ -92,6 +92,11 @@ constexpr Entry kUnsorted[]{
     value("highlight", Word::Highlight), value("chcbpat", Word::Chcbpat),
     toggle("caps", Word::Caps), toggle("scaps", Word::Scaps), toggle("v", Word::V),
 
+    value("paperw", Word::Paperw, 12240), value("paperh", Word::Paperh, 15840),
+    value("margl", Word::Margl, 1800), value("margr", Word::Margr, 1800),
+    value("margt", Word::Margt, 1440), value("margb", Word::Margb, 1440),
+    flag("landscape", Word::Landscape),
+
     flag("par", Word::Par), flag("pard", Word::Pard), flag("line", Word::Line),
     flag("page", Word::Page), flag("sect", Word::Sect), flag("ql", Word::Ql),
     flag("qc", Word::Qc), flag("qr", Word::Qr), flag("qj", Word::Qj), value("li", Word::Li),

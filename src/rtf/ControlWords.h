@@ -19,6 +19,8 @@ enum class Word : std::uint16_t {
     Unknown,
     // document
     Rtf, Ansi, Ansicpg, Mac, Pc, Pca, Deff, Uc, U, Bin, Deftab,
+    // page setup
+    Paperw, Paperh, Margl, Margr, Margt, Margb, Landscape,
     // destinations
     Fonttbl, Colortbl, Stylesheet, Info, Title, Header, Footer, Footnote, Object, Themedata,
     Datastore, Latentstyles, Generator, Pict, Field, Fldinst, Fldrslt, Listtable, List,

@@ -348,7 +348,29 @@ void Reader::documentWord(Word word, int param)
         if (!s.chr.hidden)
             builder_.appendText(QStringView(u"\u2028"), s.chr, s.para);
         return;
-    default: tableWord(word, param); return;
+    default:
+        if (!pageSetupWord(word, param))
+            tableWord(word, param);
+        return;
+    }
+}
+
+bool Reader::pageSetupWord(Word word, int param)
+{
+    // A paper size or margin past the largest page is no page setup: left as not given.
+    const auto length = [param](std::optional<int>& field, int least) {
+        if (param >= least && param <= kMaxPageTwips)
+            field = param;
+    };
+    switch (word) {
+    case Word::Paperw: length(pageSetup_.paperWidth, 1); return true;
+    case Word::Paperh: length(pageSetup_.paperHeight, 1); return true;
+    case Word::Margl: length(pageSetup_.marginLeft, 0); return true;
+    case Word::Margr: length(pageSetup_.marginRight, 0); return true;
+    case Word::Margt: length(pageSetup_.marginTop, 0); return true;
+    case Word::Margb: length(pageSetup_.marginBottom, 0); return true;
+    case Word::Landscape: pageSetup_.landscape = true; return true;
+    default: return false;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "rtf/CodePages.h"
 #include "rtf/DocumentBuilder.h"
 #include "rtf/Lists.h"
+#include "rtf/PageSetup.h"
 #include "rtf/Pictures.h"
 #include "rtf/ReaderState.h"
 #include "rtf/Tables.h"
@@ -29,6 +30,8 @@ public:
     void read();
     // The \info group's \title, empty when there is none.
     QString title() const { return title_; }
+    // The document's \paperw, \paperh, \marg* and \landscape.
+    PageSetup pageSetup() const { return pageSetup_; }
 
 private:
     struct GroupState {
@@ -57,6 +60,7 @@ private:
     void destinationWord(Word word);
     void documentWord(Word word, int param);
     void tableWord(Word word, int param);
+    bool pageSetupWord(Word word, int param);
     bool structureWord(Word word, int param);
     void oldListWord(Word word, int param);
     void finishPicture();
@@ -124,6 +128,7 @@ private:
     bool shapeHasPicture_ = false;
 
     QString title_;
+    PageSetup pageSetup_;
     std::vector<QString> fieldInstructions_;
 
     int verbatimDepth_ = 0;     // kept groups open: what they show is shown only

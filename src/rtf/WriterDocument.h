@@ -130,6 +130,7 @@ public:
 
 private:
     void writeHeader();
+    void writePageSetup();
     void writeListTable();
     void writeFrame(const QTextFrame* frame, int depth, const char* lastEnd, int widthTwips);
     void writeTable(const QTextTable* table, int depth, int widthTwips);

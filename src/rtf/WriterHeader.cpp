@@ -1,6 +1,10 @@
 #include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
+#include "rtf/PageSetup.h"
+
+#include <utility>
+
 namespace quillstow::rtf::writer {
 
 Tables::Tables(const QTextFrameFormat& root, const QString& defaultFamily)
@@ -101,6 +105,25 @@ void DocumentWriter::writeHeader()
         out_->close();
         out_->newline();
     }
+    writePageSetup();
+}
+
+void DocumentWriter::writePageSetup()
+{
+    const PageSetup page = pageSetupOf(document_);
+    if (page == PageSetup())
+        return;
+    const std::pair<const char*, std::optional<int>> lengths[] = {
+        {"paperw", page.paperWidth}, {"paperh", page.paperHeight}, {"margl", page.marginLeft},
+        {"margr", page.marginRight}, {"margt", page.marginTop},    {"margb", page.marginBottom},
+    };
+    for (const auto& [name, value] : lengths) {
+        if (value)
+            out_->word(name, *value);
+    }
+    if (page.landscape)
+        out_->word("landscape");
+    out_->newline();
 }
 
 } // namespace quillstow::rtf::writer
