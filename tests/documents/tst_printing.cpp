@@ -1,0 +1,310 @@
+#include "DialogScript.h"
+#include "documents/DocumentCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/RichTextBox.h"
+#include "support/MessageRecorder.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using quillstow::documents::DocumentCommands;
+using quillstow::documents::frmDocument;
+using quillstow::testing::DialogScript;
+
+namespace {
+
+struct Word {
+    QString text;
+    double x = 0;
+    double y = 0;
+};
+
+struct Page {
+    double width = 0;
+    double height = 0;
+    QList<Word> words;
+    QString firstWord() const { return words.isEmpty() ? QString() : words.first().text; }
+};
+
+void requireTool(const QString& program)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        QFAIL(qPrintable(program + u" is not installed"_s));
+}
+
+// The pages and words of a PDF as another program reads them: pdftotext's bounding boxes,
+// in points from the paper's top left corner. pdftotext also lists text that a page's clip
+// hides (lines of a paragraph that goes on to the next page, drawn and clipped away), so
+// words outside the band between `top` and `bottom` points from the paper's edges are
+// left out.
+QList<Page> pdfPages(const QString& path, double top = 0, double bottom = 0)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
+    process.waitForFinished(60000);
+    QXmlStreamReader xml(process.readAllStandardOutput());
+    QList<Page> pages;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == u"page") {
+            pages.append({attributes.value(u"width"_s).toDouble(), attributes.value(u"height"_s).toDouble(), {}});
+        } else if (xml.name() == u"word" && !pages.isEmpty()) {
+            const double x = attributes.value(u"xMin"_s).toDouble();
+            const double y = attributes.value(u"yMin"_s).toDouble();
+            const QString text = xml.readElementText();
+            if (y >= top - 2 && y < pages.last().height - bottom)
+                pages.last().words.append({text, x, y});
+        }
+    }
+    return pages;
+}
+
+const Word* findWord(const Page& page, const QString& text)
+{
+    for (const Word& word : page.words) {
+        if (word.text == text)
+            return &word;
+    }
+    return nullptr;
+}
+
+// The first word of every line: where the lines break.
+QStringList lineStarts(const QList<Page>& pages)
+{
+    QStringList starts;
+    for (const Page& page : pages) {
+        double lastY = -1000;
+        for (const Word& word : page.words) {
+            if (qAbs(word.y - lastY) > 3) // a new line
+                starts.append(word.text);
+            lastY = word.y;
+        }
+    }
+    return starts;
+}
+
+QByteArray rtfWith(const QByteArray& pageWords, const QByteArray& body)
+{
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}"
+           "{\\f2\\fswiss Calibri;}{\\f3\\froman Cambria;}{\\f4\\fmodern Courier New;}}"
+        + pageWords + "\\f0\\fs24 " + body + "}";
+}
+
+} // namespace
+
+class TestPrinting final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void indentsAndMarginsOnPaper_data();
+    void indentsAndMarginsOnPaper();
+    void chosenPagesInChosenOrder_data();
+    void chosenPagesInChosenOrder();
+    void linesBreakAsInLibreOffice();
+
+private:
+    frmDocument* openDocument(const QByteArray& rtf);
+    QList<Page> print(const std::function<void(QPrinter&)>& choose, double top = 0, double bottom = 0);
+
+    std::unique_ptr<QMdiArea> m_area;
+    DocumentCommands* m_commands = nullptr;
+    QTemporaryDir m_folder;
+};
+
+void TestPrinting::initTestCase()
+{
+    requireTool(u"pdftotext"_s);
+}
+
+void TestPrinting::init()
+{
+    m_area = std::make_unique<QMdiArea>();
+    m_area->resize(900, 700);
+    m_commands = new DocumentCommands(m_area.get(), m_area.get(), m_area.get());
+    m_area->show();
+}
+
+void TestPrinting::cleanup()
+{
+    quillstow::testing::MessageRecorder discard(quillstow::platform::SaveChoice::Discard);
+    m_area.reset();
+}
+
+// Through File > Open, as a user opens a file.
+frmDocument* TestPrinting::openDocument(const QByteArray& rtf)
+{
+    const QString path = m_folder.filePath(u"document.rtf"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    file.write(rtf);
+    file.close();
+    DialogScript dialogs;
+    dialogs.answers = QStringList{path};
+    m_commands->fileOpen();
+    return m_commands->activeDocument();
+}
+
+// File > Print, with the print dialog accepted after `choose` has set it up as a user
+// would; the pages that came out.
+QList<Page> TestPrinting::print(const std::function<void(QPrinter&)>& choose, double top, double bottom)
+{
+    const QString pdf = m_folder.filePath(u"printed.pdf"_s);
+    QFile::remove(pdf);
+    DialogScript dialogs;
+    dialogs.answers = QStringList{u"print"_s};
+    dialogs.setUpPrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        if (choose)
+            choose(printer);
+    };
+    m_commands->filePrint();
+    return QFile::exists(pdf) ? pdfPages(pdf, top, bottom) : QList<Page>();
+}
+
+void TestPrinting::indentsAndMarginsOnPaper_data()
+{
+    QTest::addColumn<QByteArray>("pageWords");
+    QTest::addColumn<QSizeF>("paper");      // points
+    QTest::addColumn<QPointF>("marginCorner"); // left and top margin, points
+    QTest::newRow("letter, inch margins")
+        << QByteArray("\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440")
+        << QSizeF(612, 792) << QPointF(72, 72);
+    QTest::newRow("A4 across, 2 cm margins")
+        << QByteArray("\\paperw16838\\paperh11906\\margl1134\\margr1134\\margt1134\\margb1134\\landscape")
+        << QSizeF(841.9, 595.3) << QPointF(56.7, 56.7);
+    QTest::newRow("wide left margin") << QByteArray("\\paperw12240\\paperh15840\\margl2880\\margt720")
+                                      << QSizeF(612, 792) << QPointF(144, 36);
+    // A file without a page setup: the chosen paper, with the format's default margins.
+    QTest::newRow("no page setup") << QByteArray() << QSizeF(612, 792) << QPointF(90, 72);
+}
+
+// Indents and margins measured on the printed page: a 0.25 in first-line indent, a 0.5 in
+// left indent and a 0.25 in hanging indent, from the document's own left margin.
+void TestPrinting::indentsAndMarginsOnPaper()
+{
+    QFETCH(QByteArray, pageWords);
+    QFETCH(QSizeF, paper);
+    QFETCH(QPointF, marginCorner);
+    QVERIFY(openDocument(rtfWith(pageWords, "\\pard Margin words\\par\\pard\\fi360 First line\\par"
+                                            "\\pard\\li720 Indented text\\par\\pard\\li720\\fi-360 Hanging text\\par")));
+    const QList<Page> pages = print([](QPrinter& printer) {
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+    });
+    QCOMPARE(pages.size(), 1);
+    const Page& page = pages.first();
+    QCOMPARE(qRound(page.width), qRound(paper.width()));
+    QCOMPARE(qRound(page.height), qRound(paper.height()));
+    const struct {
+        const char16_t* word;
+        double indent; // points
+    } expected[] = {{u"Margin", 0}, {u"First", 18}, {u"Indented", 36}, {u"Hanging", 18}};
+    for (const auto& [text, indent] : expected) {
+        const Word* word = findWord(page, QString::fromUtf16(text));
+        QVERIFY2(word, qPrintable(QString::fromUtf16(text)));
+        QVERIFY2(qAbs(word->x - (marginCorner.x() + indent)) < 1.0,
+                 qPrintable(u"%1 at %2 pt, not %3"_s.arg(QString::fromUtf16(text)).arg(word->x).arg(marginCorner.x() + indent)));
+    }
+    // The first line's top sits on the top margin, within its line's leading.
+    const double top = findWord(page, u"Margin"_s)->y;
+    QVERIFY2(top >= marginCorner.y() - 0.5 && top < marginCorner.y() + 6, qPrintable(QString::number(top)));
+}
+
+void TestPrinting::chosenPagesInChosenOrder_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all") << 0 << 0 << false << 1 << QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s, u"Delta"_s};
+    QTest::newRow("pages 2 to 3") << 2 << 3 << false << 1 << QStringList{u"Bravo"_s, u"Charlie"_s};
+    QTest::newRow("reverse") << 0 << 0 << true << 1 << QStringList{u"Delta"_s, u"Charlie"_s, u"Bravo"_s, u"Alpha"_s};
+    QTest::newRow("pages 2 to 3, reverse") << 2 << 3 << true << 1 << QStringList{u"Charlie"_s, u"Bravo"_s};
+    QTest::newRow("page 4 to past the end") << 4 << 9 << false << 1 << QStringList{u"Delta"_s};
+    QTest::newRow("past the end") << 5 << 9 << false << 1 << QStringList{};
+    QTest::newRow("two copies of 1 to 2, reverse")
+        << 1 << 2 << true << 2 << QStringList{u"Bravo"_s, u"Alpha"_s, u"Bravo"_s, u"Alpha"_s};
+}
+
+// "Pages from ... to", Reverse and copies, as the print dialog offers them.
+void TestPrinting::chosenPagesInChosenOrder()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, reverse);
+    QFETCH(int, copies);
+    QFETCH(QStringList, expected);
+    QVERIFY(openDocument(rtfWith({}, "\\pard Alpha\\page Bravo\\page Charlie\\page Delta\\par")));
+    const QList<Page> pages = print([&](QPrinter& printer) {
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        printer.setPageOrder(reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(true);
+    });
+    QStringList printed;
+    for (const Page& page : pages)
+        printed.append(page.firstWord());
+    QCOMPARE(printed, expected);
+}
+
+// Printed text breaks its lines at the same words as LibreOffice's print of the same file,
+// with the document's fonts resolved to the same metric-compatible faces, in sizes that do
+// and do not come to whole pixels on a screen.
+void TestPrinting::linesBreakAsInLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("soffice is not installed; it is needed in CI");
+        QSKIP("soffice is not installed");
+    }
+    const QByteArray words =
+        "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
+        "matches, and a jovial mayor of the town reads aloud from a weathered almanac of "
+        "forgotten harvests, measuring each sentence against the patience of his listeners. ";
+    const QByteArray paragraphs = "\\pard\\sa120 " + words + words + words + "\\par\\pard\\sa120\\fi720\\f1\\fs22 "
+        + words + words + "\\par\\pard\\li1440\\ri720\\f0\\fs28 " + words + words
+        + "\\par\\pard\\sa120\\f2\\fs22 " + words + words + "\\par\\pard\\fi-360\\li360\\f3\\fs21 " + words
+        + words + "\\par\\pard\\f4\\fs22 " + words + "\\par\\pard\\f0\\fs24 ";
+    // Long enough to go on to a second page.
+    const QByteArray body = paragraphs + paragraphs + "\\par";
+    const QByteArray rtf = rtfWith("\\paperw12240\\paperh15840\\margl1800\\margr1800\\margt1440\\margb1440", body);
+    QVERIFY(openDocument(rtf));
+    const QList<Page> ours = print({}, 72, 72);
+
+    const QString profile = u"-env:UserInstallation="_s + QUrl::fromLocalFile(m_folder.filePath(u"profile"_s)).toString();
+    const QString outDir = m_folder.filePath(u"theirs"_s);
+    QProcess office;
+    office.start(soffice, {profile, u"--headless"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, outDir,
+                           m_folder.filePath(u"document.rtf"_s)});
+    QVERIFY(office.waitForFinished(120000));
+    const QList<Page> theirs = pdfPages(outDir + u"/document.pdf"_s, 72, 72);
+    QVERIFY(!theirs.isEmpty());
+    QCOMPARE(lineStarts(ours), lineStarts(theirs));
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
