@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# A browser pane used as a file browser and a web browser, with the mouse: a folder
+# clicked in the root listing shows that folder's listing, an RTF file clicked in a
+# listing opens in a document window with its text, and a file linked from a page served
+# on 127.0.0.1 is saved into the download folder, which the pane says.
+source "$(dirname "$0")/e2e.sh"
+e2e_begin "$@"
+
+# What the pages show, as a screen reader reads them (see page_links.py).
+pages() {
+    timeout 30 /usr/bin/python3 "$e2e_dir/page_links.py" Quillstow
+}
+shows_page() {
+    pages | awk -F'\t' -v want="$1" '$1 == "page" && $2 == want { found = 1 } END { exit !found }'
+}
+# click_link PAGE-TITLE LINK-NAME: a mouse click in the middle of the link, on that page.
+click_link() {
+    local at
+    at=$(pages | awk -F'\t' -v page="$1" -v want="$2" '$1 == "page" { inside = ($2 == page) }
+        inside && $1 == "link" && $2 == want && !found { print $3, $4; found = 1 }')
+    [ -n "$at" ] || fail "no link \"$2\" on the page \"$1\""
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $at click 1
+}
+has_link() {
+    pages | awk -F'\t' -v page="$1" -v want="$2" '$1 == "page" { inside = ($2 == page) }
+        inside && $1 == "link" && $2 == want { found = 1 } END { exit !found }'
+}
+panes_idle() {
+    accessible_tree | awk -F'\t' '$2 == "menu item" && $3 == "Window" { exit }
+        $2 == "frame" && $1 > 1 { panes++; if ($3 == "" || $3 == "Working...") busy = 1 }
+        END { exit !(panes >= 2 && !busy) }'
+}
+# go_to ADDRESS: typed into the active pane's address box, then Enter.
+go_to() {
+    activate "$main"
+    xdotool key --clearmodifiers alt+a ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key --clearmodifiers Return
+}
+# The text of the document window titled TITLE, as a screen reader reads it.
+document_text() {
+    timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --texts Quillstow |
+        awk -F'\t' -v title="$1" '$2 == "frame" { inside = ($3 == title) }
+            inside && NF >= 4 && $2 == "text" { print $4; exit }'
+}
+document_reads() {
+    [ "$(document_text "$1")" = "$2" ]
+}
+has_label() {
+    accessible_tree | awk -F'\t' -v want="$1" '$2 == "label" && index($3, want) == 1 { found = 1 } END { exit !found }'
+}
+
+files=$work/files
+site=$work/site
+downloads=$work/downloads
+mkdir -p "$files" "$site" "$downloads" "$XDG_CONFIG_HOME"
+printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 A letter from the folder.\\par}\n' >"$files/letter.rtf"
+head -c 30000 /dev/urandom >"$site/report.zip"
+printf '<!DOCTYPE html><html><head><title>Reports</title></head><body><a href="report.zip">report</a></body></html>\n' >"$site/index.html"
+# The desktop's download folder, as the user's folder settings name it.
+echo "XDG_DOWNLOAD_DIR=\"$downloads\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+
+# Loopback only; the port is the first free one.
+(cd "$site" && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 0) >"$work/http.log" 2>&1 &
+http=$!
+trap 'kill "$http" 2>/dev/null || true; e2e_cleanup' EXIT
+port_known() {
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -n 1)
+    [ -n "$port" ]
+}
+wait_until 20 port_known || fail "the HTTP server did not start: $(cat "$work/http.log")"
+
+step "start"
+# The engine builds the pages' accessibility tree on Linux only when asked to.
+export QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY=1
+start_quillstow
+wait_until 60 panes_idle || fail "the panes did not finish loading"
+wait_until 30 shows_page "Index of /" || fail "no pane shows the root listing"
+
+step "click a folder"
+click_link "Index of /" "etc/"
+wait_until 30 shows_page "Index of /etc/" || fail "clicking etc/ did not show the listing of /etc"
+wait_until 30 has_link "Index of /etc/" "passwd" || fail "the listing of /etc shows no passwd"
+
+step "click an rtf file"
+go_to "$files"
+wait_until 30 shows_page "Index of $files/" || fail "the pane did not go to $files"
+click_link "Index of $files/" "letter.rtf"
+wait_until 30 document_reads "$files/letter.rtf" "A letter from the folder." ||
+    fail "no document window titled $files/letter.rtf reads the letter: $(document_text "$files/letter.rtf")"
+# The pane keeps its listing.
+shows_page "Index of $files/" || fail "the pane left its listing for the document"
+# Ctrl+W closes the document again, and the pane is the active window once more.
+activate "$main"
+xdotool key --clearmodifiers ctrl+w
+document_gone() {
+    ! accessible_tree | awk -F'\t' -v title="$files/letter.rtf" '$2 == "frame" && $3 == title { found = 1 } END { exit !found }'
+}
+wait_until 20 document_gone || fail "Ctrl+W did not close the document"
+
+step "download from a web page"
+go_to "http://127.0.0.1:$port/"
+wait_until 30 shows_page "Reports" || fail "the served page did not show"
+click_link "Reports" "report"
+wait_until 30 cmp -s "$site/report.zip" "$downloads/report.zip" || fail "report.zip did not arrive in $downloads"
+wait_until 30 has_label "Saved \"report.zip\" in $downloads" || fail "the pane does not say where report.zip went"
+kill "$http"
+
+step "exit"
+exit_quillstow
+echo "PASS"
