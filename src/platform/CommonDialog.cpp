@@ -42,10 +42,12 @@ bool execPrintDialog(QWidget* parent, const QString& title, int flags, QPrinter&
 {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(title);
+    // The page range is always on: this desktop's dialog offers "Pages from ... to" even
+    // when told not to, and then hands the printer every page, so the choice it offers
+    // is honoured rather than dropped (kNoPageNumbers only says what was asked for).
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile
-        | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
-    if (!(flags & CommonDialog::kNoPageNumbers))
-        options |= QAbstractPrintDialog::PrintPageRange;
+        | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies
+        | QAbstractPrintDialog::PrintPageRange;
     if (flags & CommonDialog::kPrintSelection)
         options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
@@ -102,8 +104,8 @@ bool CommonDialog::showFileDialog(Kind kind)
 
 bool CommonDialog::ShowPrinter()
 {
-    // The page-range choice is off, so a range left over from an earlier dialog must not
-    // narrow what is printed.
+    // Every dialog starts from all pages: a range left over from an earlier print must
+    // not narrow what this one prints.
     QPrinter& chosen = printer();
     chosen.setFromTo(0, 0);
     chosen.setPrintRange((Flags & kPrintSelection) ? QPrinter::Selection : QPrinter::AllPages);

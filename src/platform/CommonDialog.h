@@ -19,7 +19,9 @@ class CommonDialog final : public QObject {
 public:
     // Print flags, summed.
     static constexpr int kPrintSelection = 1;    // preselect the selection range
-    static constexpr int kNoPageNumbers = 8;     // disable the page-range choice
+    static constexpr int kNoPageNumbers = 8;     // asks to disable the page-range choice,
+                                                 // which the print dialog offers regardless
+                                                 // and which is then honoured
     static constexpr int kReturnPrinter = 256;   // hand back the chosen printer
 
     enum class Kind { Open, Save, Printer };
