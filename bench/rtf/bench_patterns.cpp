@@ -26,6 +26,17 @@ QByteArray ownTabStops(int n)
     return rtf + '}';
 }
 
+// One long numbered list.
+QByteArray longList(int n)
+{
+    QByteArray rtf = kHeader
+        + "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}}"
+          "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    for (int i = 0; i < n; ++i)
+        rtf += "\\pard{\\listtext " + QByteArray::number(i + 1) + ".\\tab}\\ls1 item\\par\n";
+    return rtf + '}';
+}
+
 // A table whose every row has cell widths of its own.
 QByteArray ownCellWidths(int n)
 {
@@ -71,6 +82,7 @@ void readEach(benchmark::State& state, const QByteArray& rtf)
     perRepetition(state);
 }
 
+void BM_LongList(benchmark::State& state) { readEach(state, longList(int(state.range(0)))); }
 void BM_OwnTabStops(benchmark::State& state) { readEach(state, ownTabStops(int(state.range(0)))); }
 void BM_OwnCellWidths(benchmark::State& state) { readEach(state, ownCellWidths(int(state.range(0)))); }
 void BM_Table5Columns(benchmark::State& state) { readEach(state, table(int(state.range(0)), 5)); }
@@ -112,6 +124,7 @@ void BM_PasteOwnTabStops(benchmark::State& state)
     perRepetition(state);
 }
 
+BENCHMARK(BM_LongList)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OwnTabStops)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PasteOwnTabStops)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OwnCellWidths)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,5 +1,6 @@
 #include "rtf/DocumentBuilder.h"
 
+#include "rtf/FormatProperties.h"
 #include "rtf/Limits.h"
 #include "rtf/Preserved.h"
 
@@ -218,6 +219,8 @@ void DocumentBuilder::finish(const ParaState& para, bool wholeDocument)
 
 void DocumentBuilder::attachToList(const ParaState& para)
 {
+    if (para.listContinuation)
+        return; // a paragraph of a list item that shows no number of its own
     if (para.listOverride == 0) {
         // Older \pn lists are defined paragraph by paragraph: a paragraph outside them
         // ends them, and the next one starts its numbering afresh.
@@ -225,14 +228,31 @@ void DocumentBuilder::attachToList(const ParaState& para)
         return;
     }
     auto& lists = para.listOverride < 0 ? oldLists_ : lists_;
-    QPointer<QTextList>& list = lists[listKey(para)];
+    // An item ends the runs of the levels below it: their numbering starts again.
+    for (int level = para.listLevel + 1; level < limits::kMaxListLevels; ++level) {
+        ParaState deeper = para;
+        deeper.listLevel = level;
+        lists.remove(listKey(deeper));
+    }
+    const qint64 key = listKey(para);
+    QPointer<QTextList>& list = lists[key];
     if (list && list->count() < limits::kMaxListItems) {
         list->add(cursor_.block());
+        ++numbers_[key];
         return;
     }
-    const QTextListFormat format = listTable_.format(para.listOverride, para.listLevel);
-    if (format.style() != QTextListFormat::ListStyleUndefined)
-        list = cursor_.createList(format);
+    std::array<int, 9> numbers{};
+    for (int level = 0; level < para.listLevel; ++level) {
+        ParaState above = para;
+        above.listLevel = level;
+        numbers[std::size_t(level)] = numbers_.value(listKey(above), 0);
+    }
+    const QTextListFormat format = listTable_.format(para.listOverride, para.listLevel, numbers);
+    if (format.style() == QTextListFormat::ListStyleUndefined)
+        return;
+    const bool continued = list != nullptr; // a long list goes on in a new one
+    list = cursor_.createList(format);
+    numbers_[key] = continued ? numbers_.value(key) + 1 : (format.hasProperty(kListStart) ? format.intProperty(kListStart) : 1);
 }
 
 void DocumentBuilder::syncTable(const ParaState& para, int cellsRead)

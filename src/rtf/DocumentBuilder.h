@@ -95,6 +95,7 @@ private:
 
     QHash<qint64, QPointer<QTextList>> lists_;
     QHash<qint64, QPointer<QTextList>> oldLists_; // \pn lists, which end at a paragraph outside them
+    QHash<qint64, int> numbers_; // the number each list level shows now, as the file counts
 
     std::function<TablePlan(int)> planner_;
     TablePlan plan_;

@@ -18,6 +18,10 @@ inline constexpr int kDoubleUnderline = QTextFormat::UserProperty + 0x5156;
 // An underline value of CharState that stands for a double one.
 inline constexpr std::uint8_t kUnderlineDouble = 0x40;
 
+// The number a list's first item shows (\levelstartat, \pnstart) when it is not 1, on the
+// list format: Qt numbers every list from 1, so the writer takes its numbers from here.
+inline constexpr int kListStart = QTextFormat::UserProperty + 0x5157;
+
 // A key that the reader gives formats with list-valued properties (tab stops, column widths):
 // Qt's format collection hashes such lists by their length alone, so formats that differ only
 // in them would all be compared with each other, and reading would grow with their square.

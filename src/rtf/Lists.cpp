@@ -1,6 +1,9 @@
 #include "rtf/Lists.h"
 
+#include "rtf/FormatProperties.h"
 #include "rtf/Limits.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -62,6 +65,8 @@ void ListTable::levelWord(Word word, int param)
         return;
     if (word == Word::Levelnfc || word == Word::Levelnfcn)
         current_.levels.last().numberFormat = param;
+    else if (word == Word::Levelstartat)
+        current_.levels.last().start = std::max(param, 0);
 }
 
 void ListTable::levelText(QStringView text)
@@ -87,18 +92,64 @@ void ListTable::endOverride()
         overrides_.insert(overrideNumber_, overrideList_);
 }
 
-QTextListFormat ListTable::format(int override, int level) const
+// A number as a level of this style shows it.
+QString listNumberText(int value, QTextListFormat::Style style)
+{
+    if (style == QTextListFormat::ListLowerAlpha || style == QTextListFormat::ListUpperAlpha) {
+        QString text;
+        const char16_t base = style == QTextListFormat::ListUpperAlpha ? u'A' : u'a';
+        for (int c = value; c > 0; c = (c - 1) / 26)
+            text.prepend(QChar(base + (c - 1) % 26));
+        return text;
+    }
+    if ((style == QTextListFormat::ListLowerRoman || style == QTextListFormat::ListUpperRoman) && value > 0
+        && value < 5000) {
+        static constexpr std::pair<int, const char*> kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"},
+            {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"},
+            {4, "iv"}, {1, "i"}};
+        QString text;
+        for (const auto& [amount, letters] : kRoman) {
+            for (; value >= amount; value -= amount)
+                text += QLatin1String(letters);
+        }
+        return style == QTextListFormat::ListUpperRoman ? text.toUpper() : text;
+    }
+    return QString::number(value);
+}
+
+QTextListFormat ListTable::format(int override, int level, const std::array<int, 9>& numbers) const
 {
     QTextListFormat format;
     format.setIndent(level + 1);
     format.setStyle(QTextListFormat::ListDisc);
     if (override < 0) {
-        format.setStyle(oldStyleById_.value(override, QTextListFormat::ListDisc));
+        const auto old = oldStyleById_.constFind(override);
+        if (old == oldStyleById_.cend())
+            return format;
+        format.setStyle(old->style);
+        if (old->style != QTextListFormat::ListDisc) {
+            format.setNumberPrefix(old->before);
+            format.setNumberSuffix(old->after);
+        }
+        if (old->start != 1)
+            format.setProperty(kListStart, old->start);
         return format;
     }
     const auto list = lists_.constFind(overrides_.value(override, -1));
-    if (list == lists_.cend() || list->levels.isEmpty())
+    if (list == lists_.cend() || list->levels.isEmpty()) {
+        // No definition: the list shows what the file's own marker shows, a number in its
+        // text around it, or else a bullet.
+        static const QRegularExpression numbered(QStringLiteral("^(\\D*?)(\\d{1,6})([^\\d\\t]*)"));
+        const QRegularExpressionMatch match = numbered.match(marker_.trimmed());
+        if (match.hasMatch()) {
+            format.setStyle(QTextListFormat::ListDecimal);
+            format.setNumberPrefix(match.captured(1));
+            format.setNumberSuffix(match.captured(3));
+            if (const int start = match.captured(2).toInt(); start != 1)
+                format.setProperty(kListStart, start);
+        }
         return format;
+    }
     const Level& def = list->levels.at(std::min<qsizetype>(level, list->levels.size() - 1));
     // \leveltext starts with its own length; placeholders for the level numbers are the
     // characters below 9, the rest is the text around the number.
@@ -117,26 +168,46 @@ QTextListFormat ListTable::format(int override, int level) const
         return format;
     }
     format.setStyle(numberStyle(def.numberFormat));
-    const qsizetype first = std::find_if(body.begin(), body.end(), [](QChar c) { return c.unicode() < 9; }) - body.begin();
-    qsizetype last = body.size();
-    while (last > 0 && body.at(last - 1).unicode() >= 9)
-        --last;
+    if (def.start != 1)
+        format.setProperty(kListStart, def.start);
+    // The number Qt draws is this level's; placeholders of the levels above (a "1.1."
+    // level text) become the numbers those levels show now, in their own styles.
+    const qsizetype own = body.indexOf(QChar(ushort(std::min<qsizetype>(level, list->levels.size() - 1))));
+    const qsizetype first = own >= 0 ? own
+        : std::find_if(body.begin(), body.end(), [](QChar c) { return c.unicode() < 9; }) - body.begin();
     if (first < body.size()) {
-        format.setNumberPrefix(body.left(first).toString());
-        format.setNumberSuffix(body.sliced(last).toString());
+        const auto spelt = [&](QStringView part) {
+            QString text;
+            for (const QChar c : part) {
+                if (c.unicode() >= 9) {
+                    text += c;
+                    continue;
+                }
+                const int at = c.unicode();
+                const Level& other = list->levels.at(std::min<qsizetype>(at, list->levels.size() - 1));
+                text += listNumberText(numbers[std::size_t(at)], numberStyle(other.numberFormat));
+            }
+            return text;
+        };
+        format.setNumberPrefix(spelt(body.left(first)));
+        format.setNumberSuffix(spelt(body.sliced(first + 1)));
     }
     return format;
 }
 
-int ListTable::oldStyleList(QTextListFormat::Style style, int level)
+int ListTable::oldStyleList(QTextListFormat::Style style, int level, int start, const QString& before,
+                            const QString& after)
 {
-    const qint64 key = (qint64(-style) << 8) | level;
+    const QString key = QString::number(style) + u'/' + QString::number(level) + u'/' + QString::number(start)
+        + u'/' + before + QChar(0) + after;
     const auto it = oldStyle_.constFind(key);
     if (it != oldStyle_.cend())
         return *it;
+    if (oldStyle_.size() >= limits::kMaxTableEntries)
+        return -1;
     const int id = -int(oldStyle_.size()) - 1;
     oldStyle_.insert(key, id);
-    oldStyleById_.insert(id, style);
+    oldStyleById_.insert(id, {style, start, before, after});
     return id;
 }
 

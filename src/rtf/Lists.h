@@ -7,7 +7,12 @@
 #include <QString>
 #include <QTextListFormat>
 
+#include <array>
+
 namespace quillstow::rtf {
+
+// A number as a list level of this style shows it ("iv", "D", "12").
+QString listNumberText(int value, QTextListFormat::Style style);
 
 // The lists a document defines: \listtable levels, reached through \listoverridetable's
 // \ls numbers, and the older per-paragraph \pn definitions.
@@ -27,16 +32,33 @@ public:
     void endOverride();
 
     // The format for paragraphs with \lsN\ilvlM; a bullet list when nothing defines it, and
-    // ListStyleUndefined for a level without a marker.
-    QTextListFormat format(int override, int level) const;
+    // ListStyleUndefined for a level without a marker. `numbers` holds the numbers the
+    // levels above show now, for level texts that show them too ("1.1.").
+    QTextListFormat format(int override, int level, const std::array<int, 9>& numbers) const;
+
+    // The last \listtext marker: what a list that nothing defines shows ("10.").
+    void setMarkerText(const QString& text) { marker_ = text; }
+    void appendMarkerText(QStringView text)
+    {
+        if (marker_.size() < 32)
+            marker_ += text;
+    }
 
     // \pn: the key of an older list definition, to use in place of \ls (always negative).
-    int oldStyleList(QTextListFormat::Style style, int level);
+    int oldStyleList(QTextListFormat::Style style, int level, int start, const QString& before,
+                     const QString& after);
 
 private:
     struct Level {
         int numberFormat = 23; // bullet
+        int start = 1;         // \levelstartat
         QString text;          // \leveltext: length, then characters and level placeholders
+    };
+    struct OldStyle {
+        QTextListFormat::Style style;
+        int start;
+        QString before; // \pntxtb
+        QString after;  // \pntxta
     };
     struct List {
         int id = 0;
@@ -45,9 +67,10 @@ private:
 
     QHash<int, List> lists_;     // by \listid
     QHash<int, int> overrides_;  // \ls to \listid
-    QHash<qint64, int> oldStyle_; // (style, level) to key
-    QHash<int, QTextListFormat::Style> oldStyleById_;
+    QHash<QString, int> oldStyle_; // the definition, spelt out, to key
+    QHash<int, OldStyle> oldStyleById_;
     List current_;
+    QString marker_;
     int overrideList_ = 0;
     int overrideNumber_ = 0;
 };

@@ -262,6 +262,12 @@ void Reader::controlWord(const Token& token)
         case Word::Blue: blue_ = std::clamp(param, 0, 255); return;
         default: return;
         }
+    case Destination::LevelText:
+    case Destination::OldListBefore:
+    case Destination::OldListAfter:
+        if (info.word == Word::U)
+            unicode(param); // a marker such as a black square
+        return;
     case Destination::Text:
     case Destination::FieldInstruction:
     case Destination::Title:
@@ -536,6 +542,15 @@ void Reader::routeText(QStringView text)
         return;
     case Destination::FontTable: fontTableText(text); return;
     case Destination::LevelText: lists_.levelText(text); return;
+    case Destination::ListText: lists_.appendMarkerText(text); return;
+    case Destination::OldListBefore:
+        if (oldListBefore_.size() < 32)
+            oldListBefore_ += text;
+        return;
+    case Destination::OldListAfter:
+        if (oldListAfter_.size() < 32)
+            oldListAfter_ += text;
+        return;
     case Destination::ShapePropertyName:
         if (shapeProperty_.size() < limits::kMaxNameLength)
             shapeProperty_ += text;

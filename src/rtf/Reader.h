@@ -124,6 +124,10 @@ private:
 
     QTextListFormat::Style oldListStyle_ = QTextListFormat::ListStyleUndefined;
     int oldListLevel_ = 0;
+    int oldListStart_ = 1;
+    bool oldListContinues_ = false;
+    QString oldListBefore_; // \pntxtb
+    QString oldListAfter_;  // \pntxta
     QString shapeProperty_;
     bool shapeHasPicture_ = false;
 

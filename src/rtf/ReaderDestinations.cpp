@@ -128,6 +128,23 @@ void Reader::destinationWord(Word word)
             beginFieldResult();
         }
         return;
+    case Word::Nesttableprops:
+        // An inner table's row end and its definition: the row ends a line of its own,
+        // and any text a writer put here is shown.
+        if (parent == Destination::Text)
+            s.dest = Destination::Text;
+        return;
+    case Word::Listtext:
+        if (parent == Destination::Text) {
+            s.dest = Destination::ListText;
+            lists_.setMarkerText({});
+        }
+        return;
+    case Word::Pntxtb:
+    case Word::Pntxta:
+        if (parent == Destination::OldList)
+            s.dest = word == Word::Pntxtb ? Destination::OldListBefore : Destination::OldListAfter;
+        return;
     case Word::Upr:
         if (parent == Destination::Text)
             s.dest = Destination::UnicodePair;
@@ -184,6 +201,10 @@ void Reader::destinationWord(Word word)
             s.opensOldList = true;
             oldListStyle_ = QTextListFormat::ListStyleUndefined;
             oldListLevel_ = 0;
+            oldListStart_ = 1;
+            oldListContinues_ = false;
+            oldListBefore_.clear();
+            oldListAfter_.clear();
         }
         return;
     // A shape is read for its picture alone: the picture property inside its
@@ -262,7 +283,11 @@ void Reader::oldListWord(Word word, int param)
     case Word::Pnlcltr: oldListStyle_ = QTextListFormat::ListLowerAlpha; return;
     case Word::Pnucrm: oldListStyle_ = QTextListFormat::ListUpperRoman; return;
     case Word::Pnlcrm: oldListStyle_ = QTextListFormat::ListLowerRoman; return;
-    case Word::Pnlvlcont: oldListStyle_ = QTextListFormat::ListStyleUndefined; return;
+    case Word::Pnlvlcont:
+        oldListStyle_ = QTextListFormat::ListStyleUndefined;
+        oldListContinues_ = true;
+        return;
+    case Word::Pnstart: oldListStart_ = std::max(param, 0); return;
     default: return;
     }
 }
@@ -270,10 +295,14 @@ void Reader::oldListWord(Word word, int param)
 void Reader::finishOldList()
 {
     // The \pn group sits inside the paragraph it describes: the list goes to its parent.
-    if (oldListStyle_ == QTextListFormat::ListStyleUndefined || stack_.size() < 2)
+    if (stack_.size() < 2)
         return;
     ParaState& para = stack_[stack_.size() - 2].para;
-    para.listOverride = lists_.oldStyleList(oldListStyle_, oldListLevel_);
+    para.listContinuation = oldListContinues_;
+    if (oldListStyle_ == QTextListFormat::ListStyleUndefined)
+        return;
+    para.listOverride = lists_.oldStyleList(oldListStyle_, oldListLevel_, oldListStart_, oldListBefore_,
+                                            oldListAfter_.isEmpty() && oldListBefore_.isEmpty() ? u"."_qs : oldListAfter_);
     para.listLevel = oldListLevel_;
 }
 

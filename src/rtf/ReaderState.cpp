@@ -196,7 +196,7 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
     if (state.alignment != Qt::AlignLeft)
         format.setAlignment(state.alignment);
     // A list paragraph's indent comes from its list; taking \li too would indent it twice.
-    const bool inList = state.listOverride != 0;
+    const bool inList = state.listOverride != 0 && !state.listContinuation;
     if (state.leftIndent != 0 && !inList)
         format.setLeftMargin(twipsToPixels(state.leftIndent));
     if (state.rightIndent != 0)

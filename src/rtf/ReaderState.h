@@ -39,6 +39,9 @@ enum class Destination : std::uint8_t {
     Note,             // a footnote's or endnote's text: kept for its mark's tool tip
     UnicodePair,      // \upr: text in two forms; only the Unicode one (\ud) is read
     Object,           // an embedded object: only its \result is shown
+    ListText,         // \listtext: the marker for readers without lists, kept in case no list defines it
+    OldListBefore,    // \pntxtb: the text before an older list's number
+    OldListAfter,     // \pntxta: the text after it
 };
 
 struct CharState {
@@ -83,6 +86,7 @@ struct ParaState {
     int tableDepth = 1;
     int listOverride = 0; // \lsN, 0 when the paragraph is in no list
     int listLevel = 0;
+    bool listContinuation = false; // \pnlvlcont: in the list, without a number
     QList<TabStop> tabs;
     QTextOption::TabType pendingTabType = QTextOption::LeftTab;
     std::uint8_t pendingLeader = 0;

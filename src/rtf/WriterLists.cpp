@@ -1,3 +1,5 @@
+#include "rtf/FormatProperties.h"
+#include "rtf/Lists.h"
 #include "rtf/WriterDocument.h"
 
 namespace quillstow::rtf::writer {
@@ -94,7 +96,7 @@ void DocumentWriter::writeListTable()
             out_->word("levelnfcn", numberFormatCode(format.style()));
             out_->word("leveljc", 0);
             out_->word("levelfollow", 0);
-            out_->word("levelstartat", 1);
+            out_->word("levelstartat", format.hasProperty(kListStart) ? format.intProperty(kListStart) : 1);
             writeLevelText(*out_, format, level);
             out_->word("fi", -kListIndentTwips);
             out_->word("li", kListIndentTwips * (level + 2));
@@ -132,7 +134,15 @@ void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* lis
         const char16_t bullet = bulletFor(style);
         out_->text(QStringView(&bullet, 1));
     } else {
-        out_->text(list->itemText(block));
+        const QTextListFormat format = list->format();
+        if (format.hasProperty(kListStart)) {
+            // Qt counts from 1; the list's own first number says where it really starts.
+            const int number = list->itemNumber(block) + format.intProperty(kListStart);
+            const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : u"."_qs;
+            out_->text(QString(format.numberPrefix() + listNumberText(number, style) + suffix));
+        } else {
+            out_->text(list->itemText(block));
+        }
     }
     out_->word("tab");
     out_->close();

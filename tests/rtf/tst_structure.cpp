@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 
 using namespace quillstow;
@@ -129,6 +130,11 @@ void describeBlocks(const QTextDocument& document, QStringList& facts)
             facts << at + u" shading "_qs + format.background().color().name();
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             facts << at + u" new page"_qs;
+        if (const QTextList* list = block.textList()) {
+            const int style = list->format().style();
+            const bool bullet = style >= QTextListFormat::ListSquare && style <= QTextListFormat::ListDisc;
+            facts << at + u" marker "_qs + (bullet ? u"bullet %1"_qs.arg(-style) : list->itemText(block));
+        }
         for (const QTextOption::Tab& tab : format.tabPositions())
             facts << u"%1 tab %2"_qs.arg(at).arg(qRound(tab.position * 15));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -319,6 +325,43 @@ void TestStructure::text_data()
     QTest::newRow("double underline")
         << QByteArray(kHeader + "{\\uldb twice} once}")
         << QStringList{u"\"twice\" underlined"_qs, u"!\" once\" underlined"_qs} << QByteArray("\\uldb");
+    const QByteArray lists =
+        "{\\*\\listtable{\\list\\listtemplateid1"
+        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}}\\listid1}"
+        "{\\list\\listtemplateid2{\\listlevel\\levelnfc23{\\leveltext\\'01\\u9642 ?;}{\\levelnumbers;}}\\listid2}"
+        "{\\list\\listtemplateid3{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid3}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\listoverridecount0\\ls2}{\\listoverride\\listid3\\listoverridecount0\\ls3}}";
+    QTest::newRow("sub-levels restart under a new item")
+        << QByteArray(kHeader + lists + "\\pard\\ls1 one\\par\\pard\\ls1\\ilvl1 x\\par\\pard\\ls1\\ilvl1 y\\par"
+                      "\\pard\\ls1 two\\par\\pard\\ls1\\ilvl1 z\\par\\pard after\\par}")
+        << QStringList{u"\"one\" marker 1."_qs, u"\"x\" marker 1.1."_qs, u"\"y\" marker 1.2."_qs,
+                       u"\"two\" marker 2."_qs, u"\"z\" marker 2.1."_qs}
+        << QByteArray("{\\listtext\\pard\\plain 2.1.\\tab}");
+    QTest::newRow("bullet given as a Unicode character")
+        << QByteArray(kHeader + lists + "\\pard\\ls2 square\\par}")
+        << QStringList{u"\"square\" marker bullet 3"_qs} << QByteArray();
+    QTest::newRow("level that starts at five")
+        << QByteArray(kHeader + lists + "\\pard\\ls3 five\\par\\pard\\ls3 six\\par}")
+        << QStringList{u"\"six\" marker 2."_qs} << QByteArray("{\\listtext\\pard\\plain 6.\\tab}");
+    QTest::newRow("undefined list keeps its own numbers")
+        << QByteArray(kHeader + "\\pard{\\listtext 10.\\tab}\\ls7 ten\\par\\pard{\\listtext 11.\\tab}\\ls7 eleven\\par}")
+        << QStringList{u"\"ten\" marker 1."_qs} << QByteArray("{\\listtext\\pard\\plain 11.\\tab}");
+    QTest::newRow("older numbering with start and text after")
+        << QByteArray(kHeader + "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta )}}three\\par"
+                      "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta )}}four\\par}")
+        << QStringList{u"\"four\" marker 2)"_qs} << QByteArray("{\\listtext\\pard\\plain 4)\\tab}");
+    QTest::newRow("continuation paragraph has no number")
+        << QByteArray(kHeader + lists + "\\pard\\ls1 one\\par\\pard{\\*\\pn\\pnlvlcont}\\ls1 more\\par\\pard\\ls1 two\\par}")
+        << QStringList{u"\"one\" marker 1."_qs, u"!\"more\" marker 2."_qs, u"\"two\" marker 2."_qs}
+        << QByteArray();
+    QTest::newRow("nested table rows stay apart")
+        << QByteArray(kHeader + "\\trowd\\cellx3000\\pard\\intbl outer\\par\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
+                      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+                      "\\pard\\intbl\\itap2 in3\\nestcell in4\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+                      "{\\nonesttables\\par}\\pard\\intbl tail\\cell\\row\\pard end\\par}")
+        << QStringList{u"cell 0,0 1x1 \"outer|in1\tin2\t|in3\tin4\t|tail\""_qs} << QByteArray();
     QTest::newRow("tab leaders")
         << QByteArray(kHeader + "\\pard\\tldot\\tqr\\tx5000\\tx6000 a\\tab b\\par}")
         << QStringList{u"\"a\tb\" tab 5000"_qs, u"\"a\tb\" tab 6000"_qs} << QByteArray("\\tldot\\tqr\\tx5000\\tx6000");
@@ -338,8 +381,10 @@ void TestStructure::text()
     const QString back = missing(expected, describe(*again));
     QVERIFY2(back.isEmpty(), qPrintable(back + u"\n"_qs + QString::fromLatin1(saved)));
     QCOMPARE(rtf::dump(*again), rtf::dump(*document));
+    // Line breaks and word delimiters aside, as a reader sees them.
+    const auto bare = [](QByteArray bytes) { return bytes.replace('\n', "").replace(' ', ""); };
     if (!written.isEmpty())
-        QVERIFY2(saved.contains(written), saved.constData());
+        QVERIFY2(bare(saved).contains(bare(written)), saved.constData());
 }
 
 void TestStructure::bordersAreDrawnAsGiven()
