@@ -105,6 +105,7 @@ RichTextBox::RichTextBox(QWidget* parent)
     setAcceptRichText(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::noteCursorMove);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::noteCursorMove);
+    connect(this, &QTextEdit::textChanged, this, [this] { boundLayout(); });
     // Text typed next to what stands for kept bytes is the user's own, written as text.
     connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
         QTextCharFormat typing = format;
@@ -311,8 +312,12 @@ void RichTextBox::applyWrapWidth()
     // before the wrap edge; chosen so that lines break at the margin itself.
     const int edge = twipsToPixels(m_rightMargin, logicalDpiX());
     const int textWidth = edge - frameWidth() + qRound(document()->documentMargin());
-    setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setLineWrapColumnOrWidth(qMax(1, textWidth));
+    // Each change of the wrap width lays the whole document out again.
+    if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != qMax(1, textWidth)) {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(qMax(1, textWidth));
+    }
+    boundLayout();
 }
 
 QMimeData* RichTextBox::createMimeDataFromSelection() const

@@ -89,6 +89,10 @@ protected:
 private:
     void noteCursorMove();
     void applyWrapWidth();
+    // Keeps the layout of long documents finite.
+    void boundLayout();
+    // Wraps lines so that the layout of `text`, about to be shown, stays linear.
+    void chooseWrapFor(const QTextDocument& text);
     Tristate selectionHas(bool (*test)(const QTextCharFormat&)) const;
     void mergeSelection(const QTextCharFormat& format);
 

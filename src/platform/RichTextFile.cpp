@@ -255,11 +255,16 @@ FileResult RichTextBox::LoadFile(const QString& path)
 
     m_loading = true;
     loaded->setParent(this);
+    // Laid out once, when the editor's wrap settings and the page are all in place: the
+    // editor's own first layout, on an endless page, may never end.
+    loaded->setLayoutEnabled(false);
+    chooseWrapFor(*loaded);
     const QPointer<QTextDocument> previous = document();
     setDocument(loaded.release());
     if (previous && previous->parent() == this)
         delete previous;
     applyWrapWidth();
+    document()->setLayoutEnabled(true);
     QTextCursor start(document());
     setTextCursor(start);
     m_loading = false;

@@ -3,6 +3,8 @@
 #include "Watchdog.h"
 
 #include <QFontInfo>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 
 using quillstow::platform::Alignment;
@@ -66,6 +69,8 @@ private Q_SLOTS:
     void failedLoadKeepsContent();
     void typingAfterANoteMarkIsSaved();
     void longLoadAnswersAndCancels_data();
+    void hugeLayoutsComeToAnEnd_data();
+    void hugeLayoutsComeToAnEnd();
     void longLoadAnswersAndCancels();
     void documentFontsDrawnInMetricCompatibleFaces_data();
     void documentFontsDrawnInMetricCompatibleFaces();
@@ -431,6 +436,55 @@ void TestRichTextBox::documentFontsDrawnInMetricCompatibleFaces()
     QTextCursor cursor(box.document());
     cursor.movePosition(QTextCursor::NextCharacter);
     QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), face);
+}
+
+void TestRichTextBox::hugeLayoutsComeToAnEnd_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("lines");
+    // In large print, 100 000 lines reach past the 8.4 million pixels where the layout
+    // of one endless page used to loop for ever.
+    QTest::newRow("lines deeper than the layout reaches") << QByteArray("ab\n").repeated(100000)
+                                                          << 100001;
+    // Looking for a word break again for every line of it took minutes.
+    QTest::newRow("a million letters without a break") << QByteArray(1000000, 'x') << -1;
+}
+
+void TestRichTextBox::hugeLayoutsComeToAnEnd()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, lines);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("huge.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    QWidget window;
+    auto* box = new RichTextBox(&window);
+    QFont large = box->font();
+    large.setPixelSize(100);
+    box->setFont(large);
+    box->setGeometry(0, 0, 800, 600);
+    box->setRightMargin(11000);
+    window.show();
+    const quillstow::testing::Watchdog watchdog("laying out a huge document", std::chrono::seconds(90));
+    QVERIFY(box->LoadFile(path).ok());
+    QTextDocument& document = *box->document();
+    const auto laidOut = [&document] { return document.lastBlock().layout()->lineCount() > 0; };
+    while (!laidOut())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (lines > 0) {
+        QCOMPARE(document.blockCount(), lines);
+        // Every line stands below the one before it: nothing piled up at the layout's end.
+        const qreal last = box->document()->documentLayout()->blockBoundingRect(document.lastBlock()).top();
+        const qreal before = box->document()->documentLayout()->blockBoundingRect(document.lastBlock().previous()).top();
+        QVERIFY2(last > 8.4e6 && last > before, qPrintable(QString::number(last)));
+    } else {
+        // Broken into lines at the wrap edge, not one line a million letters wide.
+        QVERIFY(document.firstBlock().layout()->lineCount() > 100);
+    }
 }
 
 QTEST_MAIN(TestRichTextBox)
