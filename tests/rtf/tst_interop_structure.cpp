@@ -1,0 +1,228 @@
+// Files LibreOffice wrote read with the structure LibreOffice itself gives them: the same
+// table cells with their spans and shading, the same list levels and numbers, the same
+// paragraph directions. LibreOffice's reading is taken from its flat ODF of each file.
+#include "rtf/Codec.h"
+#include "rtf/FormatProperties.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+using namespace quillstow;
+
+namespace {
+
+const char* const kFixtures[] = {"libreoffice-merged-table", "libreoffice-nested-list", "libreoffice-rtl"};
+
+QString fixturePath(const QString& name)
+{
+    return QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + name + u".rtf"_qs;
+}
+
+QString cellText(const QTextTableCell& cell)
+{
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    return cursor.selectedText().replace(u'\u2029', u'|');
+}
+
+// Our reading, in the words used for LibreOffice's below.
+QStringList structureOf(const QTextDocument& document)
+{
+    QStringList facts;
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        const auto* table = qobject_cast<const QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextCharFormat format = cell.format();
+                const QString shading = format.hasProperty(QTextFormat::BackgroundBrush)
+                    ? format.background().color().name() : u"none"_qs;
+                facts << u"row %1 cell \"%2\" %3x%4 %5"_qs.arg(r).arg(cellText(cell)).arg(cell.columnSpan())
+                             .arg(cell.rowSpan()).arg(shading);
+            }
+        }
+    }
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (const QTextList* list = block.textList()) {
+            const QTextListFormat format = list->format();
+            const int start = format.hasProperty(rtf::kListStart) ? format.intProperty(rtf::kListStart) : 1;
+            facts << u"\"%1\" level %2 number %3"_qs.arg(block.text()).arg(format.indent())
+                         .arg(list->itemNumber(block) + start);
+        }
+        if (block.blockFormat().layoutDirection() == Qt::RightToLeft)
+            facts << u"\"%1\" right to left"_qs.arg(block.text());
+    }
+    return facts;
+}
+
+// LibreOffice's reading, from the flat ODF it wrote of the same file.
+QStringList structureOf(const QByteArray& flatOdf)
+{
+    QHash<QString, QString> shading;           // cell style: background colour
+    QHash<QString, bool> rightToLeft;          // paragraph style
+    QHash<QString, QHash<int, int>> listStart; // list style: level to start value
+    struct Cell {
+        int row;
+        QString text;
+        int columns;
+        int rows;
+        QString shading;
+    };
+    QList<Cell> cells;
+    QStringList lists;
+    QStringList directions;
+
+    QXmlStreamReader xml(flatOdf);
+    QString style;        // the style being read
+    QString listStyle;    // the list style being read
+    QString outerList;    // the list style of the list being walked
+    QList<int> items;     // the item count of each open list
+    int row = -1;
+    bool inCell = false;
+    Cell cell{};
+    QString paragraph;
+    QString paragraphStyle;
+    int paragraphDepth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.name();
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.isStartElement()) {
+            if (name == u"style") {
+                style = a.value(QLatin1String("style:name")).toString();
+            } else if (name == u"table-cell-properties" && a.hasAttribute(QLatin1String("fo:background-color"))) {
+                shading.insert(style, a.value(QLatin1String("fo:background-color")).toString());
+            } else if (name == u"paragraph-properties") {
+                rightToLeft.insert(style, a.value(QLatin1String("style:writing-mode")) == u"rl-tb");
+            } else if (name == u"list-style") {
+                listStyle = a.value(QLatin1String("style:name")).toString();
+            } else if (name == u"list-level-style-number") {
+                const int start = a.hasAttribute(QLatin1String("text:start-value")) ? a.value(QLatin1String("text:start-value")).toInt() : 1;
+                listStart[listStyle].insert(a.value(QLatin1String("text:level")).toInt(), start);
+            } else if (xml.qualifiedName() == u"table:table") {
+                row = -1;
+            } else if (xml.qualifiedName() == u"table:table-row") {
+                ++row;
+            } else if (xml.qualifiedName() == u"table:table-cell") {
+                inCell = true;
+                const QString cellStyle = a.value(QLatin1String("table:style-name")).toString();
+                cell = {row, QString(),
+                        a.hasAttribute(QLatin1String("table:number-columns-spanned")) ? a.value(QLatin1String("table:number-columns-spanned")).toInt() : 1,
+                        a.hasAttribute(QLatin1String("table:number-rows-spanned")) ? a.value(QLatin1String("table:number-rows-spanned")).toInt() : 1,
+                        shading.value(cellStyle, u"none"_qs)};
+            } else if (xml.qualifiedName() == u"text:list") {
+                if (items.isEmpty())
+                    outerList = a.value(QLatin1String("text:style-name")).toString();
+                items.append(0);
+            } else if (xml.qualifiedName() == u"text:list-item") {
+                if (!items.isEmpty())
+                    ++items.last();
+            } else if (xml.qualifiedName() == u"text:p" || xml.qualifiedName() == u"text:h") {
+                if (paragraphDepth++ == 0) {
+                    paragraph.clear();
+                    paragraphStyle = a.value(QLatin1String("text:style-name")).toString();
+                }
+            } else if (xml.qualifiedName() == u"text:tab") {
+                paragraph += u'\t';
+            } else if (xml.qualifiedName() == u"text:s") {
+                paragraph += u' ';
+            }
+        } else if (xml.isCharacters() && paragraphDepth > 0) {
+            paragraph += xml.text();
+        } else if (xml.isEndElement()) {
+            if (xml.qualifiedName() == u"text:p" || xml.qualifiedName() == u"text:h") {
+                if (--paragraphDepth == 0) {
+                    if (inCell)
+                        cell.text += (cell.text.isEmpty() ? QString() : u"|"_qs) + paragraph;
+                    if (!items.isEmpty()) {
+                        const int level = int(items.size());
+                        lists << u"\"%1\" level %2 number %3"_qs.arg(paragraph).arg(level)
+                                     .arg(listStart.value(outerList).value(level, 1) + items.last() - 1);
+                    }
+                    if (rightToLeft.value(paragraphStyle))
+                        directions << u"\"%1\" right to left"_qs.arg(paragraph);
+                }
+            } else if (xml.qualifiedName() == u"table:table-cell") {
+                inCell = false;
+                cells.append(cell);
+            } else if (xml.qualifiedName() == u"text:list") {
+                items.removeLast();
+            }
+        }
+    }
+    QStringList facts;
+    for (const Cell& c : cells)
+        facts << u"row %1 cell \"%2\" %3x%4 %5"_qs.arg(c.row).arg(c.text).arg(c.columns).arg(c.rows).arg(c.shading);
+    return facts + lists + directions;
+}
+
+} // namespace
+
+class TestInteropStructure final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void sameStructure_data();
+    void sameStructure();
+
+private:
+    QTemporaryDir scratch_;
+};
+
+void TestInteropStructure::initTestCase()
+{
+    QVERIFY(scratch_.isValid());
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_qs);
+    if (soffice.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("soffice is not installed; it is needed in CI");
+        QSKIP("soffice is not installed");
+    }
+    // A profile of its own: other LibreOffice runs at the same time never share it.
+    QStringList arguments{u"-env:UserInstallation="_qs + QUrl::fromLocalFile(scratch_.filePath(u"profile"_qs)).toString(),
+                          u"--headless"_qs, u"--convert-to"_qs, u"fodt"_qs, u"--outdir"_qs, scratch_.path()};
+    for (const char* name : kFixtures)
+        arguments << fixturePath(QString::fromLatin1(name));
+    QProcess process;
+    process.start(soffice, arguments);
+    QVERIFY2(process.waitForFinished(120000), "LibreOffice did not finish");
+}
+
+void TestInteropStructure::sameStructure_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : kFixtures)
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestInteropStructure::sameStructure()
+{
+    QFETCH(QString, name);
+    QFile flat(scratch_.filePath(name + u".fodt"_qs));
+    QVERIFY2(flat.open(QIODevice::ReadOnly), "LibreOffice wrote no flat ODF");
+    const QStringList theirs = structureOf(flat.readAll());
+    QFile file(fixturePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    rtf::read(file.readAll(), document);
+    const QStringList ours = structureOf(document);
+    QVERIFY(!theirs.isEmpty());
+    QCOMPARE(ours.join(u'\n'), theirs.join(u'\n'));
+}
+
+QTEST_MAIN(TestInteropStructure)
+#include "tst_interop_structure.moc"
