@@ -31,9 +31,9 @@ constexpr qreal kDocumentDpi = 96;
 constexpr qreal kLayoutDpi = 1440;
 constexpr qreal kLayoutScale = kLayoutDpi / kDocumentDpi;
 constexpr qreal kTwipsPerPoint = 20;
-// Margins of a document that names none: those the format gives such a document.
-constexpr int kDefaultSideMarginTwips = 1800;
-constexpr int kDefaultEndMarginTwips = 1440;
+// Margins of a document that names none: an inch all round, as other word processors
+// print such a file.
+constexpr int kDefaultMarginTwips = 1440;
 
 qreal points(const std::optional<int>& twips, int fallback)
 {
@@ -58,10 +58,10 @@ QPageLayout pageLayoutFor(const rtf::PageSetup& setup, const QPageLayout& chosen
         layout.setOrientation(QPageLayout::Landscape);
     }
     const QMarginsF least = layout.minimumMargins();
-    const QMarginsF wanted(points(setup.marginLeft, kDefaultSideMarginTwips),
-                           points(setup.marginTop, kDefaultEndMarginTwips),
-                           points(setup.marginRight, kDefaultSideMarginTwips),
-                           points(setup.marginBottom, kDefaultEndMarginTwips));
+    const QMarginsF wanted(points(setup.marginLeft, kDefaultMarginTwips),
+                           points(setup.marginTop, kDefaultMarginTwips),
+                           points(setup.marginRight, kDefaultMarginTwips),
+                           points(setup.marginBottom, kDefaultMarginTwips));
     const QMarginsF margins(std::max(wanted.left(), least.left()), std::max(wanted.top(), least.top()),
                             std::max(wanted.right(), least.right()),
                             std::max(wanted.bottom(), least.bottom()));

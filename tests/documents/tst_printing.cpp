@@ -193,8 +193,9 @@ void TestPrinting::indentsAndMarginsOnPaper_data()
         << QSizeF(841.9, 595.3) << QPointF(56.7, 56.7);
     QTest::newRow("wide left margin") << QByteArray("\\paperw12240\\paperh15840\\margl2880\\margt720")
                                       << QSizeF(612, 792) << QPointF(144, 36);
-    // A file without a page setup: the chosen paper, with the format's default margins.
-    QTest::newRow("no page setup") << QByteArray() << QSizeF(612, 792) << QPointF(90, 72);
+    // A file without a page setup: the chosen paper, with an inch all round, as
+    // LibreOffice prints it.
+    QTest::newRow("no page setup") << QByteArray() << QSizeF(612, 792) << QPointF(72, 72);
 }
 
 // Indents and margins measured on the printed page: a 0.25 in first-line indent, a 0.5 in
