@@ -277,6 +277,8 @@ void Reader::controlWord(const Token& token)
         return;
     }
 
+    if ((info.word == Word::Pard || info.word == Word::Trowd) && s.dest == Destination::Text)
+        bodyStarted_ = true; // words after it format the text, not the document
     if (info.word == Word::U) {
         unicode(param);
         return;

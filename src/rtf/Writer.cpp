@@ -20,8 +20,14 @@ void DocumentWriter::writeFrame(const QTextFrame* frame, int depth, const char* 
     for (auto it = frame->begin(); !it.atEnd();) {
         const QTextFrame* child = it.currentFrame();
         const QTextBlock block = it.currentBlock();
+        const bool first = it == frame->begin();
         ++it;
         const bool last = it.atEnd();
+        // Qt keeps an empty block before a table that opens the document; it is no
+        // paragraph of the file.
+        if (first && !child && block.isValid() && block.length() == 1 && !last && it.currentFrame()
+            && frame == document_.rootFrame())
+            continue;
         if (child) {
             if (const auto* table = qobject_cast<const QTextTable*>(child))
                 writeTable(table, depth + 1, widthTwips);
@@ -138,9 +144,12 @@ void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* 
         writeListText(block, list);
     writeRuns(block);
     if (end) {
-        // The paragraph mark carries the block's own character format (what an empty
-        // paragraph shows and what typing at its end uses).
-        out_->words(characterProperties(block.charFormat(), block.charFormatIndex()));
+        // An empty paragraph's mark carries the block's own character format: it is what
+        // the paragraph shows and what typing there takes. Elsewhere typing takes the
+        // format of the text before it, and marks of one paragraph state cost readers
+        // nothing.
+        if (block.length() == 1)
+            out_->words(characterProperties(block.charFormat(), block.charFormatIndex()));
         out_->word(end);
     }
 }

@@ -54,6 +54,7 @@ QByteArray openAndSave(const QByteArray& rtf)
 // What LibreOffice read from one file, in columns a person would compare.
 struct Reading {
     QString body;      // the text, a line per paragraph, notes and comments included
+    int paragraphs = 0; // of the text, empty ones included
     QString headers;   // header and footer text
     QString notes;     // footnotes and endnotes: class and text
     QString hidden;    // text in hidden spans
@@ -153,6 +154,8 @@ Reading readFlatOdf(const QByteArray& xml)
                     --hiddenDepth;
             } else if (inText && (name == u"text:p" || name == u"text:h")) {
                 reading.body += u'\n';
+                if (noteDepth == 0)
+                    ++reading.paragraphs;
                 if (noteDepth > 0)
                     noteText += u' ';
             }
@@ -219,6 +222,7 @@ private Q_SLOTS:
     void secondSaveGivesTheSameBytes();
     void placeholderNeverWritten_data();
     void placeholderNeverWritten();
+    void emptyParagraphsKeepTheirMarks();
     void keptGroupsFollowTheirText();
 
 private:
@@ -261,8 +265,8 @@ void TestLossless::initTestCase()
         before_[base] = readFlatOdf(readFile(scratch.filePath(u"original-odf/"_qs + base + u".fodt"_qs)));
         after_[base] = readFlatOdf(readFile(scratch.filePath(u"saved-odf/"_qs + base + u".fodt"_qs)));
         const Reading& r = after_[base];
-        qInfo("%-18s text %3lld chars, headers %lld, notes %lld, hidden %lld, pictures %lld, marks %lld, page %s, tab %s",
-              qPrintable(base), qlonglong(r.body.size()), qlonglong(r.headers.size()), qlonglong(r.notes.size()),
+        qInfo("%-18s %d paragraphs, text %3lld chars, headers %lld, notes %lld, hidden %lld, pictures %lld, marks %lld, page %s, tab %s",
+              qPrintable(base), r.paragraphs, qlonglong(r.body.size()), qlonglong(r.headers.size()), qlonglong(r.notes.size()),
               qlonglong(r.hidden.size()), qlonglong(r.pictures.size()), qlonglong(r.marks.size()),
               qPrintable(r.page), qPrintable(r.tabs));
     }
@@ -289,6 +293,7 @@ void TestLossless::libreOfficeReadsTheSameAfterASave()
     const Reading& after = after_[name];
     QVERIFY2(!before.body.isEmpty(), "LibreOffice read nothing from the original");
     QCOMPARE(after.body, before.body);
+    QCOMPARE(after.paragraphs, before.paragraphs);
     QCOMPARE(after.headers, before.headers);
     QCOMPARE(after.notes, before.notes);
     QCOMPARE(after.hidden, before.hidden);
@@ -372,6 +377,21 @@ void TestLossless::placeholderNeverWritten()
     rtf::read(original, fresh);
     QVERIFY(!pictureData(rtf::write(fresh)).isEmpty());
     QVERIFY(pictureData(rtf::write(fresh)).intersects(kept));
+}
+
+void TestLossless::emptyParagraphsKeepTheirMarks()
+{
+    // An empty paragraph shows its own mark's size, not the one before it, through any
+    // number of saves; an empty last paragraph stays.
+    QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Serif;}}\\fs20 one\\par\\fs40\\par\\fs20 two\\par\\fs30\\par}");
+    for (int save = 0; save < 3; ++save) {
+        QTextDocument document;
+        rtf::read(rtf, document);
+        QCOMPARE(document.blockCount(), 4);
+        QCOMPARE(document.findBlockByNumber(1).charFormat().fontPointSize(), 20.0);
+        QCOMPARE(document.findBlockByNumber(3).charFormat().fontPointSize(), 15.0);
+        rtf = rtf::write(document);
+    }
 }
 
 void TestLossless::keptGroupsFollowTheirText()
