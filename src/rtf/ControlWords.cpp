@@ -110,6 +110,9 @@ constexpr Entry kUnsorted[]{
     flag("nestrow", Word::Nestrow), value("lin", Word::Lin), value("rin", Word::Rin),
     value("outlinelevel", Word::Outlinelevel),
 
+    dest("shptxt", Word::Shptxt), dest("dptxbxtext", Word::Dptxbxtext),
+    value("shpleft", Word::Shpleft), value("shpright", Word::Shpright), value("shptop", Word::Shptop),
+    value("shpbottom", Word::Shpbottom),
     dest("upr", Word::Upr), dest("ud", Word::Ud), flag("rtlpar", Word::Rtlpar),
     flag("ltrpar", Word::Ltrpar), value("cbpat", Word::Cbpat), flag("tldot", Word::Tldot),
     flag("tlhyph", Word::Tlhyph), flag("tlul", Word::Tlul), flag("tlth", Word::Tlth),

@@ -184,6 +184,8 @@ void Reader::groupEnd()
         fontTable_ = tokenizer_.input().sliced(closing.start, tokenizer_.position() - closing.start).toByteArray();
     if (closing.opensVerbatim)
         finishKept(closing);
+    if (int(stack_.size()) == shapeDepth_)
+        shapeDepth_ = 0;
     stack_.pop_back();
 }
 
@@ -341,6 +343,10 @@ void Reader::documentWord(Word word, int param)
         builder_.endParagraph(s.para, s.chr, "sect");
         builder_.breakBeforeNext();
         return;
+    case Word::Shpleft: shapeBounds_.left = param; return;
+    case Word::Shpright: shapeBounds_.right = param; return;
+    case Word::Shptop: shapeBounds_.top = param; return;
+    case Word::Shpbottom: shapeBounds_.bottom = param; return;
     case Word::Deftab:
         if (wholeDocument_ && param > 0) {
             QTextDocument* document = cursor_.document();

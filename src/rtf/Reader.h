@@ -130,6 +130,13 @@ private:
     QString oldListAfter_;  // \pntxta
     QString shapeProperty_;
     bool shapeHasPicture_ = false;
+    int shapeDepth_ = 0;  // the group depth of the shape open, 0 outside shapes
+    struct ShapeBounds {
+        int left = 0, top = 0, right = 0, bottom = 0; // \shpleft ..., twips
+        bool isValid() const { return right > left && bottom > top; }
+        int width() const { return right - left; }
+        int height() const { return bottom - top; }
+    } shapeBounds_;
 
     QString title_;
     PageSetup pageSetup_;

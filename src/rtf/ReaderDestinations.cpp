@@ -213,7 +213,15 @@ void Reader::destinationWord(Word word)
         if (parent == Destination::Text) {
             s.dest = parent;
             shapeHasPicture_ = false;
+            shapeDepth_ = int(stack_.size());
+            shapeBounds_ = {};
         }
+        return;
+    // A text box's text, in a shape or an older drawing object, is shown where it stands.
+    case Word::Shptxt:
+    case Word::Dptxbxtext:
+        if (parent == Destination::Text || parent == Destination::ShapeInstance)
+            s.dest = Destination::Text;
         return;
     case Word::Shpinst:
         if (parent == Destination::Text)
@@ -255,10 +263,18 @@ bool Reader::structureWord(Word word, int param)
     case Destination::ListLevel: lists_.levelWord(word, param); return true;
     case Destination::ListOverride: lists_.overrideWord(word, param); return true;
     case Destination::OldList: oldListWord(word, param); return true;
+    case Destination::ShapeInstance:
+        switch (word) {
+        case Word::Shpleft: shapeBounds_.left = param; break;
+        case Word::Shpright: shapeBounds_.right = param; break;
+        case Word::Shptop: shapeBounds_.top = param; break;
+        case Word::Shpbottom: shapeBounds_.bottom = param; break;
+        default: break;
+        }
+        return true;
     case Destination::ListTable:
     case Destination::ListOverrideTable:
     case Destination::Info:
-    case Destination::ShapeInstance:
     case Destination::ShapeProperty:
     case Destination::ShapePropertyName: return true;
     default: return false;
@@ -309,7 +325,11 @@ void Reader::finishOldList()
 void Reader::finishPicture()
 {
     const GroupState& s = state();
-    const PictureReader::Placed placed = picture_.finish(*cursor_.document());
+    PictureReader::Placed placed = picture_.finish(*cursor_.document());
+    // A shape's picture fills the shape, whatever its own size.
+    if (shapeDepth_ > 0 && shapeHasPicture_ && shapeBounds_.isValid())
+        placed.size = QSizeF(std::min(twipsToPixels(shapeBounds_.width()), qreal(limits::kMaxPictureSide)),
+                             std::min(twipsToPixels(shapeBounds_.height()), qreal(limits::kMaxPictureSide)));
     if (!s.chr.hidden) {
         flushKept();
         bodyStarted_ = true;

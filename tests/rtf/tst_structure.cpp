@@ -144,6 +144,8 @@ void describeBlocks(const QTextDocument& document, QStringList& facts)
                 facts << run + u" underlined"_qs;
             if (chr.isAnchor())
                 facts << run + u" link "_qs + chr.anchorHref();
+            if (chr.isImageFormat())
+                facts << u"image %1x%2"_qs.arg(qRound(chr.toImageFormat().width())).arg(qRound(chr.toImageFormat().height()));
         }
     }
 }
@@ -153,7 +155,8 @@ QStringList describe(const QTextDocument& document)
     QStringList facts;
     describeFrame(document.rootFrame(), QString(), facts);
     describeBlocks(document, facts);
-    facts << u"text \""_qs + document.toPlainText().replace(u'\n', u'|') + u'"';
+    // Kept groups' anchors (U+FFFC) show nothing and take no room.
+    facts << u"text \""_qs + document.toPlainText().replace(u'\n', u'|').remove(QChar::ObjectReplacementCharacter) + u'"';
     return facts;
 }
 
@@ -362,6 +365,16 @@ void TestStructure::text_data()
                       "\\pard\\intbl\\itap2 in3\\nestcell in4\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
                       "{\\nonesttables\\par}\\pard\\intbl tail\\cell\\row\\pard end\\par}")
         << QStringList{u"cell 0,0 1x1 \"outer|in1\tin2\t|in3\tin4\t|tail\""_qs} << QByteArray();
+    // A 4x2 pixel PNG, shown in a shape of 1500 by 750 twips (100 by 50 pixels).
+    const QByteArray png = "89504e470d0a1a0a0000000d4948445200000004000000020802000000f0caea340000001049444154789c63f8cfc000470cc81c006faa07f980dc00280000000049454e44ae426082";
+    QTest::newRow("picture in a shape at the shape's size")
+        << QByteArray(kHeader + "a{\\shp{\\*\\shpinst\\shpleft1000\\shptop0\\shpright2500\\shpbottom750"
+                      "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw4\\pich2 " + png + "}}}}}b}")
+        << QStringList{u"image 100x50"_qs} << QByteArray();
+    QTest::newRow("text box shows its text")
+        << QByteArray(kHeader + "before {\\shp{\\*\\shpinst\\shpleft0\\shpright2000\\shptop0\\shpbottom1000"
+                      "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt boxed words\\par}}}after}")
+        << QStringList{u"text \"before boxed words|after\""_qs} << QByteArray();
     QTest::newRow("tab leaders")
         << QByteArray(kHeader + "\\pard\\tldot\\tqr\\tx5000\\tx6000 a\\tab b\\par}")
         << QStringList{u"\"a\tb\" tab 5000"_qs, u"\"a\tb\" tab 6000"_qs} << QByteArray("\\tldot\\tqr\\tx5000\\tx6000");
