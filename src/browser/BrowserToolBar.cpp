@@ -41,8 +41,11 @@ QToolBar* makeBrowserToolBar(QWidget* pane, std::function<void(const QString& ke
         action->setToolTip(key);
         QObject::connect(action, &QAction::triggered, bar, [onButton, key] { onButton(key); });
         bar->addAction(action);
-        if (QWidget* widget = bar->widgetForAction(action))
+        if (QWidget* widget = bar->widgetForAction(action)) {
             widget->setFixedSize(kButtonSize);
+            // Reached with Tab too, and pressed with Space.
+            widget->setFocusPolicy(Qt::TabFocus);
+        }
     }
     return bar;
 }

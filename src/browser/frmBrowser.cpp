@@ -7,6 +7,7 @@
 #include "platform/Volumes.h"
 #include "platform/WebBrowser.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -88,9 +89,47 @@ frmBrowser::frmBrowser(const BrowserFactory& makeBrowser, const platform::Volume
     timTimer->setInterval(kPollMilliseconds);
     connect(timTimer, &QTimer::timeout, this, &frmBrowser::timTimer_Timer);
 
+    addNavigationKeys();
+
     const platform::Twips t = twips();
     resize(t.toPixels(kClientWidth, kClientHeight));
     followWidth();
+}
+
+QSize frmBrowser::sizeHint() const
+{
+    // Arranged windows keep the designed size rather than shrinking to the controls' least.
+    return twips().toPixels(kClientWidth, kClientHeight);
+}
+
+void frmBrowser::addNavigationKeys()
+{
+    // The keys desktop browsers use, for the pane that has the focus. Each runs the very
+    // toolbar step its button runs; none is a key that the main window's commands use.
+    struct NavigationKey {
+        const char16_t* key;
+        QKeySequence sequence;
+    };
+    const NavigationKey keys[] = {
+        {u"Back", QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {u"Forward", QKeySequence(Qt::ALT | Qt::Key_Right)},
+        {u"Stop", QKeySequence(Qt::Key_Escape)},
+        {u"Refresh", QKeySequence(Qt::Key_F5)},
+        {u"Home", QKeySequence(Qt::ALT | Qt::Key_Home)},
+    };
+    for (const NavigationKey& entry : keys) {
+        const QString key = QString::fromUtf16(entry.key);
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("key") + key);
+        action->setShortcut(entry.sequence);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
+        addAction(action);
+        if (key == u"Stop")
+            m_stopKey = action;
+    }
+    // Escape stops a load; while none runs it stays the page's and the address box's.
+    m_stopKey->setEnabled(false);
 }
 
 frmBrowser::~frmBrowser() = default;
@@ -238,9 +277,11 @@ void frmBrowser::cboAddress_KeyPress(int keyAscii)
 void frmBrowser::timTimer_Timer()
 {
     if (brwWebBrowser->Busy()) {
+        m_stopKey->setEnabled(true);
         setWindowTitle(workingCaption());
         return;
     }
+    m_stopKey->setEnabled(false);
     timTimer->stop();
     setWindowTitle(brwWebBrowser->LocationName());
 }
@@ -260,6 +301,7 @@ void frmBrowser::tbToolBar_ButtonClick(const QString& key)
     } else if (key == u"Search") {
         brwWebBrowser->GoSearch();
     } else if (key == u"Stop") {
+        m_stopKey->setEnabled(false);
         timTimer->stop();
         brwWebBrowser->Stop();
         setWindowTitle(brwWebBrowser->LocationName());

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QTimer;
@@ -36,6 +37,7 @@ public:
     void setStartingAddress(const QString& address) { m_startingAddress = address; }
 
     platform::WebBrowser* browser() const { return brwWebBrowser; }
+    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,6 +50,7 @@ private:
     platform::Twips twips() const;
     void place(QWidget* widget, double left, double top, double width, double height) const;
     void followWidth();
+    void addNavigationKeys();
 
     // The handlers, one per event the pane answers.
     void Form_Load();
@@ -72,6 +75,7 @@ private:
     QComboBox* cboAddress = nullptr;
     platform::WebBrowser* brwWebBrowser = nullptr;
     QTimer* timTimer = nullptr;
+    QAction* m_stopKey = nullptr;
 };
 
 } // namespace quillstow::browser

@@ -49,7 +49,25 @@ private Q_SLOTS:
     }
     void startOpensTwoPanesAndViewWebBrowserMore();
     void paneCaptionNamesItsWindow();
+    void cascadedPanesKeepAUsableSize();
 };
+
+void tst_BrowserPanesMain::cascadedPanesKeepAUsableSize()
+{
+    frmMain window(quillstow::testing::testServices());
+    window.resize(1200, 1000);
+    window.show();
+    const QList<frmBrowser*> opened = panes(window);
+    QCOMPARE(opened.size(), 2);
+    const QSize designed = quillstow::platform::Twips(window.screen()).toPixels(6540, 5025);
+    window.Arrange(0);
+    for (const frmBrowser* pane : opened) {
+        // As designed, unless the area is smaller.
+        QVERIFY2(pane->width() >= std::min(designed.width(), window.mdiArea()->width() / 2)
+                     && pane->height() >= std::min(designed.height(), window.mdiArea()->height() / 2),
+                 qPrintable(QStringLiteral("%1x%2").arg(pane->width()).arg(pane->height())));
+    }
+}
 
 void tst_BrowserPanesMain::startOpensTwoPanesAndViewWebBrowserMore()
 {

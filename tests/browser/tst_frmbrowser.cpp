@@ -6,6 +6,7 @@
 #include "support/MessageRecorder.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void panesAreIndependent();
     void layoutFillsThePaneAndSkipsNegativeSizes();
     void altAFocusesTheAddressBox();
+    void navigationKeys_data();
+    void navigationKeys();
     void choosingADriveWritesItsRootAndGoesThere();
     void driveErrorSetsTheListBack_data();
     void driveErrorSetsTheListBack();
@@ -372,6 +375,49 @@ void tst_frmBrowser::layoutFillsThePaneAndSkipsNegativeSizes()
     QCOMPARE(pane.view()->geometry(), t.toPixels(50, 1215, t.toTwipsX(pane.form->width()) - 100,
                                                  t.toTwipsY(pane.form->height()) - 1315));
     QCOMPARE(pane.drives->geometry(), t.toPixels(720, 0, 1935, 315));
+}
+
+void tst_frmBrowser::navigationKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("call"); // empty: nothing is called
+    QTest::newRow("alt+left") << int(Qt::Key_Left) << int(Qt::AltModifier) << false << QStringLiteral("GoBack");
+    QTest::newRow("alt+right") << int(Qt::Key_Right) << int(Qt::AltModifier) << false
+                               << QStringLiteral("GoForward failed");
+    QTest::newRow("f5") << int(Qt::Key_F5) << 0 << false << QStringLiteral("Refresh");
+    QTest::newRow("alt+home") << int(Qt::Key_Home) << int(Qt::AltModifier) << false << QStringLiteral("GoHome");
+    QTest::newRow("escape while loading") << int(Qt::Key_Escape) << 0 << true << QStringLiteral("Stop");
+    QTest::newRow("escape when idle") << int(Qt::Key_Escape) << 0 << false << QString();
+    // The format buttons' keys stay the main window's.
+    for (const int letter : {Qt::Key_L, Qt::Key_E, Qt::Key_R})
+        QTest::addRow("ctrl+%c", char(letter)) << letter << int(Qt::ControlModifier) << false << QString();
+}
+
+void tst_frmBrowser::navigationKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, busy);
+    QFETCH(QString, call);
+    Pane pane;
+    pane.browser->complete(kRoot);
+    pane.browser->Navigate(kHome.url);
+    pane.browser->complete(kHome);
+    QTRY_VERIFY(!pane.timer->isActive());
+    if (busy) {
+        pane.click(QStringLiteral("Refresh"));
+        QTRY_COMPARE(pane.form->windowTitle(), QStringLiteral("Working..."));
+    }
+    pane.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pane.form.get()));
+    // From the address box as from anywhere in the pane.
+    pane.address->setFocus();
+    const QStringList before = pane.browser->calls;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const QStringList made = pane.browser->calls.mid(before.size());
+    QCOMPARE(made, call.isEmpty() ? QStringList() : QStringList{call});
 }
 
 void tst_frmBrowser::altAFocusesTheAddressBox()
