@@ -44,6 +44,8 @@ public:
     {
         m_routes.insert(path, {type, body});
     }
+    // How many requests for `path` have come in.
+    int requestsFor(const QByteArray& path) const { return m_counts.value(path); }
     QString address(const char* path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
@@ -58,6 +60,7 @@ private:
     {
         const QByteArray request = socket->readAll();
         const QByteArray path = request.split(' ').value(1);
+        ++m_counts[path];
         if (path == "/slow")
             return;
         if (path == "/broken") {
@@ -84,6 +87,7 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, Route> m_routes;
     int m_broken = 0;
+    QHash<QByteArray, int> m_counts;
 };
 
 // Spins the event loop itself: Chromium's tasks run through it, and the sleeps of

@@ -5,6 +5,7 @@
 #include "platform/web/EngineBrowser.h"
 #include "platform/web/EnginePage.h"
 #include "platform/web/PageBar.h"
+#include "platform/web/RenderMemoryWatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEngineView>
+
+#include <QWebEngineHistory>
+
+#include <csignal>
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -118,6 +123,9 @@ private Q_SLOTS:
     void failedDownloadSaysSo();
     void pdfShowsInThePane();
     void richTextFilesOpenAsDocuments();
+    void noticesStayOutOfHistory();
+    void refreshAfterALoadThatDiedAsksAgain();
+    void aPageTakingTooMuchMemoryIsStopped();
 
 private:
     QString m_downloads;
@@ -441,6 +449,91 @@ void tst_WebEnginePages::richTextFilesOpenAsDocuments()
     QCOMPARE(QFileInfo(saved).absolutePath(), m_downloads);
     QCOMPARE(readAll(saved), letterBytes);
     QVERIFY(barReads(browser, QStringLiteral("Saved \"%1\"").arg(QFileInfo(saved).fileName())));
+}
+
+void tst_WebEnginePages::noticesStayOutOfHistory()
+{
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    const QString page = fixtureFolder() + QStringLiteral("/page.html");
+    browser->Navigate(fixtureFolder());
+    QVERIFY(loaded(browser, completions, 1));
+    browser->Navigate(page);
+    QVERIFY(loaded(browser, completions, 2));
+
+    browser->Navigate(QStringLiteral("q:\\nowhere"));
+    QVERIFY(loaded(browser, completions, 3));
+    QVERIFY(noticeText(browser).startsWith(u"Address not found"));
+    browser->Navigate(QStringLiteral("mailto:someone@example.org"));
+    QVERIFY(loaded(browser, completions, 4));
+    QVERIFY(noticeText(browser).startsWith(u"Address not opened here"));
+
+    // Back leaves the notice for the page it stood in front of, then goes on as before.
+    QVERIFY(browser->GoBack());
+    QVERIFY(loaded(browser, completions, 5));
+    QVERIFY(noticeText(browser).isEmpty());
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Fixture page"));
+    QCOMPARE(browser->LocationURL(), url(page));
+    QVERIFY(browser->GoBack());
+    QVERIFY(loaded(browser, completions, 6));
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/").arg(fixtureFolder()));
+    for (const QWebEngineHistoryItem& item : browser->page()->history()->items())
+        QVERIFY2(item.url().isLocalFile(), qPrintable(item.url().toString()));
+}
+
+void tst_WebEnginePages::refreshAfterALoadThatDiedAsksAgain()
+{
+    LocalServer server;
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(server.address("/page"));
+    QVERIFY(loaded(browser, completions, 1));
+    browser->Navigate(server.address("/slow"));
+    QVERIFY(waitUntil([&] { return server.requestsFor("/slow") == 1; }));
+
+    // The render process dies while the answer is awaited.
+    QSignalSpy terminated(browser->page(), &QWebEnginePage::renderProcessTerminated);
+    ::kill(pid_t(browser->page()->renderProcessPid()), SIGKILL);
+    QVERIFY(terminated.wait(kLoadTimeout));
+    QVERIFY(waitUntil([&] { return noticeText(browser).startsWith(u"Page stopped"); }));
+    QCOMPARE(browser->LocationURL(), server.address("/slow"));
+
+    browser->Refresh();
+    QVERIFY(waitUntil([&] { return server.requestsFor("/slow") == 2; }));
+    QVERIFY(noticeText(browser).isEmpty());
+}
+
+void tst_WebEnginePages::aPageTakingTooMuchMemoryIsStopped()
+{
+    using quillstow::platform::web::RenderMemoryWatch;
+    constexpr qint64 kLimit = qint64(400) << 20;
+    const qint64 before = RenderMemoryWatch::limit();
+    RenderMemoryWatch::setLimit(kLimit);
+    const auto restore = qScopeGuard([&] { RenderMemoryWatch::setLimit(before); });
+
+    LocalServer server;
+    // Takes 32 MB more at every turn, and keeps it all.
+    server.serve("/greedy", "text/html",
+                 "<html><head><title>greedy</title></head><body><script>const kept = [];"
+                 "function grow() { kept.push(new Uint8Array(32 << 20).fill(1)); setTimeout(grow, 0); }"
+                 "grow();</script></body></html>");
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    browser->Navigate(server.address("/greedy"));
+    qint64 peak = 0;
+    QVERIFY(waitUntil([&] {
+        const qint64 pid = browser->page()->renderProcessPid();
+        peak = std::max(peak, RenderMemoryWatch::memoryOf(pid));
+        // Should the watch miss it, the test stops the page itself, and fails.
+        if (peak > 8 * kLimit && pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+        return noticeText(browser).startsWith(u"Page stopped");
+    }, 60000));
+    QVERIFY2(noticeText(browser).contains(u"memory"), qPrintable(noticeText(browser)));
+    QVERIFY(peak > 0 && peak < 4 * kLimit);
+    QCOMPARE(browser->LocationURL(), server.address("/greedy"));
 }
 
 int main(int argc, char* argv[])

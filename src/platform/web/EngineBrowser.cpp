@@ -4,11 +4,13 @@
 #include "platform/web/EnginePage.h"
 #include "platform/web/LocalFileGuard.h"
 #include "platform/web/PageBar.h"
+#include "platform/web/RenderMemoryWatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
@@ -94,6 +96,7 @@ EngineBrowser::EngineBrowser(const Volumes& volumes, QWidget* parent)
     m_view->setObjectName(QStringLiteral("brwWebBrowserPage"));
     m_page = new EnginePage(QWebEngineProfile::defaultProfile(), m_bar, this);
     applySafeSettings(m_page);
+    m_memoryWatch = new RenderMemoryWatch(m_page);
     m_view->setPage(m_page);
     m_stack->addWidget(m_view);
     m_noticeView = makeNoticeView();
@@ -423,9 +426,12 @@ void EngineBrowser::onRenderProcessTerminated(QWebEnginePage::RenderProcessTermi
         return;
     }
     // After the dead process's signals are through.
-    QTimer::singleShot(0, this, [this, address] {
-        showNotice({address.toString(), tr("Page stopped"), address == committedUrl()},
-                   tr("The page stopped working. Refresh loads it again."));
+    const QString why = m_memoryWatch->stoppedThePage()
+        ? tr("The page took more than %1 of memory and was stopped. Refresh loads it again.")
+              .arg(QLocale().formattedDataSize(RenderMemoryWatch::limit()))
+        : tr("The page stopped working. Refresh loads it again.");
+    QTimer::singleShot(0, this, [this, address, why] {
+        showNotice({address.toString(), tr("Page stopped"), address == committedUrl()}, why);
     });
 }
 

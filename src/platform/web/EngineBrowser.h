@@ -23,6 +23,7 @@ class Volumes;
 namespace quillstow::platform::web {
 
 class EnginePage;
+class RenderMemoryWatch;
 class PageBar;
 
 // The web browser control over a QWebEngineView. Busy follows loadStarted and
@@ -94,6 +95,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWebEngineView* m_view = nullptr;
     EnginePage* m_page = nullptr;
+    RenderMemoryWatch* m_memoryWatch = nullptr;
     QWidget* m_noticeView = nullptr;
     QLabel* m_noticeTitle = nullptr;
     QLabel* m_noticeText = nullptr;
