@@ -1,173 +1,322 @@
-// The codec against its floor and against Qt's HTML on a generated ~10 MB document:
-// 100 000 paragraphs of mixed character formatting in several fonts and colours, with
-// some lists and a table.
+// The codec against honest floors and against Qt's HTML, on generated documents of about
+// 1 MB (10 000 paragraphs) and 11 MB (100 000 paragraphs): mixed character formatting in
+// several fonts and colours, with some lists and a table.
+//
+// The read floor is the least any reader can cost: it builds the very document the
+// reader builds (the same blocks, fragments and formats, taken from the reader's own
+// output), through a cursor, with undo off as the reader has it, and with nothing to
+// parse. Both documents are checked to agree before anything is timed.
 
 #include "AllocationCounter.h"
+#include "Alternate.h"
+#include "GeneratedDocument.h"
 
 #include "rtf/Codec.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <variant>
 #include <vector>
 
 using namespace quillstow;
 
 namespace {
 
-constexpr int kParagraphs = 100000;
-constexpr int kListEvery = 500;   // a short list after this many paragraphs
-constexpr int kTableAt = kParagraphs / 2;
+constexpr int kPairs = 7;
 
 struct Run {
     QString text;
     QTextCharFormat format;
 };
 
-struct Paragraph {
-    QTextBlockFormat format;
-    int listStyle = 0; // 0: none, else a QTextListFormat::Style
+struct Block {
+    QTextBlockFormat format; // without its list: the floor makes lists of its own
+    QTextCharFormat charFormat;
+    int list = -1; // index into Shape::lists
     std::vector<Run> runs;
 };
 
-// The document as already decoded runs: what a reader's output amounts to.
-struct Content {
-    std::vector<Paragraph> paragraphs;
+struct Cell {
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    QTextTableCellFormat format;
+    std::vector<Block> blocks;
 };
 
-const QStringList kWords = {
-    u"lorem"_qs, u"ipsum"_qs, u"dolor"_qs, u"sit"_qs, u"amet"_qs, u"consectetur"_qs, u"adipiscing"_qs,
-    u"elit"_qs, u"sed"_qs, u"do"_qs, u"eiusmod"_qs, u"tempor"_qs, u"incididunt"_qs, u"labore"_qs,
-    u"café"_qs, u"naïve"_qs, u"Grüße"_qs, u"Привет"_qs, u"日本語"_qs, u"“quoted”"_qs,
+struct Table {
+    int rows = 0;
+    int columns = 0;
+    QTextTableFormat format;
+    std::vector<Cell> cells;
 };
-const QStringList kFonts = {u"DejaVu Sans"_qs, u"DejaVu Serif"_qs, u"DejaVu Sans Mono"_qs, u"Liberation Sans"_qs};
-const QList<QColor> kColors = {QColor(0xc0, 0, 0), QColor(0, 0x70, 0xc0), QColor(0, 0x80, 0), QColor(0x70, 0x30, 0xa0)};
 
-Content generate()
-{
-    Content content;
-    content.paragraphs.reserve(kParagraphs);
-    quint32 seed = 12345;
-    auto next = [&seed](quint32 range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % range;
-    };
-    for (int p = 0; p < kParagraphs; ++p) {
-        Paragraph paragraph;
-        switch (next(8)) {
-        case 0: paragraph.format.setAlignment(Qt::AlignHCenter); break;
-        case 1: paragraph.format.setAlignment(Qt::AlignJustify); break;
-        case 2: paragraph.format.setLeftMargin(24); break;
-        default: break;
+// A document as plain data: what the reader made, to be built again without parsing.
+struct Shape {
+    std::vector<std::variant<Block, Table>> items;
+    std::vector<QTextListFormat> lists;
+};
+
+class ShapeTaker final {
+public:
+    Shape take(const QTextDocument& document)
+    {
+        for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (auto* table = qobject_cast<QTextTable*>(it.currentFrame()))
+                shape_.items.emplace_back(takeTable(*table));
+            else if (it.currentBlock().isValid())
+                shape_.items.emplace_back(takeBlock(it.currentBlock()));
         }
-        if (p % kListEvery < 5)
-            paragraph.listStyle = (p / kListEvery) % 2 ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
-        const int runs = 2 + int(next(3));
-        for (int r = 0; r < runs; ++r) {
-            Run run;
-            const int words = 1 + int(next(3));
-            for (int w = 0; w < words; ++w)
-                run.text += kWords[int(next(quint32(kWords.size())))] + u' ';
-            switch (next(6)) {
-            case 0: run.format.setFontWeight(QFont::Bold); break;
-            case 1: run.format.setFontItalic(true); break;
-            case 2: run.format.setFontUnderline(true); break;
-            case 3: run.format.setForeground(kColors[int(next(quint32(kColors.size())))]); break;
-            case 4: run.format.setFontFamilies({kFonts[int(next(quint32(kFonts.size())))]}); break;
-            default: break;
-            }
-            if (next(10) == 0)
-                run.format.setFontPointSize(14);
-            paragraph.runs.push_back(std::move(run));
-        }
-        content.paragraphs.push_back(std::move(paragraph));
+        return std::move(shape_);
     }
-    return content;
+
+private:
+    Block takeBlock(const QTextBlock& source)
+    {
+        Block block;
+        block.format = source.blockFormat();
+        block.format.clearProperty(QTextFormat::ObjectIndex);
+        block.charFormat = source.charFormat();
+        if (const QTextList* list = source.textList()) {
+            auto found = lists_.constFind(list);
+            if (found == lists_.cend()) {
+                found = lists_.insert(list, int(shape_.lists.size()));
+                shape_.lists.push_back(list->format());
+            }
+            block.list = *found;
+        }
+        for (auto it = source.begin(); !it.atEnd(); ++it)
+            block.runs.push_back({it.fragment().text(), it.fragment().charFormat()});
+        return block;
+    }
+
+    Table takeTable(const QTextTable& source)
+    {
+        Table table;
+        table.rows = source.rows();
+        table.columns = source.columns();
+        table.format = source.format();
+        for (int row = 0; row < table.rows; ++row) {
+            for (int column = 0; column < table.columns; ++column) {
+                const QTextTableCell cell = source.cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue; // covered by a merged cell
+                Cell taken{row, column, cell.rowSpan(), cell.columnSpan(),
+                           cell.format().toTableCellFormat(), {}};
+                for (auto it = cell.begin(); it != cell.end(); ++it) {
+                    if (it.currentBlock().isValid())
+                        taken.blocks.push_back(takeBlock(it.currentBlock()));
+                }
+                table.cells.push_back(std::move(taken));
+            }
+        }
+        return table;
+    }
+
+    Shape shape_;
+    QHash<const QTextList*, int> lists_;
+};
+
+class FloorBuilder final {
+public:
+    FloorBuilder(const Shape& shape, QTextDocument& document)
+        : shape_(shape), document_(document), cursor_(&document), lists_(shape.lists.size(), nullptr)
+    {
+    }
+
+    void build()
+    {
+        document_.setUndoRedoEnabled(false);
+        document_.clear();
+        cursor_ = QTextCursor(&document_);
+        cursor_.beginEditBlock();
+        bool fresh = true; // the cursor stands in an empty block of its own
+        for (const auto& item : shape_.items) {
+            if (const auto* block = std::get_if<Block>(&item)) {
+                addBlock(cursor_, *block, fresh);
+                fresh = false;
+            } else {
+                addTable(std::get<Table>(item));
+                fresh = true; // a table is always followed by a block
+            }
+        }
+        cursor_.endEditBlock();
+    }
+
+private:
+    void addBlock(QTextCursor& cursor, const Block& block, bool fresh)
+    {
+        if (fresh) {
+            cursor.setBlockFormat(block.format);
+            cursor.setBlockCharFormat(block.charFormat);
+        } else {
+            cursor.insertBlock(block.format, block.charFormat);
+        }
+        if (block.list >= 0) {
+            QTextList*& list = lists_[std::size_t(block.list)];
+            if (list)
+                list->add(cursor.block());
+            else
+                list = cursor.createList(shape_.lists[std::size_t(block.list)]);
+        }
+        for (const Run& run : block.runs) {
+            if (run.format.isImageFormat()) {
+                for (qsizetype i = 0; i < run.text.size(); ++i)
+                    cursor.insertImage(run.format.toImageFormat());
+            } else {
+                cursor.insertText(run.text, run.format);
+            }
+        }
+    }
+
+    void addTable(const Table& table)
+    {
+        QTextTable* made = cursor_.insertTable(table.rows, table.columns, table.format);
+        for (const Cell& cell : table.cells) {
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                made->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+            QTextTableCell target = made->cellAt(cell.row, cell.column);
+            target.setFormat(cell.format);
+            QTextCursor cursor = target.firstCursorPosition();
+            bool fresh = true;
+            for (const Block& block : cell.blocks) {
+                addBlock(cursor, block, fresh);
+                fresh = false;
+            }
+        }
+        cursor_ = made->lastCursorPosition();
+        cursor_.movePosition(QTextCursor::NextBlock);
+    }
+
+    const Shape& shape_;
+    QTextDocument& document_;
+    QTextCursor cursor_;
+    std::vector<QTextList*> lists_;
+};
+
+struct Counts {
+    int blocks = 0;
+    int fragments = 0;
+    int formats = 0; // in use: a reader may leave formats behind that nothing refers to
+    int characters = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+void noteFrameFormats(const QTextFrame* frame, QSet<int>& used)
+{
+    used.insert(frame->formatIndex());
+    for (const QTextFrame* child : frame->childFrames())
+        noteFrameFormats(child, used);
 }
 
-// The floor: the very same document built straight through a cursor.
-void build(const Content& content, QTextDocument& document)
+Counts countsOf(const QTextDocument& document)
 {
-    document.clear();
-    QTextCursor cursor(&document);
-    cursor.beginEditBlock();
-    QTextList* list = nullptr;
-    for (std::size_t p = 0; p < content.paragraphs.size(); ++p) {
-        const Paragraph& paragraph = content.paragraphs[p];
-        if (p > 0)
-            cursor.insertBlock(paragraph.format);
-        else
-            cursor.setBlockFormat(paragraph.format);
-        if (paragraph.listStyle != 0) {
-            if (!list)
-                list = cursor.createList(QTextListFormat::Style(paragraph.listStyle));
-            else
-                list->add(cursor.block());
-        } else {
-            list = nullptr;
-        }
-        for (const Run& run : paragraph.runs)
-            cursor.insertText(run.text, run.format);
-        if (int(p) == kTableAt) {
-            QTextTable* table = cursor.insertTable(20, 4);
-            for (int cell = 0; cell < 80; ++cell)
-                table->cellAt(cell / 4, cell % 4).firstCursorPosition().insertText(kWords[cell % kWords.size()]);
-            cursor.movePosition(QTextCursor::End);
+    Counts counts;
+    counts.blocks = document.blockCount();
+    counts.characters = document.characterCount();
+    QSet<int> used;
+    noteFrameFormats(document.rootFrame(), used);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        used.insert(block.blockFormatIndex());
+        used.insert(block.charFormatIndex());
+        if (const QTextList* list = block.textList())
+            used.insert(list->formatIndex());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            ++counts.fragments;
+            used.insert(it.fragment().charFormatIndex());
         }
     }
-    cursor.endEditBlock();
+    counts.formats = int(used.size());
+    return counts;
 }
 
 struct Fixture {
-    Content content;
-    QTextDocument document;
     QByteArray rtf;
+    QTextDocument read; // what the reader makes of `rtf`: the document saving writes
+    Shape shape;
     QString html;
+    bool floorAgrees = false;
 
-    Fixture()
-        : content(generate())
+    explicit Fixture(int paragraphs)
     {
-        build(content, document);
-        rtf = rtf::write(document);
-        html = document.toHtml();
+        QTextDocument generated;
+        bench::generateDocument(paragraphs, generated);
+        rtf = rtf::write(generated);
+        rtf::read(rtf, read);
+        shape = ShapeTaker().take(read);
+        QTextDocument floor;
+        FloorBuilder(shape, floor).build();
+        const Counts reader = countsOf(read);
+        const Counts built = countsOf(floor);
+        floorAgrees = reader == built && floor.toRawText() == read.toRawText();
+        std::fprintf(stderr,
+                     "%d paragraphs, %.1f MB of RTF: reader %d blocks, %d fragments, %d formats; "
+                     "floor %d blocks, %d fragments, %d formats\n",
+                     paragraphs, double(rtf.size()) / 1e6, reader.blocks, reader.fragments,
+                     reader.formats, built.blocks, built.fragments, built.formats);
+        html = read.toHtml();
     }
 };
 
-Fixture& fixture()
+Fixture& fixture(int paragraphs)
 {
-    static Fixture instance;
-    return instance;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& slot = fixtures[paragraphs];
+    if (!slot)
+        slot = std::make_unique<Fixture>(paragraphs);
+    return *slot;
 }
 
-void BM_ReadRtf(benchmark::State& state)
+void BM_ReadVsFloor(benchmark::State& state)
 {
-    const QByteArray& bytes = fixture().rtf;
-    for (auto _ : state) {
-        QTextDocument document;
-        rtf::read(bytes, document);
-        benchmark::DoNotOptimize(document.characterCount());
+    Fixture& input = fixture(int(state.range(0)));
+    if (!input.floorAgrees) {
+        state.SkipWithError("the floor does not build the reader's document");
+        return;
     }
-    state.counters["input_MB"] = double(bytes.size()) / 1e6;
+    for (auto _ : state) {
+        const bench::Comparison result = bench::alternate(
+            kPairs,
+            [&] {
+                QTextDocument document;
+                return bench::timeOnce([&] { rtf::read(input.rtf, document); });
+            },
+            [&] {
+                QTextDocument document;
+                return bench::timeOnce([&] { FloorBuilder(input.shape, document).build(); });
+            });
+        bench::report(state, result, "read", "floor");
+    }
+    state.counters["input_MB"] = double(input.rtf.size()) / 1e6;
 }
 
-void BM_BuildFloor(benchmark::State& state)
+void BM_WriteVsToHtml(benchmark::State& state)
 {
-    const Content& content = fixture().content;
+    Fixture& input = fixture(int(state.range(0)));
     for (auto _ : state) {
-        QTextDocument document;
-        build(content, document);
-        benchmark::DoNotOptimize(document.characterCount());
+        const bench::Comparison result = bench::alternate(
+            kPairs,
+            [&] { return bench::timeOnce([&] { benchmark::DoNotOptimize(rtf::write(input.read).size()); }); },
+            [&] { return bench::timeOnce([&] { benchmark::DoNotOptimize(input.read.toHtml().size()); }); });
+        bench::report(state, result, "write", "toHtml");
     }
 }
 
 void BM_SetHtml(benchmark::State& state)
 {
-    const QString& html = fixture().html;
+    const QString& html = fixture(int(state.range(0))).html;
     for (auto _ : state) {
         QTextDocument document;
         document.setHtml(html);
@@ -176,24 +325,10 @@ void BM_SetHtml(benchmark::State& state)
     state.counters["input_MB"] = double(html.toUtf8().size()) / 1e6;
 }
 
-void BM_WriteRtf(benchmark::State& state)
-{
-    const QTextDocument& document = fixture().document;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rtf::write(document).size());
-}
-
-void BM_ToHtml(benchmark::State& state)
-{
-    const QTextDocument& document = fixture().document;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(document.toHtml().size());
-}
-
 // Heap in use at the peak of reading, against what the finished document keeps.
 void BM_ReadPeakMemory(benchmark::State& state)
 {
-    const QByteArray& bytes = fixture().rtf;
+    const QByteArray& bytes = fixture(int(state.range(0))).rtf;
     double peak = 0;
     double kept = 0;
     for (auto _ : state) {
@@ -210,12 +345,12 @@ void BM_ReadPeakMemory(benchmark::State& state)
     state.counters["peak_per_document"] = kept > 0 ? peak / kept : 0;
 }
 
-BENCHMARK(BM_BuildFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadRtf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SetHtml)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ToHtml)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+constexpr int kSmall = bench::kLargeParagraphs / 10;
+
+BENCHMARK(BM_ReadVsFloor)->Arg(kSmall)->Arg(bench::kLargeParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteVsToHtml)->Arg(kSmall)->Arg(bench::kLargeParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SetHtml)->Arg(bench::kLargeParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadPeakMemory)->Arg(bench::kLargeParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -227,8 +362,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::fprintf(stderr, "document: %d paragraphs, RTF %.1f MB, HTML %.1f MB\n", kParagraphs,
-                 double(fixture().rtf.size()) / 1e6, double(fixture().html.toUtf8().size()) / 1e6);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
