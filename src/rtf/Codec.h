@@ -33,8 +33,13 @@ QByteArray writePlainText(const QTextDocument& document);
 // The whole document as RTF.
 QByteArray write(const QTextDocument& document);
 
-// The cursor's selection as a complete RTF document (empty selection: an empty document).
+// The cursor's selection as a complete RTF document (empty selection: an empty document),
+// written straight from the document: what a copy of the selection would hold.
 QByteArray writeSelection(const QTextCursor& cursor);
+
+// The document's text from `start` to `end`, as writeSelection writes a selection of it.
+// A range that cuts into a table takes the whole table, as a selection does.
+QByteArray writeRange(const QTextDocument& document, int start, int end);
 
 // The format text typed at the cursor takes, without what only marks kept bytes or text
 // shown from them (Preserved.h): typing next to a note's mark or a field's result makes

@@ -39,9 +39,109 @@ void DocumentWriter::writeFrame(const QTextFrame* frame, int depth, const char* 
     }
 }
 
+void DocumentWriter::limitTo(int start, int end)
+{
+    Piece piece;
+    piece.start = start;
+    piece.end = end;
+    piece.container = document_.frameAt(start);
+    piece.first = document_.findBlock(start);
+    piece.last = document_.findBlock(end);
+    piece.detachedFirst = start != 0;
+    piece_ = std::move(piece);
+}
+
+void DocumentWriter::writePiece()
+{
+    Piece& piece = *piece_;
+    const bool inCell = piece.container != document_.rootFrame();
+    if (piece.detachedFirst && piece.first.textList()) {
+        piece.writingLead = true;
+        writeBlock(piece.first, 0, "par");
+        piece.writingLead = false;
+        piece.detachedFirst = false;
+    }
+    for (QTextBlock block = piece.first; block.isValid();) {
+        const QTextFrame* frame = inCell ? piece.container : document_.frameAt(block.position());
+        if (frame != piece.container) {
+            // A table the range holds whole; the block after it comes next.
+            while (frame->parentFrame() != piece.container)
+                frame = frame->parentFrame();
+            if (const auto* table = qobject_cast<const QTextTable*>(frame))
+                writeTable(table, 1, kDefaultTextWidthTwips);
+            block = document_.findBlock(frame->lastPosition() + 1);
+            continue;
+        }
+        const bool last = block == piece.last;
+        writeBlock(block, 0, last ? nullptr : "par");
+        if (last)
+            break;
+        block = block.next();
+    }
+}
+
+bool DocumentWriter::isDetached(const QTextBlock& block) const
+{
+    return piece_ && (piece_->writingLead || (piece_->detachedFirst && block == piece_->first));
+}
+
+QTextBlockFormat DocumentWriter::paragraphFormatOf(const QTextBlock& block) const
+{
+    return isDetached(block) ? QTextBlockFormat() : block.blockFormat();
+}
+
+const QTextList* DocumentWriter::listOf(const QTextBlock& block) const
+{
+    return isDetached(block) ? nullptr : block.textList();
+}
+
+QTextBlock DocumentWriter::numberedAs(const QTextBlock& block, const QTextList* list)
+{
+    if (!piece_)
+        return block;
+    const int number = ++piece_->items[list];
+    return list->item(number - 1);
+}
+
+QString DocumentWriter::textOf(const QTextFragment& fragment) const
+{
+    if (!piece_)
+        return fragment.text();
+    if (piece_->writingLead)
+        return {};
+    const int from = qMax(fragment.position(), piece_->start);
+    const int to = qMin(fragment.position() + fragment.length(), piece_->end);
+    if (to <= from)
+        return {};
+    if (from == fragment.position() && to - from == fragment.length())
+        return fragment.text();
+    return fragment.text().sliced(from - fragment.position(), to - from);
+}
+
+bool isPieceWritable(const QTextDocument& document, int start, int end)
+{
+    const QTextFrame* frame = document.frameAt(start);
+    if (document.frameAt(end) != frame)
+        return false;
+    const auto* table = qobject_cast<const QTextTable*>(frame);
+    if (table && table->cellAt(start) != table->cellAt(end))
+        return false;
+    if (!table && frame != document.rootFrame())
+        return false;
+    for (const QTextFrame* child : frame->childFrames()) {
+        const int first = child->firstPosition() - 1; // the character that opens it
+        const int last = child->lastPosition();
+        if (last < start || first >= end)
+            continue;
+        if (table || !qobject_cast<const QTextTable*>(child) || first < start || last >= end)
+            return false;
+    }
+    return true;
+}
+
 void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
 {
-    const QTextBlockFormat format = block.blockFormat();
+    const QTextBlockFormat format = paragraphFormatOf(block);
     // \plain first: some readers take a \plain after \intbl or \ls as the end of the
     // table or list.
     out_->word("plain");
@@ -63,7 +163,7 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
     if (format.layoutDirection() == Qt::RightToLeft)
         out_->word("rtlpar");
 
-    const QTextList* list = block.textList();
+    const QTextList* list = listOf(block);
     const double indentWidth = document_.indentWidth();
     double left = format.leftMargin() + format.indent() * indentWidth;
     if (list)
@@ -140,7 +240,7 @@ void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* 
             end = "sect";
     }
     writeParagraphFormat(block, depth);
-    if (const QTextList* list = block.textList())
+    if (const QTextList* list = listOf(block))
         writeListText(block, list);
     writeRuns(block);
     if (end) {
@@ -148,7 +248,7 @@ void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* 
         // the paragraph shows and what typing there takes. Elsewhere typing takes the
         // format of the text before it, and marks of one paragraph state cost readers
         // nothing.
-        if (block.length() == 1)
+        if (block.length() == 1 && !isDetached(block))
             out_->words(characterProperties(block.charFormat(), block.charFormatIndex()));
         out_->word(end);
     }
@@ -161,9 +261,25 @@ QByteArray write(const QTextDocument& document)
     return writer::DocumentWriter(document, document, true).run();
 }
 
+QByteArray writeRange(const QTextDocument& document, int start, int end)
+{
+    // A cursor widens a range that cuts into a table to the whole table, as a selection does.
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.setPosition(qBound(0, start, document.characterCount() - 1));
+    cursor.setPosition(qBound(0, end, document.characterCount() - 1), QTextCursor::KeepAnchor);
+    return writeSelection(cursor);
+}
+
 QByteArray writeSelection(const QTextCursor& cursor)
 {
     const QTextDocument* source = cursor.document();
+    if (source && cursor.hasSelection() && !cursor.hasComplexSelection()
+        && writer::isPieceWritable(*source, cursor.selectionStart(), cursor.selectionEnd())) {
+        writer::DocumentWriter writer(*source, *source, false);
+        writer.limitTo(cursor.selectionStart(), cursor.selectionEnd());
+        return writer.run();
+    }
+    // Cells picked out of a table, and an empty selection: written from a copy.
     QTextDocument selection;
     if (source) {
         selection.setDefaultFont(source->defaultFont());

@@ -11,11 +11,13 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 
+#include <optional>
 #include <vector>
 
 namespace quillstow::rtf::writer {
@@ -103,17 +105,25 @@ public:
         defaultHalfPoints_ = font.pointSizeF() > 0 ? halfPoints(font.pointSizeF()) : kDefaultFontHalfPoints;
     }
 
+    // Writes only the text from `start` to `end`, as a copy of that selection would hold
+    // it, straight from the document. The range lies in one frame and holds only whole
+    // tables (see isPieceWritable).
+    void limitTo(int start, int end);
+
     QByteArray run()
     {
         // The body first: it fills the font, colour and list tables the header lists.
         QByteArray body;
-        body.reserve(document_.characterCount() * 2 + 1024);
+        body.reserve((piece_ ? piece_->end - piece_->start : document_.characterCount()) * 2 + 1024);
         {
             WriterStream stream(body);
             out_ = &stream;
             // A document's last paragraph ends with its mark, as every other one does, so
             // an empty last paragraph stays; a selection's last one continues where it is pasted.
-            writeFrame(document_.rootFrame(), 0, wholeDocument_ ? "par" : nullptr, kDefaultTextWidthTwips);
+            if (piece_)
+                writePiece();
+            else
+                writeFrame(document_.rootFrame(), 0, wholeDocument_ ? "par" : nullptr, kDefaultTextWidthTwips);
             out_ = nullptr;
         }
         QByteArray result;
@@ -129,6 +139,30 @@ public:
     }
 
 private:
+    // A piece cut out of a document: what a copy of it holds. Its first paragraph, unless
+    // it starts the document, comes without paragraph properties: pasted, it joins the
+    // paragraph it lands in. One that starts inside a list item comes after an empty
+    // paragraph, so that the item stays an item without making a list of the paragraph
+    // it is pasted into. List items are numbered from the piece's first item.
+    struct Piece {
+        int start = 0;
+        int end = 0;
+        const QTextFrame* container = nullptr;
+        QTextBlock first;
+        QTextBlock last;
+        bool detachedFirst = false;
+        bool writingLead = false; // the empty paragraph before a list item
+        QHash<const QTextList*, int> items;
+    };
+
+    void writePiece();
+    bool isDetached(const QTextBlock& block) const;
+    QTextBlockFormat paragraphFormatOf(const QTextBlock& block) const;
+    const QTextList* listOf(const QTextBlock& block) const;
+    // The block whose list number this block shows.
+    QTextBlock numberedAs(const QTextBlock& block, const QTextList* list);
+    QString textOf(const QTextFragment& fragment) const;
+
     void writeHeader();
     void writePageSetup();
     void writeListTable();
@@ -155,7 +189,12 @@ private:
     WriterStream* out_ = nullptr;
     // Control words of each character format the document uses, by format index.
     QHash<int, QByteArray> characterCache_;
+    std::optional<Piece> piece_;
 };
+
+// True when writing the range straight from the document gives what a copy of it holds:
+// the range lies in the document's top level with whole tables only, or inside one cell.
+bool isPieceWritable(const QTextDocument& document, int start, int end);
 
 int listLevel(const QTextListFormat& format);
 

@@ -87,14 +87,15 @@ void DocumentWriter::writeHeader()
         writeListTable();
 
     // What the file held before its text and the writer does not make: the style sheet,
-    // document and first section formatting, headers and footers, ... (Preserved.h).
-    const QByteArray kept = root.property(preserved::kDocumentGroups).toByteArray();
+    // document and first section formatting, headers and footers, ... (Preserved.h). A
+    // selection is not the document: these and the title stay behind.
+    const QByteArray kept = wholeDocument_ ? root.property(preserved::kDocumentGroups).toByteArray() : QByteArray();
     if (!kept.isEmpty()) {
         out_->raw(kept);
         out_->newline();
     }
 
-    const QString title = document_.metaInformation(QTextDocument::DocumentTitle);
+    const QString title = wholeDocument_ ? document_.metaInformation(QTextDocument::DocumentTitle) : QString();
     if (!title.isEmpty() && !kept.contains("{\\info")) {
         out_->open();
         out_->word("info");

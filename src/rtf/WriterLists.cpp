@@ -135,13 +135,14 @@ void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* lis
         out_->text(QStringView(&bullet, 1));
     } else {
         const QTextListFormat format = list->format();
+        const QTextBlock numbered = numberedAs(block, list);
         if (format.hasProperty(kListStart)) {
             // Qt counts from 1; the list's own first number says where it really starts.
-            const int number = list->itemNumber(block) + format.intProperty(kListStart);
+            const int number = list->itemNumber(numbered) + format.intProperty(kListStart);
             const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : u"."_qs;
             out_->text(QString(format.numberPrefix() + listNumberText(number, style) + suffix));
         } else {
-            out_->text(list->itemText(block));
+            out_->text(list->itemText(numbered));
         }
     }
     out_->word("tab");

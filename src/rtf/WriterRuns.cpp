@@ -28,6 +28,9 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
             continue;
+        const QString text = textOf(fragment);
+        if (text.isEmpty())
+            continue;
         const QTextCharFormat format = fragment.charFormat();
         if (format.hasProperty(preserved::kShownOnly) && format.boolProperty(preserved::kShownOnly))
             continue; // the kept group it comes from holds it
@@ -66,19 +69,18 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
             && writeKept(format, fragment.charFormatIndex(), fragment.text()))
             continue;
         if (format.isImageFormat()) {
-            const QString text = fragment.text();
             for (qsizetype i = 0; i < text.size(); ++i)
                 writeImage(format.toImageFormat());
             continue;
         }
         const QByteArray& properties = characterProperties(format, fragment.charFormatIndex());
         if (properties.isEmpty()) {
-            out_->text(fragment.text());
+            out_->text(text);
             continue;
         }
         out_->open();
         out_->words(properties);
-        out_->text(fragment.text());
+        out_->text(text);
         out_->close();
     }
     if (linkOpen) {
