@@ -41,8 +41,8 @@ void forwardToPane(QMdiSubWindow* pane, const char* slot, QKeySequence::Standard
 
 void copySelection(const platform::RichTextBox& box)
 {
-    QGuiApplication::clipboard()->setMimeData(
-        platform::makeRichTextMimeData(box.SelRTF(), box.SelText()));
+    // The flavours are made when a paste asks for them, from the selection as it is now.
+    QGuiApplication::clipboard()->setMimeData(box.offerSelection());
 }
 
 } // namespace

@@ -3,11 +3,18 @@
 #include "platform/Twips.h"
 #include "rtf/Codec.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <limits>
 #include <optional>
 
 namespace quillstow::platform {
@@ -96,7 +103,108 @@ QString plainSelection(const QTextCursor& cursor)
     return text;
 }
 
+// Keys that change the text wherever they are pressed; undo and redo are not among them,
+// as they may change it anywhere.
+bool editsAtCursor(const QKeyEvent& event)
+{
+    if (!event.text().isEmpty() && event.text().front().isPrint())
+        return true;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        break;
+    }
+    for (const QKeySequence::StandardKey key :
+         {QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+          QKeySequence::InsertLineSeparator}) {
+        if (event.matches(key))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// A selection on the clipboard or in a drag, as Rich Text Format and as plain text. Each
+// flavour is written from the document when it is first asked for, so that selecting and
+// copying cost nothing however long the selection is; once both are written, the document
+// is no longer needed. The cursor follows edits elsewhere in the document.
+class SelectionMimeData final : public QMimeData {
+public:
+    explicit SelectionMimeData(const QTextCursor& selection) : selection_(selection) {}
+
+    QStringList formats() const override
+    {
+        QStringList formats(std::begin(kRtfMimeTypes), std::end(kRtfMimeTypes));
+        formats.append(QStringLiteral("text/plain"));
+        return formats;
+    }
+
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+    // True while some flavour still reads text from `from` to `to` (ends included: text
+    // typed at either end of the selection would otherwise join it).
+    bool reads(int from, int to) const
+    {
+        return !selection_.isNull() && from <= selection_.selectionEnd() && to >= selection_.selectionStart();
+    }
+
+    // Writes every flavour now, before the text it reads changes.
+    void keep() const
+    {
+        rtf();
+        text();
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        Q_UNUSED(type)
+        if (mimeType == u"text/plain")
+            return text();
+        for (const QString& rtfType : kRtfMimeTypes) {
+            if (mimeType == rtfType)
+                return rtf();
+        }
+        return {};
+    }
+
+private:
+    const QByteArray& rtf() const
+    {
+        if (!rtf_) {
+            rtf_ = selection_.isNull() ? QByteArray() : rtf::writeSelection(selection_);
+            release();
+        }
+        return *rtf_;
+    }
+
+    const QString& text() const
+    {
+        if (!text_) {
+            text_ = selection_.isNull() ? QString() : plainSelection(selection_);
+            release();
+        }
+        return *text_;
+    }
+
+    void release() const
+    {
+        if (rtf_ && text_)
+            selection_ = QTextCursor();
+    }
+
+    mutable QTextCursor selection_;
+    mutable std::optional<QByteArray> rtf_;
+    mutable std::optional<QString> text_;
+};
 
 RichTextBox::RichTextBox(QWidget* parent)
     : QTextEdit(parent)
@@ -114,7 +222,108 @@ RichTextBox::RichTextBox(QWidget* parent)
     });
 }
 
-RichTextBox::~RichTextBox() = default;
+RichTextBox::~RichTextBox()
+{
+    // What was copied from this document stays on the clipboard after the window closes.
+    keepAllOffered();
+}
+
+QMimeData* RichTextBox::offerSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (m_inMouseMove) // a drag, which may move the selected text away
+        keepOffered(cursor.selectionStart(), cursor.selectionEnd());
+    auto* data = new SelectionMimeData(cursor);
+    std::erase_if(m_offered, [](const QPointer<SelectionMimeData>& offered) { return offered.isNull(); });
+    m_offered.emplace_back(data);
+    return data;
+}
+
+void RichTextBox::keepOffered(int from, int to) const
+{
+    for (const QPointer<SelectionMimeData>& offered : m_offered) {
+        if (offered && offered->reads(from, to))
+            offered->keep();
+    }
+}
+
+void RichTextBox::keepAllOffered() const
+{
+    keepOffered(0, std::numeric_limits<int>::max());
+}
+
+void RichTextBox::keepOfferedAroundCursor() const
+{
+    const QTextCursor cursor = textCursor();
+    QTextBlock first = document()->findBlock(cursor.selectionStart());
+    QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    if (first.previous().isValid())
+        first = first.previous();
+    if (last.next().isValid())
+        last = last.next();
+    keepOffered(first.position(), last.position() + last.length());
+}
+
+void RichTextBox::cutSelection()
+{
+    if (!textCursor().hasSelection())
+        return;
+    QGuiApplication::clipboard()->setMimeData(offerSelection());
+    setSelText(QString());
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Cut) {
+        cutSelection();
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::Undo || event == QKeySequence::Redo)
+        keepAllOffered();
+    else if (editsAtCursor(*event))
+        keepOfferedAroundCursor();
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichTextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() || event->replacementLength() != 0)
+        keepOfferedAroundCursor();
+    QTextEdit::inputMethodEvent(event);
+}
+
+void RichTextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    m_inMouseMove = true;
+    QTextEdit::mouseMoveEvent(event);
+    m_inMouseMove = false;
+}
+
+void RichTextBox::dropEvent(QDropEvent* event)
+{
+    // A drop inside the box removes the dragged text before it reads the drag's data.
+    keepAllOffered();
+    QTextEdit::dropEvent(event);
+}
+
+void RichTextBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's editing commands go through the box, which keeps what was offered.
+    const auto reroute = [menu, this](const char* name, auto command) {
+        if (auto* action = menu->findChild<QAction*>(QLatin1String(name))) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, command);
+        }
+    };
+    reroute("edit-undo", [this] { keepAllOffered(); undo(); });
+    reroute("edit-redo", [this] { keepAllOffered(); redo(); });
+    reroute("edit-cut", [this] { cutSelection(); });
+    reroute("edit-delete", [this] { setSelText(QString()); });
+    menu->popup(event->globalPos());
+}
 
 void RichTextBox::noteCursorMove()
 {
@@ -171,6 +380,12 @@ Tristate RichTextBox::selectionHas(bool (*test)(const QTextCharFormat&)) const
 
 void RichTextBox::mergeSelection(const QTextCharFormat& format)
 {
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    if (cursor.hasSelection())
+        keepOffered(cursor.selectionStart(), cursor.selectionEnd());
+    else // an empty paragraph takes the format itself
+        keepOffered(block.position(), block.position() + block.length());
     // Applies to the selection, or to what is typed next at the insertion point.
     mergeCurrentCharFormat(format);
 }
@@ -245,6 +460,8 @@ void RichTextBox::setSelAlignment(Alignment value)
     QTextBlockFormat format;
     format.setAlignment(toQt(value));
     QTextCursor cursor = textCursor();
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    keepOffered(document()->findBlock(cursor.selectionStart()).position(), last.position() + last.length());
     cursor.mergeBlockFormat(format);
 }
 
@@ -256,6 +473,7 @@ QByteArray RichTextBox::SelRTF() const
 void RichTextBox::setSelRTF(const QByteArray& bytes)
 {
     QTextCursor cursor = textCursor();
+    keepOffered(cursor.selectionStart(), cursor.selectionEnd());
     rtf::insert(bytes, cursor);
     setTextCursor(cursor);
 }
@@ -268,6 +486,7 @@ QString RichTextBox::SelText() const
 void RichTextBox::setSelText(const QString& text)
 {
     QTextCursor cursor = textCursor();
+    keepOffered(cursor.selectionStart(), cursor.selectionEnd());
     cursor.insertText(text);
     setTextCursor(cursor);
 }
@@ -322,12 +541,19 @@ void RichTextBox::applyWrapWidth()
 
 QMimeData* RichTextBox::createMimeDataFromSelection() const
 {
-    return makeRichTextMimeData(SelRTF(), SelText());
+    return offerSelection();
 }
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasText() || !richTextFromMimeData(*source).isEmpty();
+    // Asked on every move of a drag: the offered flavours are not made for it.
+    if (source->hasText())
+        return true;
+    for (const QString& type : kRtfMimeTypes) {
+        if (source->hasFormat(type))
+            return true;
+    }
+    return !richTextFromMimeData(*source).isEmpty();
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData* source)

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTextEdit>
+
+#include <vector>
 
 class QPrinter;
 
 namespace quillstow::platform {
+
+class SelectionMimeData;
 
 // A format read over a whole selection: every character has it, none has it, or some do.
 enum class Tristate { False, True, Mixed };
@@ -48,6 +53,11 @@ public:
     // Replaces the selection; bytes that are not Rich Text Format go in as plain text.
     void setSelRTF(const QByteArray& bytes);
 
+    // The selection's clipboard flavours, made only when another program or a paste asks
+    // for them; until then they read the selection from the document. The box writes them
+    // out before any edit of its own that touches that text, and before its document goes.
+    QMimeData* offerSelection() const;
+
     // Line breaks as "\n"; writing "" deletes the selection.
     QString SelText() const;
     void setSelText(const QString& text);
@@ -85,8 +95,21 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    // The ways the user edits the text, each of which first keeps what was offered.
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Before the text from `from` to `to` changes: writes out the offered flavours that
+    // still read any of it.
+    void keepOffered(int from, int to) const;
+    void keepAllOffered() const;
+    // Before an edit at the cursor, which may reach into the paragraphs on either side.
+    void keepOfferedAroundCursor() const;
+    void cutSelection();
     void noteCursorMove();
     void applyWrapWidth();
     // Keeps the layout of long documents finite.
@@ -101,6 +124,10 @@ private:
     float m_rightMargin = 0;
     // One SelChange for a whole load, not one for every edit the reader makes.
     bool m_loading = false;
+    // What this box has offered to the clipboard or a drag and may still be read.
+    mutable std::vector<QPointer<SelectionMimeData>> m_offered;
+    // A selection offered while the mouse moves is a drag, which may move the text away.
+    bool m_inMouseMove = false;
 };
 
 // The clipboard flavours of a piece of rich text.

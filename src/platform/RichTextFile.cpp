@@ -260,6 +260,7 @@ FileResult RichTextBox::LoadFile(const QString& path)
     loaded->setLayoutEnabled(false);
     chooseWrapFor(*loaded);
     const QPointer<QTextDocument> previous = document();
+    keepAllOffered(); // what was copied from the old content stays on the clipboard
     setDocument(loaded.release());
     if (previous && previous->parent() == this)
         delete previous;

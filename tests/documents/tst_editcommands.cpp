@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 
@@ -28,6 +32,9 @@ private Q_SLOTS:
     void pasteOfForeignText_data();
     void pasteOfForeignText();
     void keyboardCopyUsesTheSameFlavours();
+    void copyIsWrittenWhenPasted();
+    void copiedTextOutlivesItsSource_data();
+    void copiedTextOutlivesItsSource();
     void browserPaneGetsTheCommands();
     void noChildLeavesClipboard();
 
@@ -140,6 +147,110 @@ void TestEditCommands::keyboardCopyUsesTheSameFlavours()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(data->text(), u"keys"_qs);
     QVERIFY(data->data(u"application/rtf"_qs).contains("keys"));
+}
+
+void TestEditCommands::copyIsWrittenWhenPasted()
+{
+    frmDocument* document = documentWith(u"one two three"_qs);
+    select(*document, 4, 7);
+    m_commands->editCopy();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->formats(), QStringList({u"text/rtf"_qs, u"application/rtf"_qs, u"text/plain"_qs}));
+    // Changed behind the box's back, the text on the clipboard changes with it: nothing was
+    // written at the copy. Text put before the copied words moves them, not the copy.
+    QTextCursor behind(document->rtfText().document());
+    behind.insertText(u"zero "_qs);
+    behind.setPosition(10);
+    behind.setPosition(11, QTextCursor::KeepAnchor);
+    behind.insertText(u"W"_qs);
+    QCOMPARE(data->text(), u"tWo"_qs);
+    QVERIFY(data->data(u"text/rtf"_qs).contains("tWo"));
+}
+
+void TestEditCommands::copiedTextOutlivesItsSource_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("typed over") << u"type"_qs;
+    QTest::newRow("typed just after") << u"type after"_qs;
+    QTest::newRow("deleted with Backspace") << u"backspace"_qs;
+    QTest::newRow("cut") << u"cut"_qs;
+    QTest::newRow("made italic") << u"italic"_qs;
+    QTest::newRow("cut from its menu") << u"menu cut"_qs;
+    QTest::newRow("deleted from its menu") << u"menu delete"_qs;
+    QTest::newRow("pasted over") << u"paste"_qs;
+    QTest::newRow("undone") << u"undo"_qs;
+    QTest::newRow("replaced by a file") << u"open"_qs;
+    QTest::newRow("window closed") << u"close"_qs;
+}
+
+// Copied, then changed through the box or gone: a paste elsewhere still gives what was
+// copied, with its format.
+void TestEditCommands::copiedTextOutlivesItsSource()
+{
+    QFETCH(QString, edit);
+    frmDocument* source = documentWith(u"plain strong plain"_qs);
+    select(*source, 6, 12);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    source->rtfText().textCursor().mergeCharFormat(bold);
+    if (edit == u"cut")
+        m_commands->editCut();
+    else if (edit == u"menu cut")
+        QGuiApplication::clipboard()->clear();
+    else
+        m_commands->editCopy();
+    quillstow::platform::RichTextBox& box = source->rtfText();
+    QTemporaryDir folder;
+    if (edit == u"type") {
+        QTest::keyClicks(&box, u"xyz"_qs);
+    } else if (edit == u"type after") {
+        select(*source, 12, 12);
+        QTest::keyClicks(&box, u"ly"_qs);
+    } else if (edit == u"backspace") {
+        QTest::keyClick(&box, Qt::Key_Backspace);
+    } else if (edit == u"italic") {
+        box.setSelItalic(Tristate::True);
+    } else if (edit.startsWith(u"menu")) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), box.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box.viewport(), &event);
+        QMenu* menu = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QMenu*>(widget); candidate && candidate->isVisible())
+                menu = candidate;
+        QVERIFY(menu);
+        const QString name = edit == u"menu cut" ? u"edit-cut"_qs : u"edit-delete"_qs;
+        auto* action = menu->findChild<QAction*>(name);
+        QVERIFY(action);
+        action->trigger();
+        menu->close();
+        QCOMPARE(box.toPlainText(), u"plain  plain"_qs);
+    } else if (edit == u"paste") {
+        m_commands->editPaste();
+        select(*source, 6, 18);
+        m_commands->editPaste();
+    } else if (edit == u"undo") { // takes the bold away again
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box.SelBold(), Tristate::False);
+    } else if (edit == u"open") {
+        QFile file(folder.filePath(u"other.rtf"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\rtf1 other words}");
+        file.close();
+        QVERIFY(box.LoadFile(file.fileName()).ok());
+    } else if (edit == u"close") {
+        const QPointer<quillstow::platform::RichTextBox> closing(&box);
+        source->approveClose();
+        m_area->subWindowList().constFirst()->close();
+        QTRY_VERIFY(closing.isNull());
+    }
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), u"strong"_qs);
+    frmDocument* target = documentWith(u"<>"_qs);
+    select(*target, 1, 1);
+    m_commands->editPaste();
+    QCOMPARE(target->rtfText().toPlainText(), u"<strong>"_qs);
+    select(*target, 1, 7);
+    QCOMPARE(target->rtfText().SelBold(), Tristate::True);
+    QCOMPARE(target->rtfText().SelItalic(), Tristate::False);
 }
 
 void TestEditCommands::browserPaneGetsTheCommands()
