@@ -16,7 +16,8 @@ using namespace quillstow;
 
 namespace {
 
-// The selection copied into a document of its own, then written whole.
+// The selection copied into a document of its own, then written as a selection of all of
+// it (a whole document would end with a paragraph mark, a selection does not).
 QByteArray writtenFromCopy(const QTextCursor& cursor)
 {
     const QTextDocument& source = *cursor.document();
@@ -24,8 +25,10 @@ QByteArray writtenFromCopy(const QTextCursor& cursor)
     copy.setDefaultFont(source.defaultFont());
     copy.setIndentWidth(source.indentWidth());
     copy.setDefaultTextOption(source.defaultTextOption());
-    QTextCursor(&copy).insertFragment(cursor.selection());
-    return rtf::write(copy);
+    QTextCursor all(&copy);
+    all.insertFragment(cursor.selection());
+    all.select(QTextCursor::Document);
+    return rtf::writeSelection(all);
 }
 
 // Paragraphs of several alignments and runs, a numbered and a bulleted list, a table, and
