@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QDir>
 #include <QTest>
+#include <QTextEdit>
 
 using quillstow::app::frmMain;
 using quillstow::browser::frmBrowser;
@@ -50,7 +52,31 @@ private Q_SLOTS:
     void startOpensTwoPanesAndViewWebBrowserMore();
     void paneCaptionNamesItsWindow();
     void cascadedPanesKeepAUsableSize();
+    void documentsAndNewWindowsAskedForInAPane();
 };
+
+void tst_BrowserPanesMain::documentsAndNewWindowsAskedForInAPane()
+{
+    frmMain window(quillstow::testing::testServices());
+    window.show();
+    frmBrowser* pane = panes(window).first();
+
+    // An RTF file the pane hands on opens in a document window of its own, titled with its
+    // path and showing its text, as File > Open shows it.
+    const QString letter = QDir::cleanPath(QFINDTESTDATA("fixtures/folder/letter.rtf"));
+    Q_EMIT pane->browser()->OpenDocument(letter);
+    QTRY_VERIFY(window.findChild<QTextEdit*>() != nullptr);
+    QMdiSubWindow* active = window.mdiArea()->activeSubWindow();
+    QCOMPARE(active->windowTitle(), letter);
+    QCOMPARE(active->findChild<QTextEdit*>()->toPlainText(), QStringLiteral("A letter in a folder."));
+
+    // A link for a new window opens one more pane on its address.
+    Q_EMIT pane->browser()->NewWindow(QStringLiteral("http://127.0.0.1:9/next"));
+    QTRY_COMPARE(panes(window).size(), 3);
+    QCOMPARE(panes(window).last()->StartingAddress(), QStringLiteral("http://127.0.0.1:9/next"));
+    QCOMPARE(qobject_cast<FakeWebBrowser*>(panes(window).last()->browser())->requests,
+             QStringList{QStringLiteral("Navigate http://127.0.0.1:9/next")});
+}
 
 void tst_BrowserPanesMain::cascadedPanesKeepAUsableSize()
 {

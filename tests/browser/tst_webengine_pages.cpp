@@ -2,12 +2,14 @@
 // own pictures, page dialogs that wait without blocking the program, downloads, PDF and
 // Rich Text Format files. Every check reads the page itself, or the pane's bar and notice.
 #include "EngineHarness.h"
+#include "browser/frmBrowser.h"
 #include "platform/web/EngineBrowser.h"
 #include "platform/web/EnginePage.h"
 #include "platform/web/PageBar.h"
 #include "platform/web/RenderMemoryWatch.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -126,6 +128,8 @@ private Q_SLOTS:
     void noticesStayOutOfHistory();
     void refreshAfterALoadThatDiedAsksAgain();
     void aPageTakingTooMuchMemoryIsStopped();
+    void newWindowLinksFollowTheUsersClick();
+    void paneListsOnlyAddressesShown();
 
 private:
     QString m_downloads;
@@ -534,6 +538,64 @@ void tst_WebEnginePages::aPageTakingTooMuchMemoryIsStopped()
     QVERIFY2(noticeText(browser).contains(u"memory"), qPrintable(noticeText(browser)));
     QVERIFY(peak > 0 && peak < 4 * kLimit);
     QCOMPARE(browser->LocationURL(), server.address("/greedy"));
+}
+
+void tst_WebEnginePages::newWindowLinksFollowTheUsersClick()
+{
+    LocalServer server;
+    server.serve("/opener", "text/html",
+                 "<html><head><title>opener</title></head><body style=\"margin:0\">"
+                 "<a id=\"new\" target=\"_blank\" href=\"/next\" style=\"display:block;width:200px;height:100px\">new</a>"
+                 "<script>window.open('/unasked');</script></body></html>");
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    QSignalSpy windows(browser, &WebBrowser::NewWindow);
+    browser->Navigate(server.address("/opener"));
+    QVERIFY(loaded(browser, completions, 1));
+    // The script's own window.open, with no click of the user's, opened nothing.
+    QTest::qWait(300);
+    QCOMPARE(windows.count(), 0);
+
+    // A click of the mouse on the link.
+    QWidget* input = browser->engineView()->focusProxy();
+    QVERIFY(input);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+    QVERIFY(waitUntil([&] { return windows.count() == 1; }));
+    QCOMPARE(windows.at(0).at(0).toString(), server.address("/next"));
+    QCOMPARE(server.requestsFor("/unasked"), 0);
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("opener"));
+}
+
+void tst_WebEnginePages::paneListsOnlyAddressesShown()
+{
+    using quillstow::browser::frmBrowser;
+    const QString page = fixtureFolder() + QStringLiteral("/page.html");
+    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&quillstow::platform::web::makeWebEngineBrowser));
+    pane.setStartingAddress(page);
+    pane.show();
+    auto* browser = static_cast<EngineBrowser*>(pane.browser());
+    auto* box = pane.findChild<QComboBox*>(QStringLiteral("cboAddress"));
+    auto* timer = pane.findChild<QTimer*>(QStringLiteral("timTimer"));
+    QVERIFY(waitUntil([&] { return box->count() == 2 && !timer->isActive(); }));
+    const QStringList list{url(page), page};
+
+    for (const QString& typed : {QStringLiteral("mailto:someone@example.org"), QStringLiteral("ssh://host"),
+                                 QStringLiteral("javascript:document.title='ran'")}) {
+        box->setEditText(typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return !timer->isActive(); }));
+        QCOMPARE(pane.windowTitle(), QStringLiteral("Address not opened here"));
+        QVERIFY2(noticeText(browser).contains(typed), qPrintable(noticeText(browser)));
+        // The box keeps the address to mend; the list holds only places reached.
+        QCOMPARE(box->currentText(), typed);
+        QStringList entries;
+        for (int i = 0; i < box->count(); ++i)
+            entries << box->itemText(i);
+        QCOMPARE(entries, list);
+    }
+    // Nothing ran in the page.
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Fixture page"));
 }
 
 int main(int argc, char* argv[])
