@@ -110,6 +110,7 @@ constexpr Entry kUnsorted[]{
     flag("nestrow", Word::Nestrow), value("lin", Word::Lin), value("rin", Word::Rin),
     value("outlinelevel", Word::Outlinelevel),
 
+    value("shading", Word::Shading), value("cfpat", Word::Cfpat),
     dest("shptxt", Word::Shptxt), dest("dptxbxtext", Word::Dptxbxtext),
     value("shpleft", Word::Shpleft), value("shpright", Word::Shpright), value("shptop", Word::Shptop),
     value("shpbottom", Word::Shpbottom),

@@ -42,7 +42,7 @@ enum class Word : std::uint16_t {
     Par, Pard, Line, Page, Sect, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tx, Tb,
     Tqr, Tqc, Tqdec, Pagebb, Ls, Ilvl, Intbl, Itap, Cell, Row, Trowd, Cellx, Nestcell,
     Nestrow, Lin, Rin, Outlinelevel,
-    Shptxt, Dptxbxtext, Shpleft, Shpright, Shptop, Shpbottom,
+    Shading, Cfpat, Shptxt, Dptxbxtext, Shpleft, Shpright, Shptop, Shpbottom,
     Upr, Ud, Rtlpar, Ltrpar, Cbpat, Tldot, Tlhyph, Tlul, Tlth, Tleq,
     // table rows and cells
     Clmgf, Clmrg, Clvmgf, Clvmrg, Clbrdrt, Clbrdrl, Clbrdrb, Clbrdrr, Trbrdrt, Trbrdrl,

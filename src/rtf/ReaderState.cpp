@@ -133,6 +133,8 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Rtlpar: state.rightToLeft = true; return true;
     case Word::Ltrpar: state.rightToLeft = false; return true;
     case Word::Cbpat: state.shading = param; return true;
+    case Word::Shading: state.shadingShare = std::clamp(param, 0, 10000); return true;
+    case Word::Cfpat: state.shadingPattern = param; return true;
     case Word::Pagebb: state.pageBreakBefore = true; return true;
     case Word::Intbl: state.inTable = true; return true;
     case Word::Itap: state.tableDepth = std::max(param, 0); return true;
@@ -191,8 +193,20 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
     QTextBlockFormat format;
     if (state.rightToLeft)
         format.setLayoutDirection(Qt::RightToLeft);
-    if (const QColor color = tableColor(tables, state.shading); color.isValid())
-        format.setBackground(color);
+    QColor shade = tableColor(tables, state.shading);
+    if (state.shadingShare > 0) {
+        // A pattern colour over the background (white when none) in the given share: the
+        // even tint a shading percentage shows.
+        const QColor pattern = tableColor(tables, state.shadingPattern).isValid()
+            ? tableColor(tables, state.shadingPattern) : QColor(Qt::black);
+        const QColor base = shade.isValid() ? shade : QColor(Qt::white);
+        const double share = state.shadingShare / 10000.0;
+        const auto mix = [share](int over, int under) { return int(over * share + under * (1 - share) + 0.5); };
+        shade = QColor(mix(pattern.red(), base.red()), mix(pattern.green(), base.green()),
+                       mix(pattern.blue(), base.blue()));
+    }
+    if (shade.isValid())
+        format.setBackground(shade);
     if (state.alignment != Qt::AlignLeft)
         format.setAlignment(state.alignment);
     // A list paragraph's indent comes from its list; taking \li too would indent it twice.

@@ -92,6 +92,8 @@ struct ParaState {
     std::uint8_t pendingLeader = 0;
     bool rightToLeft = false; // \rtlpar
     int shading = 0;          // \cbpat: a colour table index
+    int shadingShare = 0;     // \shading: the pattern colour's share, in hundredths of a percent
+    int shadingPattern = 0;   // \cfpat: the pattern colour, a colour table index
 
     bool operator==(const ParaState&) const = default;
 };

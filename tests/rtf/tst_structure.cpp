@@ -322,6 +322,9 @@ void TestStructure::text_data()
     QTest::newRow("paragraph shading")
         << QByteArray(kHeader + "\\pard\\cbpat3 grey\\par\\pard plain\\par}")
         << QStringList{u"\"grey\" shading #dddddd"_qs, u"!\"plain\" shading #dddddd"_qs} << QByteArray("\\cbpat");
+    QTest::newRow("shading percentage over a colour")
+        << QByteArray(kHeader + "\\pard\\shading5000\\cfpat2 tinted\\par}")
+        << QStringList{u"\"tinted\" shading #8080ff"_qs} << QByteArray("\\cbpat");
     QTest::newRow("section break starts a page")
         << QByteArray(kHeader + "one\\sect two\\par}")
         << QStringList{u"\"two\" new page"_qs, u"text \"one|two\""_qs} << QByteArray();
