@@ -78,7 +78,7 @@ const Case kCases[] = {
     {"rtf-100mb-paragraphs", [](const QTemporaryDir& folder) {
          // About 120 bytes a paragraph, some of them bold and italic.
          const QString path = folder.filePath(QStringLiteral("paragraphs.rtf"));
-         writeRepeated(path, kRtfHead, 860000, [](qint64 i) {
+         writeRepeated(path, kRtfHead, 860000, [](qint64 i) -> QByteArray {
              return QByteArray("\\pard ") + kWords + (i % 2 ? "{\\b bold} " : "{\\i italic} ")
                  + QByteArray::number(i) + "\\par\n";
          }, "}");

@@ -130,9 +130,10 @@ QString writeReplacing(const QString& path, const QByteArray& bytes)
 }
 
 // Runs `work` on a thread of its own while the window goes on answering. Past a moment a
-// modal dialog says what is going on and offers Cancel. False when the user cancelled:
-// the work then runs to its end unseen, and must own all it touches.
-bool runInBackground(QWidget* parent, const QString& label, std::function<void()> work)
+// modal dialog says what is going on, and offers Cancel when `cancellable`. False when the
+// user cancelled: the work then runs to its end unseen, and must own all it touches.
+bool runInBackground(QWidget* parent, const QString& label, bool cancellable,
+                     std::function<void()> work)
 {
     QThread* worker = QThread::create(std::move(work));
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -149,11 +150,17 @@ bool runInBackground(QWidget* parent, const QString& label, std::function<void()
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    if (cancellable) {
+        QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    } else {
+        // Escape or the close button would otherwise hide it while the work goes on.
+        progress.setCancelButton(nullptr);
+        QObject::connect(&progress, &QProgressDialog::canceled, &progress, &QWidget::show);
+    }
     progress.show();
     if (running && !running->isFinished())
         loop.exec();
-    return !progress.wasCanceled();
+    return !cancellable || !progress.wasCanceled();
 }
 
 } // namespace
@@ -219,7 +226,7 @@ FileResult RichTextBox::LoadFile(const QString& path)
     const QFont font = document()->defaultFont();
     QThread* const home = thread();
     const bool done = runInBackground(
-        window(), tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()),
+        window(), tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()), true,
         [load, path, font, home] {
             FileBytes file = readDocumentFile(path);
             std::unique_ptr<QTextDocument> loaded;
@@ -280,8 +287,16 @@ FileResult RichTextBox::SaveFile(const QString& path)
     // A plain text file stays plain text, in its encoding, unless it is saved under a
     // Rich Text Format name; from then on it is a Rich Text Format document.
     const bool plain = rtf::isPlainText(*document()) && !path.endsWith(u".rtf"_qs, Qt::CaseInsensitive);
-    const QByteArray bytes = plain ? rtf::writePlainText(*document()) : rtf::write(*document());
-    FileResult result{writeDocumentFile(path, bytes)};
+    // Made and written on a thread of its own, behind a dialog that offers no Cancel: half
+    // a file is worse than a wait. The dialog holds the window's input, so the document
+    // stays as it is meanwhile, and the work is over before this returns.
+    QString error;
+    const QTextDocument* const text = document();
+    runInBackground(window(), tr("Saving \"%1\"...").arg(QFileInfo(path).fileName()), false,
+                    [&error, text, path, plain] {
+                        error = writeDocumentFile(path, plain ? rtf::writePlainText(*text) : rtf::write(*text));
+                    });
+    FileResult result{error};
     if (result.ok()) {
         if (!plain && rtf::isPlainText(*document())) {
             QTextFrameFormat root = document()->rootFrame()->frameFormat();

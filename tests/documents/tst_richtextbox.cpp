@@ -403,6 +403,18 @@ void TestRichTextBox::longLoadAnswersAndCancels()
         QVERIFY(result.ok());
         QCOMPARE(box->document()->blockCount(), 120000);
         QVERIFY(box->toPlainText().startsWith(QStringLiteral("Some words to read, bold")));
+        // Writing it back is as long, and the window answers all along too.
+        while (box->document()->lastBlock().layout()->lineCount() == 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ticks = 0;
+        dialogSeen = false;
+        const QString copy = folder.filePath(QStringLiteral("copy.rtf"));
+        QVERIFY(box->SaveFile(copy).ok());
+        QVERIFY2(ticks > 0 && dialogSeen, "the window's events wait while the file is written");
+        QFile written(copy);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.size() > file.size() / 2);
+        QCOMPARE(written.read(5), QByteArray("{\\rtf"));
     }
 }
 
