@@ -2,7 +2,10 @@
 
 #include "platform/Twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -32,6 +35,47 @@ constexpr std::array<FieldPlace, 6> kFieldPlaces = {{
     {false, 7560, 0, 855, 375},
     {true, 5160, 0, 4215, 405},
 }};
+
+const QString kHolderName = QStringLiteral("DateStampFields");
+
+// The fields' holder as screen readers see it: only the fields that show, the stamp, so
+// that the five that hold its parts are not read out as empty boxes.
+class ShownFieldsAccessible final : public QAccessibleWidget {
+public:
+    explicit ShownFieldsAccessible(QWidget* holder)
+        : QAccessibleWidget(holder, QAccessible::Grouping)
+    {
+    }
+
+    int childCount() const override { return int(shownFields().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> fields = shownFields();
+        if (index < 0 || index >= fields.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(fields.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(shownFields().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget*> shownFields() const
+    {
+        QList<QWidget*> fields = widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        fields.removeIf([](const QWidget* field) { return field->isHidden(); });
+        return fields;
+    }
+};
+
+QAccessibleInterface* makeAccessible(const QString& className, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && className == u"QWidget" && widget->objectName() == kHolderName)
+        return new ShownFieldsAccessible(widget);
+    return nullptr;
+}
 
 QString twoDigits(int value)
 {
@@ -67,8 +111,13 @@ DateStamp::DateStamp(QToolBar* toolBar, Clock clock)
     // The fields stand at fixed places on the toolbar, outside its layout: as a toolbar
     // item the stamp would vanish into the overflow menu whenever the window is narrower
     // than buttons and stamp together, while a placed field shows as much as fits.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&makeAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     m_holder = new QWidget(toolBar);
-    m_holder->setObjectName(QStringLiteral("DateStampFields"));
+    m_holder->setObjectName(kHolderName);
     int right = 0;
     for (std::size_t index = 0; index < kFieldPlaces.size(); ++index) {
         const FieldPlace& place = kFieldPlaces[index];
@@ -82,6 +131,7 @@ DateStamp::DateStamp(QToolBar* toolBar, Clock clock)
     }
     m_holder->resize(twips.toPixels(right, kFieldPlaces[0].height));
     m_stampLeft = twips.toPixelsX(kStampLeft);
+    m_fields[5]->setAccessibleName(tr("Date stamp"));
     m_fields[5]->installEventFilter(this);
     toolBar->installEventFilter(this);
     place();
@@ -131,11 +181,47 @@ bool DateStamp::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    // A click counts when the left button is let go over the stamp.
-    if (watched == m_fields[5] && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        fill();
+    if (watched == m_fields[5])
+        return watchStampMouse(*event);
     return QObject::eventFilter(watched, event);
+}
+
+// True for an event the stamp field must not see.
+bool DateStamp::watchStampMouse(const QEvent& event)
+{
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(&event);
+    if (!mouse)
+        return false;
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressedAt = mouse->position().toPoint();
+            m_dragged = false;
+            m_doubleClicked = false;
+        }
+        return false;
+    case QEvent::MouseMove:
+        if ((mouse->buttons() & Qt::LeftButton)
+            && (mouse->position().toPoint() - m_pressedAt).manhattanLength()
+                   >= QApplication::startDragDistance())
+            m_dragged = true;
+        return false;
+    case QEvent::MouseButtonDblClick:
+        // The whole stamp, not the word under the pointer: the hyphen would end a word.
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_doubleClicked = true;
+        m_fields[5]->selectAll();
+        return true;
+    case QEvent::MouseButtonRelease:
+        // A click counts when the left button is let go where it went down, once. The
+        // field itself then offers what is selected as the primary selection.
+        if (mouse->button() == Qt::LeftButton && !m_dragged && !m_doubleClicked)
+            fill();
+        return false;
+    default:
+        return false;
+    }
 }
 
 } // namespace quillstow::stamp

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <array>
@@ -27,7 +28,9 @@ struct DateStampTexts {
 DateStampTexts formatDateStamp(const QDateTime& moment);
 
 // The six fields `Text1` to `Text6` on the main toolbar. Only `Text6`, the stamp, shows;
-// the others keep the parts between fills. A click on the stamp fills it anew.
+// the others keep the parts between fills and are kept from screen readers. A click on
+// the stamp fills it anew; a double click selects all of it and a drag part of it, as in
+// any text field, so that it can be copied.
 class DateStamp final : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +52,15 @@ protected:
 private:
     void place();
 
+    bool watchStampMouse(const QEvent& event);
+
     Clock m_clock;
     QToolBar* m_toolBar = nullptr;
+    // The left button's way since it went down: a release renews the stamp only when it
+    // ends a single click, not a double click or a drag.
+    QPoint m_pressedAt;
+    bool m_dragged = false;
+    bool m_doubleClicked = false;
     QWidget* m_holder = nullptr;
     int m_stampLeft = 0;
     std::array<QLineEdit*, 6> m_fields{};

@@ -4,6 +4,8 @@ readers see it: one "depth<TAB>role<TAB>name" line per object, in tree order.
 usage: accessible_tree.py APPLICATION-NAME
        accessible_tree.py --texts APPLICATION-NAME   # a fourth column: the text an
                                                      # editable object holds
+       accessible_tree.py --where NAME APPLICATION-NAME   # "x y width height" on the
+                                                          # screen of the first object named NAME
        accessible_tree.py --wait-for-registry   # returns once the registry answers
 """
 import sys
@@ -42,13 +44,33 @@ def walk(node, depth, texts):
         print(f"{depth}\t{role}\t{name}")
     else:
         print(f"{depth}\t{role}\t{name}\t{content}")
-    # With texts asked for, a combo box is entered for the field it edits in.
-    entered = role not in NOT_ENTERED or (texts and role == "combo box")
+    # With texts asked for, a combo box is entered for the field it edits in, and a tool
+    # bar for the fields on it.
+    entered = role not in NOT_ENTERED or (texts and role in ("combo box", "tool bar"))
     if depth < MAX_DEPTH and entered:
         for index in range(count):
             child = node.get_child_at_index(index)
             if child is not None and not (texts and role == "combo box" and child.get_role_name() == "list"):
                 walk(child, depth + 1, texts)
+
+
+def find(node, name, depth=0):
+    """The first object named `name` in tree order, or None."""
+    try:
+        if node.get_name() == name:
+            return node
+        role = node.get_role_name()
+        count = node.get_child_count()
+    except gi.repository.GLib.Error:
+        return None
+    if depth >= MAX_DEPTH or role in NOT_ENTERED - {"tool bar"}:
+        return None
+    for index in range(count):
+        child = node.get_child_at_index(index)
+        found = find(child, name, depth + 1) if child is not None else None
+        if found is not None:
+            return found
+    return None
 
 
 def main():
@@ -57,6 +79,9 @@ def main():
     texts = arguments[0] == "--texts"
     if texts:
         arguments = arguments[1:]
+    where = None
+    if arguments[0] == "--where":
+        where, arguments = arguments[1], arguments[2:]
     if arguments[0] == "--wait-for-registry":
         # The first call starts the registry on the accessibility bus; an application
         # that starts before it answers is never listed.
@@ -65,7 +90,15 @@ def main():
     for index in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(index)
         if application is not None and application.get_name() == arguments[0]:
-            walk(application, 0, texts)
+            if where is None:
+                walk(application, 0, texts)
+                return 0
+            found = find(application, where)
+            if found is None:
+                print(f"nothing named {where}", file=sys.stderr)
+                return 1
+            box = Atspi.Component.get_extents(found, Atspi.CoordType.SCREEN)
+            print(box.x, box.y, box.width, box.height)
             return 0
     print(f"no application named {arguments[0]} on the accessibility bus", file=sys.stderr)
     return 1

@@ -1,6 +1,7 @@
 #include "platform/Twips.h"
 #include "stamp/DateStamp.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void fillReadsTheClockOnce();
     void clickRenewsReplacingTypedText();
     void hiddenWithTheToolBarKeepingItsText();
+    void selectableWithTheMouse();
+    void screenReadersSeeOnlyTheStamp();
 };
 
 void tst_DateStamp::formatsOneReading_data()
@@ -148,6 +151,64 @@ void tst_DateStamp::hiddenWithTheToolBarKeepingItsText()
     bar.show();
     QVERIFY(stamp.field(6)->isVisible());
     QCOMPARE(stamp.field(6)->text(), QStringLiteral("20210307-0905"));
+}
+
+// A click renews the stamp; a double click selects all of it and a drag part of it, and
+// neither renews it, so the selection stays to be copied.
+void tst_DateStamp::selectableWithTheMouse()
+{
+    QToolBar bar;
+    QDateTime now(QDate(2021, 3, 7), QTime(9, 5));
+    stamp::DateStamp stamp(&bar, [&now] { return now; });
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    stamp.fill();
+    QLineEdit* text6 = stamp.field(6);
+    const QPoint middle = text6->rect().center();
+
+    // The first click of a double click is a click; the second selects.
+    now = now.addSecs(60);
+    QTest::mousePress(text6, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(text6, Qt::LeftButton, {}, middle);
+    QCOMPARE(text6->text(), QStringLiteral("20210307-0906"));
+    now = now.addSecs(60);
+    QTest::mousePress(text6, Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(text6, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(text6, Qt::LeftButton, {}, middle);
+    QCOMPARE(text6->text(), QStringLiteral("20210307-0906"));
+    QCOMPARE(text6->selectedText(), QStringLiteral("20210307-0906"));
+
+    // A click renews it, whatever is selected.
+    QTest::mouseClick(text6, Qt::LeftButton, {}, middle);
+    QCOMPARE(text6->text(), QStringLiteral("20210307-0907"));
+    QVERIFY(!text6->hasSelectedText());
+
+    // A drag from the left edge to the stamp's sixth digit selects its beginning.
+    now = now.addSecs(60);
+    const QPoint sixth(text6->fontMetrics().horizontalAdvance(QStringLiteral("202103")), middle.y());
+    QTest::mousePress(text6, Qt::LeftButton, {}, QPoint(1, middle.y()));
+    QTest::mouseMove(text6, sixth);
+    QTest::mouseRelease(text6, Qt::LeftButton, {}, sixth);
+    QCOMPARE(text6->text(), QStringLiteral("20210307-0907"));
+    const QString part = text6->selectedText();
+    QVERIFY2(!part.isEmpty() && part.size() < 13 && text6->text().startsWith(part), qPrintable(part));
+}
+
+void tst_DateStamp::screenReadersSeeOnlyTheStamp()
+{
+    QToolBar bar;
+    stamp::DateStamp stamp(&bar, [] { return QDateTime(QDate(2021, 3, 7), QTime(9, 5)); });
+    bar.show();
+    stamp.fill();
+    QAccessibleInterface* holder = QAccessible::queryAccessibleInterface(stamp.field(6)->parentWidget());
+    QVERIFY(holder);
+    QCOMPARE(holder->childCount(), 1);
+    QAccessibleInterface* shown = holder->child(0);
+    QVERIFY(shown);
+    QCOMPARE(shown->object(), stamp.field(6));
+    QCOMPARE(shown->text(QAccessible::Name), QStringLiteral("Date stamp"));
+    QCOMPARE(holder->indexOfChild(shown), 0);
+    QCOMPARE(shown->parent()->object(), holder->object());
 }
 
 QTEST_MAIN(tst_DateStamp)

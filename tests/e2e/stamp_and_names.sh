@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The date stamp selected with the mouse reaches the primary selection, as another program
+# (xclip) reads it: a double click takes all of it, a drag part of it.
+source "$(dirname "$0")/e2e.sh"
+e2e_begin "$@"
+
+# The text of the stamp, as a screen reader reads it.
+stamp_text() {
+    timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --texts Quillstow |
+        awk -F'\t' '$2 == "text" && $3 == "Date stamp" && NF >= 4 { print $4; exit }'
+}
+stamp_filled() {
+    stamp=$(stamp_text)
+    [[ "$stamp" =~ ^[0-9]{8}-[0-9]{4}$ ]]
+}
+primary() {
+    timeout 10 xclip -selection primary -o 2>/dev/null || true
+}
+primary_is() { [ "$(primary)" = "$1" ]; }
+primary_is_part_of_stamp() {
+    local part
+    part=$(primary)
+    [ -n "$part" ] && [ "${#part}" -lt "${#stamp}" ] && [ "${stamp#"$part"}" != "$stamp" ]
+}
+
+step "start"
+start_quillstow
+wait_until 30 stamp_filled || fail "the toolbar holds no stamp a screen reader can read"
+read -r -a box <<<"$(timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --where "Date stamp" Quillstow)"
+[ "${#box[@]}" -eq 4 ] || fail "the stamp's place on the screen is unknown"
+middle_y=$((box[1] + box[3] / 2))
+
+step "double click"
+printf 'held before' | xclip -selection primary -i
+wait_until 10 primary_is "held before" || fail "xclip did not take the primary selection"
+xdotool mousemove --sync $((box[0] + 30)) "$middle_y" click --repeat 2 --delay 80 1
+# The first click of the two renews the stamp (the minute may have turned).
+wait_until 10 stamp_filled || fail "the stamp is gone after a double click"
+wait_until 10 primary_is "$stamp" ||
+    fail "a double click on the stamp \"$stamp\" put \"$(primary)\" in the primary selection"
+
+step "drag"
+xdotool mousemove --sync $((box[0] + 3)) "$middle_y" click 1
+wait_until 10 stamp_filled || fail "the stamp is gone after a click"
+printf 'held before' | xclip -selection primary -i
+wait_until 10 primary_is "held before" || fail "xclip did not take the primary selection"
+xdotool mousemove --sync $((box[0] + 3)) "$middle_y" mousedown 1
+for x in 10 20 30 40; do xdotool mousemove --sync $((box[0] + x)) "$middle_y"; done
+xdotool mouseup 1
+wait_until 10 primary_is_part_of_stamp ||
+    fail "a drag over the stamp \"$stamp\" put \"$(primary)\" in the primary selection"
+
+step "exit"
+exit_quillstow
+echo "PASS"
