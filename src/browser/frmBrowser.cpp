@@ -3,6 +3,7 @@
 #include "browser/BrowserToolBar.h"
 #include "platform/DriveList.h"
 #include "platform/MessageBox.h"
+#include "platform/NamedComboBox.h"
 #include "platform/Twips.h"
 #include "platform/Volumes.h"
 #include "platform/WebBrowser.h"
@@ -148,7 +149,7 @@ QWidget* frmBrowser::makeAddressBar(const platform::Volumes& volumes)
     place(Drive1, kDriveList.left, kDriveList.top, kDriveList.width, kDriveList.height);
     connect(Drive1, &platform::DriveList::Change, this, &frmBrowser::Drive1_Change);
 
-    cboAddress = new QComboBox(bar);
+    cboAddress = new platform::NamedComboBox(tr("Address"), bar);
     cboAddress->setObjectName(QStringLiteral("cboAddress"));
     // When editing ends on a text equal to an entry, the combo box selects that entry
     // and reports it as activated: no choice of the user's, so it must not navigate.

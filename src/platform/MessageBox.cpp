@@ -1,6 +1,10 @@
 #include "platform/MessageBox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace quillstow::platform {
 namespace {
@@ -28,6 +32,23 @@ QMessageBox::Icon toQt(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Title-bar heights of room beside the title for the window manager's icon and buttons.
+constexpr int kTitleBarButtonRoom = 8;
+
+// The window manager writes the title in the frame beside its own buttons, and cuts it to
+// "..." in a box only as wide as a short text: the box is made wide enough for both.
+void makeRoomForTitle(QMessageBox& box)
+{
+    QFont font = QApplication::font();
+    font.setBold(true); // as most window managers draw titles
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtonRoom * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 } // namespace
 
 void MessageBox::show(QWidget* parent, const QString& text, const QString& title, MessageIcon icon)
@@ -37,6 +58,7 @@ void MessageBox::show(QWidget* parent, const QString& text, const QString& title
         return;
     }
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+    makeRoomForTitle(box);
     box.exec();
 }
 
@@ -47,6 +69,7 @@ SaveChoice MessageBox::askSaveChanges(QWidget* parent, const QString& text, cons
     QMessageBox box(QMessageBox::Warning, title, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Save);
+    makeRoomForTitle(box);
     switch (box.exec()) {
     case QMessageBox::Save: return SaveChoice::Save;
     case QMessageBox::Discard: return SaveChoice::Discard;

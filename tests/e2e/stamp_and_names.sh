@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The date stamp selected with the mouse reaches the primary selection, as another program
-# (xclip) reads it: a double click takes all of it, a drag part of it.
+# (xclip) reads it: a double click takes all of it, a drag part of it. Screen readers find
+# the stamp and the address boxes by names they can say, and only the stamp's one field.
 source "$(dirname "$0")/e2e.sh"
 e2e_begin "$@"
 
@@ -29,6 +30,23 @@ wait_until 30 stamp_filled || fail "the toolbar holds no stamp a screen reader c
 read -r -a box <<<"$(timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --where "Date stamp" Quillstow)"
 [ "${#box[@]}" -eq 4 ] || fail "the stamp's place on the screen is unknown"
 middle_y=$((box[1] + box[3] / 2))
+
+step "names"
+# The toolbar's text fields: the stamp alone, not the five that hold its parts.
+toolbar_fields() {
+    awk -F'\t' '$2 == "tool bar" && $3 == "Toolbar" { bar = $1; next }
+        bar != "" && $1 <= bar { bar = "" }
+        bar != "" && $2 == "text" { print $3 }' <<<"$tree"
+}
+address_boxes() {
+    awk -F'\t' '$2 == "combo box" && $3 == "Address"' <<<"$tree" | wc -l
+}
+names_said() {
+    tree=$(timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --texts Quillstow)
+    [ "$(toolbar_fields)" = "Date stamp" ] && [ "$(address_boxes)" -eq 2 ]
+}
+wait_until 30 names_said || fail "the toolbar's text fields are named \"$(toolbar_fields)\", not just \"Date stamp\";
+$(address_boxes) combo boxes are named Address, not one in each of the two panes"
 
 step "double click"
 printf 'held before' | xclip -selection primary -i

@@ -44,6 +44,11 @@ inside_at() {
 maximized() {
     xprop -id "$main" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ'
 }
+# Maximized, and the frame grown to the whole screen: the window manager has done all it
+# does for a maximize, so keys sent after this reach the program after all of it.
+maximized_to_screen() {
+    maximized && [ "$(frame_of "$main")" = "0 0 $(xdpyinfo | awk '/dimensions:/ { sub("x", " ", $2); print $2 }')" ]
+}
 write_store() {
     mkdir -p "$(dirname "$store")"
     printf '[Settings]\nMainLeft=%s\nMainTop=%s\nMainWidth=%s\nMainHeight=%s\n' "$@" >"$store"
@@ -90,7 +95,8 @@ step "maximized close"
 start_quillstow
 read -r -a bar <<<"$(title_bar_of "$main")"
 xdotool mousemove --sync $((bar[0] + bar[2] / 2)) $((bar[1] + bar[3] / 2)) click --repeat 2 --delay 80 1
-wait_until 10 maximized || fail "a double click on the title bar did not maximize the window"
+wait_until 10 maximized_to_screen ||
+    fail "a double click on the title bar did not maximize the window: $(frame_of "$main")"
 read -r -a maximized_at <<<"$(frame_of "$main")"
 exit_quillstow
 expect_stored_frame "${maximized_at[@]}"

@@ -1,7 +1,12 @@
 #include "support/MessageRecorder.h"
 
+#include "platform/MessageBox.h"
+
 #include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace quillstow;
 
@@ -10,7 +15,36 @@ class tst_MessageBox final : public QObject {
 private Q_SLOTS:
     void recordsTextTitleAndIcon();
     void saveQuestionGetsTheRecordersAnswer();
+    void wideEnoughForTheTitle_data();
+    void wideEnoughForTheTitle();
 };
+
+void tst_MessageBox::wideEnoughForTheTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the application title") << QStringLiteral("Quillstow");
+    QTest::newRow("a window's caption") << QStringLiteral("/home/someone/letters/to the bank, March.rtf");
+}
+
+// The real box, shown and closed again once it is up: beside its title there is room for a
+// window manager's icon and three buttons, however short the text.
+void tst_MessageBox::wideEnoughForTheTitle()
+{
+    QFETCH(QString, title);
+    int width = 0;
+    QTimer::singleShot(0, this, [&width] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        QWidget* box = QApplication::activeModalWidget();
+        width = box->width();
+        box->close();
+    });
+    platform::MessageBox::show(nullptr, QStringLiteral("Version 1.0.0"), title);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QVERIFY2(width >= metrics.horizontalAdvance(title) + 5 * metrics.height(),
+             qPrintable(QString::number(width)));
+}
 
 void tst_MessageBox::recordsTextTitleAndIcon()
 {
