@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -47,9 +48,10 @@ QRect keptOnScreen(QRect frame)
     return frame;
 }
 
-// The window manager draws its frame only once it has mapped the window, and only then
-// says how thick it is. The window is first sized as if the frame took no room; when it
-// first shows, its inside is sized again so that the frame has the stored size.
+// The window manager draws its frame only once it has mapped the window, and says how
+// thick it is only then, or a moment later. The window is first sized as if the frame took
+// no room; once the thickness is known, its inside is sized again so that the frame has
+// the stored size. A window manager that never tells leaves the window as it is.
 class FrameSizer final : public QObject {
 public:
     FrameSizer(QWidget* window, QSize frame)
@@ -63,39 +65,60 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        const QEvent::Type type = event->type();
         // The native window exists from the first show on, and is made anew when the
-        // window's surface type changes (a web view asks for one that draws with OpenGL);
-        // it is exposed once mapped.
-        if (watched == m_window
-            && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
+        // window's surface type changes (a web view asks for one that draws with OpenGL).
+        if (watched == m_window && (type == QEvent::Show || type == QEvent::WinIdChange)) {
             if (QWindow* handle = m_window->windowHandle(); handle && handle != m_handle) {
                 if (m_handle)
                     m_handle->removeEventFilter(this);
                 m_handle = handle;
                 handle->installEventFilter(this);
             }
-        } else if (watched == m_handle && event->type() == QEvent::Expose && m_handle->isExposed()) {
-            m_window->removeEventFilter(this);
-            m_handle->removeEventFilter(this);
+        } else if (watched == m_handle && type == QEvent::Expose && m_handle->isExposed()) {
+            if (!m_exposed) {
+                m_exposed = true;
+                QTimer::singleShot(kWaitForFrame, this, &FrameSizer::finish);
+            }
             fit();
-            deleteLater();
+        } else if (watched == m_window && m_exposed && (type == QEvent::Move || type == QEvent::Resize)) {
+            // The window manager has moved the window into its frame, or sized it.
+            fit();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // How long after the first exposure the frame may still become known.
+    static constexpr std::chrono::milliseconds kWaitForFrame{3000};
+
     void fit()
     {
-        if (m_window->windowState() != Qt::WindowNoState)
+        if (!m_window || m_window->windowState() != Qt::WindowNoState) {
+            finish();
             return;
+        }
         const QSize extra = m_window->frameGeometry().size() - m_window->size();
-        if (!extra.isNull() && m_window->frameGeometry().size() != m_frame)
+        if (extra.isNull())
+            return;
+        if (m_window->frameGeometry().size() != m_frame)
             m_window->resize(m_frame - extra);
+        finish();
+    }
+
+    void finish()
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        deleteLater();
     }
 
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_handle;
     QSize m_frame;
+    bool m_exposed = false;
 };
 
 } // namespace
@@ -104,21 +127,21 @@ Placement readPlacement()
 {
     using platform::SettingsStore;
     const Placement defaults;
-    Placement placement;
-    placement.left = SettingsStore::readFloat(kSection, kLeft, defaults.left);
-    placement.top = SettingsStore::readFloat(kSection, kTop, defaults.top);
-    placement.width = SettingsStore::readFloat(kSection, kWidth, defaults.width);
-    placement.height = SettingsStore::readFloat(kSection, kHeight, defaults.height);
-    return placement;
+    const QStringList texts = SettingsStore::readTexts(kSection, {kLeft, kTop, kWidth, kHeight});
+    const auto value = [&texts](int index, float fallback) {
+        return platform::textToFloat(texts[index]).value_or(fallback);
+    };
+    return {value(0, defaults.left), value(1, defaults.top), value(2, defaults.width),
+            value(3, defaults.height)};
 }
 
 void writePlacement(const Placement& placement)
 {
-    using platform::SettingsStore;
-    SettingsStore::writeFloat(kSection, kLeft, placement.left);
-    SettingsStore::writeFloat(kSection, kTop, placement.top);
-    SettingsStore::writeFloat(kSection, kWidth, placement.width);
-    SettingsStore::writeFloat(kSection, kHeight, placement.height);
+    using platform::floatToText;
+    platform::SettingsStore::writeTexts(kSection, {{kLeft, floatToText(placement.left)},
+                                                   {kTop, floatToText(placement.top)},
+                                                   {kWidth, floatToText(placement.width)},
+                                                   {kHeight, floatToText(placement.height)}});
 }
 
 void applyPlacement(QWidget* window, const Placement& placement)

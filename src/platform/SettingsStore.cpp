@@ -2,7 +2,13 @@
 
 #include "platform/MessageBox.h"
 
-#include <QSettings>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 #include <charconv>
 #include <cmath>
@@ -11,18 +17,176 @@
 namespace quillstow::platform {
 namespace {
 
-QSettings openStore()
+// Where QSettings keeps the application's native store on this desktop.
+QString storePath()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, kApplicationTitle,
-                     kApplicationTitle);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'
+           + kApplicationTitle + u'/' + kApplicationTitle + QStringLiteral(".conf");
 }
 
-QString sectionKey(const QString& section, const QString& key)
+QByteArrayView trimmed(QByteArrayView text)
 {
-    return section + u'/' + key;
+    return text.trimmed();
+}
+
+// A value as QSettings writes plain text: as it stands, or in double quotes with
+// backslash escapes when it needs them.
+QString decodeValue(QByteArrayView raw)
+{
+    raw = trimmed(raw);
+    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+        QByteArray plain;
+        raw = raw.sliced(1, raw.size() - 2);
+        for (qsizetype index = 0; index < raw.size(); ++index) {
+            if (raw[index] == '\\' && index + 1 < raw.size())
+                ++index;
+            plain.append(raw[index]);
+        }
+        return QString::fromUtf8(plain);
+    }
+    return QString::fromUtf8(raw);
+}
+
+// One pass over the store's lines: where the section is and where each wanted key's line
+// is within it. Offsets are into the file's bytes; a line's end includes its line break.
+struct SectionScan {
+    bool found = false;
+    qsizetype insertAt = 0; // after the section's last line that is not blank
+    QList<qsizetype> lineBegin;
+    QList<qsizetype> lineEnd;
+    QList<QByteArrayView> value;
+};
+
+SectionScan scan(const QByteArray& bytes, const QString& section, const QStringList& keys)
+{
+    SectionScan result;
+    result.lineBegin.fill(-1, keys.size());
+    result.lineEnd.fill(-1, keys.size());
+    result.value.resize(keys.size());
+    QList<QByteArray> wanted;
+    for (const QString& key : keys)
+        wanted.append(key.toUtf8());
+    const QByteArray header = '[' + section.toUtf8() + ']';
+    bool inside = false;
+    qsizetype begin = 0;
+    while (begin < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', begin);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line = trimmed(QByteArrayView(bytes).sliced(begin, end - begin));
+        if (line.startsWith('[') && line.endsWith(']')) {
+            if (inside)
+                break; // the section has ended; what follows is not ours
+            inside = line == QByteArrayView(header);
+            if (inside) {
+                result.found = true;
+                result.insertAt = end;
+            }
+        } else if (inside && !line.isEmpty()) {
+            result.insertAt = end;
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0 && !line.startsWith(';') && !line.startsWith('#')) {
+                const qsizetype index = wanted.indexOf(trimmed(line.first(equals)).toByteArray());
+                if (index >= 0) {
+                    result.lineBegin[index] = begin;
+                    result.lineEnd[index] = end;
+                    result.value[index] = line.sliced(equals + 1);
+                }
+            }
+        }
+        begin = end;
+    }
+    return result;
+}
+
+QByteArray readStore()
+{
+    QFile file(storePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 } // namespace
+
+QStringList SettingsStore::readTexts(const QString& section, const QStringList& keys)
+{
+    const QByteArray bytes = readStore();
+    const SectionScan found = scan(bytes, section, keys);
+    QStringList texts;
+    for (qsizetype index = 0; index < keys.size(); ++index)
+        texts.append(found.lineBegin[index] < 0 ? QString() : decodeValue(found.value[index]));
+    return texts;
+}
+
+void SettingsStore::writeTexts(const QString& section, const QList<std::pair<QString, QString>>& values)
+{
+    QStringList keys;
+    for (const auto& [key, text] : values)
+        keys.append(key);
+    const QByteArray bytes = readStore();
+    const SectionScan found = scan(bytes, section, keys);
+
+    // The lines to replace, in the file's order, and the lines to add at the section's end.
+    QList<std::pair<qsizetype, qsizetype>> replaced; // (index into values, line begin)
+    QByteArray added;
+    bool changed = false;
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        const QByteArray line = values[index].first.toUtf8() + '=' + values[index].second.toUtf8() + '\n';
+        if (found.lineBegin[index] < 0) {
+            added += line;
+            changed = true;
+        } else {
+            replaced.append({index, found.lineBegin[index]});
+            changed = changed || decodeValue(found.value[index]) != values[index].second;
+        }
+    }
+    if (!changed)
+        return;
+    std::sort(replaced.begin(), replaced.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+
+    QByteArray out;
+    out.reserve(bytes.size() + added.size() + 64 * values.size() + section.size() + 8);
+    qsizetype copied = 0;
+    const auto copyUpTo = [&](qsizetype offset) {
+        out.append(QByteArrayView(bytes).sliced(copied, offset - copied));
+        copied = offset;
+    };
+    const qsizetype insertAt = found.found ? found.insertAt : bytes.size();
+    bool inserted = false;
+    for (const auto& [index, lineBegin] : replaced) {
+        if (!inserted && insertAt <= lineBegin) {
+            copyUpTo(insertAt);
+            out += added;
+            inserted = true;
+        }
+        copyUpTo(lineBegin);
+        out += values[index].first.toUtf8() + '=' + values[index].second.toUtf8() + '\n';
+        copied = found.lineEnd[index];
+    }
+    if (!inserted) {
+        copyUpTo(insertAt);
+        if (!found.found && !added.isEmpty()) {
+            if (!out.isEmpty() && !out.endsWith('\n'))
+                out += '\n';
+            if (!out.isEmpty())
+                out += '\n';
+            out += '[' + section.toUtf8() + "]\n";
+        } else if (!out.isEmpty() && !out.endsWith('\n') && !added.isEmpty()) {
+            out += '\n';
+        }
+        out += added;
+    }
+    copyUpTo(bytes.size());
+
+    const QString path = storePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    // A store in a folder the user may not create files in is rewritten in place.
+    file.setDirectWriteFallback(true);
+    if (file.open(QIODevice::WriteOnly) && file.write(out) == out.size())
+        file.commit();
+}
 
 QString floatToText(float value)
 {
@@ -50,20 +214,21 @@ std::optional<float> textToFloat(const QString& text)
 
 QString SettingsStore::readText(const QString& section, const QString& key, const QString& fallback)
 {
-    return openStore().value(sectionKey(section, key), fallback).toString();
+    const QString text = readTexts(section, {key}).constFirst();
+    return text.isNull() ? fallback : text;
 }
 
 void SettingsStore::writeText(const QString& section, const QString& key, const QString& value)
 {
-    openStore().setValue(sectionKey(section, key), value);
+    writeTexts(section, {{key, value}});
 }
 
 float SettingsStore::readFloat(const QString& section, const QString& key, float fallback)
 {
-    const QVariant stored = openStore().value(sectionKey(section, key));
-    if (!stored.isValid())
+    const QString text = readTexts(section, {key}).constFirst();
+    if (text.isNull())
         return fallback;
-    return textToFloat(stored.toString()).value_or(fallback);
+    return textToFloat(text).value_or(fallback);
 }
 
 void SettingsStore::writeFloat(const QString& section, const QString& key, float value)

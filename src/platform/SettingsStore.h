@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace quillstow::platform {
 
@@ -14,9 +17,17 @@ QString floatToText(float value);
 std::optional<float> textToFloat(const QString& text);
 
 // The per-user settings store, addressed by section and key under the application
-// "Quillstow". On Linux it is an INI file in the user's XDG config folder.
+// "Quillstow". On Linux it is an INI file in the user's XDG config folder, as QSettings
+// reads and writes it. A few keys are read and written in one pass over the file's lines,
+// and a write that changes nothing leaves the file alone: a store that has grown to
+// millions of keys costs its bytes once, not a parse of all of them for every key.
 class SettingsStore final {
 public:
+    // The texts stored under `keys`, in order; a null text for a key the store lacks.
+    static QStringList readTexts(const QString& section, const QStringList& keys);
+    // Stores each (key, text) pair of `values` under `section`, all in one write.
+    static void writeTexts(const QString& section, const QList<std::pair<QString, QString>>& values);
+
     static QString readText(const QString& section, const QString& key, const QString& fallback);
     static void writeText(const QString& section, const QString& key, const QString& value);
 

@@ -32,8 +32,11 @@ panes_idle() {
 has_pane_titled() {
     accessible_tree | awk -F'\t' -v want="$1" '$2 == "frame" && $3 == want { found = 1 } END { exit !found }'
 }
+# An address box (a combo box named Address) whose field reads the text.
 has_address_box_reading() {
-    accessible_tree | awk -F'\t' -v want="$1" '$2 == "combo box" && $3 == want { found = 1 } END { exit !found }'
+    timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --texts Quillstow |
+        awk -F'\t' -v want="$1" '$2 == "combo box" { box = ($3 == "Address") ? $1 : ""; next }
+            box != "" && $1 > box && $2 == "text" && $4 == want { found = 1 } END { exit !found }'
 }
 
 step "start"

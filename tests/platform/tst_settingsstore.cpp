@@ -2,9 +2,17 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 using namespace quillstow;
 
@@ -23,7 +31,123 @@ private Q_SLOTS:
     void readsBackWhatItWrote();
     void missingOrNonNumericGivesTheFallback_data();
     void missingOrNonNumericGivesTheFallback();
+    void writingKeepsEverythingElse_data();
+    void writingKeepsEverythingElse();
+    void writingWhatIsStoredLeavesTheFileAlone();
+    void aHugeStoreCostsOnlyItsBytes();
 };
+
+namespace {
+
+QString storePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Quillstow/Quillstow.conf");
+}
+
+void putStore(const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(storePath()).absolutePath());
+    QFile file(storePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray storeBytes()
+{
+    QFile file(storePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QList<std::pair<QString, QString>> kPlacement = {
+    {QStringLiteral("MainLeft"), QStringLiteral("1005")},
+    {QStringLiteral("MainTop"), QStringLiteral("1005")},
+    {QStringLiteral("MainWidth"), QStringLiteral("6495")},
+    {QStringLiteral("MainHeight"), QStringLiteral("6495")},
+};
+
+} // namespace
+
+// Only the four lines change: other sections, other keys, their order and layout stay.
+void tst_SettingsStore::writingKeepsEverythingElse_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("no store yet") << QByteArray()
+        << QByteArray("[Settings]\nMainLeft=1005\nMainTop=1005\nMainWidth=6495\nMainHeight=6495\n");
+    QTest::newRow("another section only") << QByteArray("[Other]\nz=1\na=2")
+        << QByteArray("[Other]\nz=1\na=2\n\n[Settings]\nMainLeft=1005\nMainTop=1005\nMainWidth=6495\nMainHeight=6495\n");
+    QTest::newRow("keys in place, others around them")
+        << QByteArray("[A]\nx=1\n\n[Settings]\nMainTop=1\nOwn=\"kept, as written\"\nMainLeft = 2\nMainWidth=3\nMainHeight=4\n\n[Z]\ny=2\n")
+        << QByteArray("[A]\nx=1\n\n[Settings]\nMainTop=1005\nOwn=\"kept, as written\"\nMainLeft=1005\nMainWidth=6495\nMainHeight=6495\n\n[Z]\ny=2\n");
+    QTest::newRow("some keys missing")
+        << QByteArray("[Settings]\nMainWidth=3\n\n[Z]\ny=2\n")
+        << QByteArray("[Settings]\nMainWidth=6495\nMainLeft=1005\nMainTop=1005\nMainHeight=6495\n\n[Z]\ny=2\n");
+}
+
+void tst_SettingsStore::writingKeepsEverythingElse()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFile::remove(storePath());
+    if (!before.isNull())
+        putStore(before);
+    platform::SettingsStore::writeTexts(QStringLiteral("Settings"), kPlacement);
+    QCOMPARE(storeBytes(), after);
+    // What QSettings itself reads there.
+    QSettings settings = testing::openQuillstowStore();
+    for (const auto& [key, text] : kPlacement)
+        QCOMPARE(settings.value(QStringLiteral("Settings/") + key).toString(), text);
+    QCOMPARE(platform::SettingsStore::readTexts(QStringLiteral("Settings"),
+                                                {QStringLiteral("MainHeight"), QStringLiteral("Own")}),
+             (QStringList{QStringLiteral("6495"),
+                          before.contains("Own") ? QStringLiteral("kept, as written") : QString()}));
+}
+
+// An untouched start and exit stores what is stored: the file is not written at all.
+void tst_SettingsStore::writingWhatIsStoredLeavesTheFileAlone()
+{
+    putStore("[Settings]\nMainLeft=1005\nMainTop=1005\nMainWidth=6495\nMainHeight=6495\n");
+    QFile(storePath()).setPermissions(QFileDevice::ReadOwner);
+    const QDateTime written = QFileInfo(storePath()).lastModified();
+    platform::SettingsStore::writeTexts(QStringLiteral("Settings"), kPlacement);
+    QCOMPARE(QFileInfo(storePath()).lastModified(), written);
+    QFile(storePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Three million keys of something else (88 MB): writing the placement reads and writes
+// those bytes once, well within the watchdog, where a parse of the whole store for each of
+// the four keys took some forty seconds.
+void tst_SettingsStore::aHugeStoreCostsOnlyItsBytes()
+{
+    QByteArray bytes = "[Settings]\nMainLeft=1\nMainTop=2\nMainWidth=3\nMainHeight=4\n\n[Junk]\n";
+    constexpr int kKeys = 3'000'000;
+    bytes.reserve(bytes.size() + qsizetype(kKeys) * 30);
+    for (int key = 0; key < kKeys; ++key)
+        bytes += "entry" + QByteArray::number(key).rightJustified(8, '0') + "=some stored text\n";
+    putStore(bytes);
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; }))
+            qFatal("writing four keys into a store of three million took over 20 seconds");
+    });
+    platform::SettingsStore::writeTexts(QStringLiteral("Settings"), kPlacement);
+    const QStringList read = platform::SettingsStore::readTexts(
+        QStringLiteral("Settings"), {QStringLiteral("MainLeft"), QStringLiteral("MainHeight")});
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    QCOMPARE(read, (QStringList{QStringLiteral("1005"), QStringLiteral("6495")}));
+    QCOMPARE(QFileInfo(storePath()).size(), bytes.size() + 12);
+    QFile::remove(storePath());
+}
 
 void tst_SettingsStore::floatToText_data()
 {
