@@ -3,6 +3,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -78,7 +79,12 @@ protected:
         } else if (watched == m_handle && type == QEvent::Expose && m_handle->isExposed()) {
             if (!m_exposed) {
                 m_exposed = true;
-                QTimer::singleShot(kWaitForFrame, this, &FrameSizer::finish);
+                m_waited.start();
+                // The thickness may come without an event of its own: asked again now and
+                // then, for a while.
+                auto* poll = new QTimer(this);
+                connect(poll, &QTimer::timeout, this, &FrameSizer::fit);
+                poll->start(kPollInterval);
             }
             fit();
         } else if (watched == m_window && m_exposed && (type == QEvent::Move || type == QEvent::Resize)) {
@@ -89,25 +95,35 @@ protected:
     }
 
 private:
-    // How long after the first exposure the frame may still become known.
-    static constexpr std::chrono::milliseconds kWaitForFrame{3000};
+    // How long after the first exposure the frame may still become known, and how often
+    // it is looked at meanwhile.
+    static constexpr qint64 kWaitForFrameMs = 5000;
+    static constexpr std::chrono::milliseconds kPollInterval{50};
 
     void fit()
     {
+        if (m_done)
+            return;
         if (!m_window || m_window->windowState() != Qt::WindowNoState) {
             finish();
             return;
         }
-        const QSize extra = m_window->frameGeometry().size() - m_window->size();
-        if (extra.isNull())
+        // The native window's own idea: the widget's copy follows only its moves.
+        const QMargins margins = m_handle ? m_handle->frameMargins() : QMargins();
+        const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
+        if (extra.isNull()) {
+            if (m_waited.hasExpired(kWaitForFrameMs))
+                finish();
             return;
-        if (m_window->frameGeometry().size() != m_frame)
+        }
+        if (m_window->size() + extra != m_frame)
             m_window->resize(m_frame - extra);
         finish();
     }
 
     void finish()
     {
+        m_done = true;
         if (m_window)
             m_window->removeEventFilter(this);
         if (m_handle)
@@ -118,7 +134,9 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_handle;
     QSize m_frame;
+    QElapsedTimer m_waited;
     bool m_exposed = false;
+    bool m_done = false;
 };
 
 } // namespace
@@ -161,7 +179,10 @@ void applyPlacement(QWidget* window, const Placement& placement)
 Placement currentPlacement(const QWidget* window)
 {
     const platform::Twips twips(window->screen());
-    const QRect frame = window->frameGeometry();
+    // The native window's frame is the one the window manager last told of; the widget's
+    // copy of it is brought up to date only when the window moves.
+    const QWindow* handle = window->windowHandle();
+    const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
     return {static_cast<float>(twips.toTwipsX(frame.x())),
             static_cast<float>(twips.toTwipsY(frame.y())),
             static_cast<float>(twips.toTwipsX(frame.width())),

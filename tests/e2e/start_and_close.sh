@@ -7,13 +7,17 @@ source "$(dirname "$0")/e2e.sh"
 e2e_begin "$@"
 
 # expect_frame X Y WIDTH HEIGHT [TOLERANCE]: the main window's frame, in pixels, within
-# one pixel of rounding.
+# one pixel of rounding, once the window manager has framed the window and the program has
+# sized it to fit (a moment after it first shows).
 expect_frame() {
+    wait_until 10 frame_is "$@" ||
+        fail "the main window's frame is at $(frame_of "$main"), not ${*:1:4} (x y width height)"
+}
+frame_is() {
     local actual want=("${@:1:4}") tolerance=${5:-1} index
     read -r -a actual <<<"$(frame_of "$main")"
     for index in 0 1 2 3; do
-        near "${actual[$index]}" "${want[$index]}" "$tolerance" ||
-            fail "the main window's frame is at ${actual[*]}, not ${want[*]} (x y width height)"
+        near "${actual[$index]}" "${want[$index]}" "$tolerance" || return 1
     done
 }
 # expect_stored KEY TWIPS: within 15 twips, one pixel at 96 dpi.
