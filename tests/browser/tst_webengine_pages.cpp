@@ -121,6 +121,7 @@ private Q_SLOTS:
     void pageDialogsWaitInTheBar();
     void aPageThatKeepsAskingIsNoLongerShown();
     void closingWhileAPageAsks();
+    void goingElsewhereWhileAPageAsks();
     void downloadsGoToTheDownloadFolder();
     void failedDownloadSaysSo();
     void pdfShowsInThePane();
@@ -336,6 +337,28 @@ void tst_WebEnginePages::closingWhileAPageAsks()
     next->Navigate(fixtureFolder() + QStringLiteral("/page.html"));
     QVERIFY(loaded(next, completions, 1));
     QCOMPARE(pageTitle(next->page()), QStringLiteral("Fixture page"));
+}
+
+void tst_WebEnginePages::goingElsewhereWhileAPageAsks()
+{
+    LocalServer server;
+    server.serve("/ask", "text/html", "<html><body><script>setTimeout(() => confirm('Still there?'), 0);"
+                                      "</script></body></html>");
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(server.address("/ask"));
+    // The user goes to another page instead of answering.
+    QTimer leave;
+    connect(&leave, &QTimer::timeout, this, [&] {
+        if (barButton(browser, QStringLiteral("Still there?"), QStringLiteral("OK"))) {
+            leave.stop();
+            browser->Navigate(fixtureFolder() + QStringLiteral("/page.html"));
+        }
+    });
+    leave.start(10);
+    QVERIFY(waitUntil([&] { return pageTitle(browser->page()) == u"Fixture page"; }));
+    QVERIFY(waitUntil([&] { return !browser->bar()->isVisible(); }));
 }
 
 void tst_WebEnginePages::downloadsGoToTheDownloadFolder()

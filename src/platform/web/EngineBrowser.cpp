@@ -329,6 +329,7 @@ void EngineBrowser::dropPreload()
 
 void EngineBrowser::request()
 {
+    m_page->withdrawQuestions();
     clearNotice();
     m_requested = true;
     m_startWatch.start(kLoadStartMilliseconds);

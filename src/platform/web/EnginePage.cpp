@@ -73,6 +73,8 @@ EnginePage::Answer EnginePage::ask(const QUrl& origin, const QString& message, Q
     });
     line->addButton(tr("Cancel"), [&loop] { loop.quit(); });
     connect(line, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // A page the user sends somewhere else meanwhile asks no more.
+    connect(this, &EnginePage::questionsWithdrawn, &loop, &QEventLoop::quit);
 
     // Whoever holds the page may let it go while its script waits; it then goes once the
     // answer has been handed back.

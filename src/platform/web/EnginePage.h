@@ -25,7 +25,12 @@ public:
     // Asked before a navigation of the main frame; false refuses it.
     std::function<bool(const QUrl& url, NavigationType type)> acceptNavigation;
 
+    // Answers "Cancel" to every question of this page still open: the user has asked
+    // for something else, which the waiting page would hold up.
+    void withdrawQuestions() { Q_EMIT questionsWithdrawn(); }
+
 Q_SIGNALS:
+    void questionsWithdrawn();
     // A link meant for a new window, followed by the user, asks for this address.
     void newWindowRequested(const QUrl& url);
 
