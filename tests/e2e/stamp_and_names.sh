@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The date stamp selected with the mouse reaches the primary selection, as another program
 # (xclip) reads it: a double click takes all of it, a drag part of it. Screen readers find
-# the stamp and the address boxes by names they can say, and only the stamp's one field.
+# the stamp, the address boxes and the pages by names they can say, and only the stamp's
+# one field.
 source "$(dirname "$0")/e2e.sh"
 e2e_begin "$@"
 
@@ -41,12 +42,19 @@ toolbar_fields() {
 address_boxes() {
     awk -F'\t' '$2 == "combo box" && $3 == "Address"' <<<"$tree" | wc -l
 }
+# The views that hold a web page (the parents of the "document web" objects), by name.
+page_views() {
+    awk -F'\t' '$2 == "document web" && $1 == depth + 1 { print name }
+        { depth = $1; name = $3 }' <<<"$tree"
+}
 names_said() {
     tree=$(timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --texts Quillstow)
-    [ "$(toolbar_fields)" = "Date stamp" ] && [ "$(address_boxes)" -eq 2 ]
+    [ "$(toolbar_fields)" = "Date stamp" ] && [ "$(address_boxes)" -eq 2 ] &&
+        [ "$(page_views | grep -cx 'Index of /')" -eq 2 ]
 }
 wait_until 30 names_said || fail "the toolbar's text fields are named \"$(toolbar_fields)\", not just \"Date stamp\";
-$(address_boxes) combo boxes are named Address, not one in each of the two panes"
+$(address_boxes) combo boxes are named Address, not one in each of the two panes;
+the pages are named \"$(page_views | tr '\n' ',')\", not after their title \"Index of /\""
 
 step "double click"
 printf 'held before' | xclip -selection primary -i

@@ -98,6 +98,8 @@ EngineBrowser::EngineBrowser(const Volumes& volumes, QWidget* parent)
     applySafeSettings(m_page);
     m_memoryWatch = new RenderMemoryWatch(m_page);
     m_view->setPage(m_page);
+    // Screen readers call the page by its title.
+    connect(m_page, &QWebEnginePage::titleChanged, m_view, &QWidget::setAccessibleName);
     m_stack->addWidget(m_view);
     m_noticeView = makeNoticeView();
     m_stack->addWidget(m_noticeView);
