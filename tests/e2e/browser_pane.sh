@@ -83,6 +83,16 @@ click_link "Index of /" "etc/"
 wait_until 30 shows_page "Index of /etc/" || fail "clicking etc/ did not show the listing of /etc"
 wait_until 30 has_link "Index of /etc/" "passwd" || fail "the listing of /etc shows no passwd"
 
+# The keys of the pane with the focus, here in its page after the click.
+step "alt+left and alt+right"
+no_etc_page() {
+    ! shows_page "Index of /etc/"
+}
+xdotool key --clearmodifiers alt+Left
+wait_until 30 no_etc_page || fail "Alt+Left did not go back from /etc"
+xdotool key --clearmodifiers alt+Right
+wait_until 30 shows_page "Index of /etc/" || fail "Alt+Right did not go forward to /etc"
+
 step "click an rtf file"
 go_to "$files"
 wait_until 30 shows_page "Index of $files/" || fail "the pane did not go to $files"
