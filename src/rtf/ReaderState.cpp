@@ -207,7 +207,9 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
     }
     if (shade.isValid())
         format.setBackground(shade);
-    if (state.alignment != Qt::AlignLeft)
+    if (state.rightToLeft && state.alignment == Qt::AlignRight)
+        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); // \qr is the right edge, in either direction
+    else if (state.alignment != Qt::AlignLeft)
         format.setAlignment(state.alignment);
     // A list paragraph's indent comes from its list; taking \li too would indent it twice.
     const bool inList = state.listOverride != 0 && !state.listContinuation;

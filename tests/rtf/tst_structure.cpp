@@ -126,6 +126,13 @@ void describeBlocks(const QTextDocument& document, QStringList& facts)
         const QTextBlockFormat format = block.blockFormat();
         if (format.layoutDirection() == Qt::RightToLeft)
             facts << at + u" right to left"_qs;
+        // Where the text stands on the page, whichever the direction.
+        const Qt::Alignment alignment = format.alignment();
+        const bool mirrored = format.layoutDirection() == Qt::RightToLeft && !(alignment & Qt::AlignAbsolute);
+        const bool right = (alignment & Qt::AlignRight) || (alignment & Qt::AlignTrailing);
+        const bool left = !(alignment & (Qt::AlignRight | Qt::AlignTrailing | Qt::AlignHCenter | Qt::AlignJustify));
+        if (mirrored ? left : right)
+            facts << at + u" flush right"_qs;
         if (format.hasProperty(QTextFormat::BackgroundBrush))
             facts << at + u" shading "_qs + format.background().color().name();
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
@@ -317,7 +324,8 @@ void TestStructure::text_data()
         << QStringList{u"\"go\" link https://example.org/#top"_qs} << QByteArray();
     QTest::newRow("right-to-left paragraph")
         << QByteArray(kHeader + "\\pard\\rtlpar\\qr \\u1513?\\u1500?\\u1493?\\u1501?\\par\\pard\\ltrpar left\\par}")
-        << QStringList{u"\"\u05e9\u05dc\u05d5\u05dd\" right to left"_qs, u"!\"left\" right to left"_qs}
+        << QStringList{u"\"\u05e9\u05dc\u05d5\u05dd\" right to left"_qs, u"!\"left\" right to left"_qs,
+                       u"\"\u05e9\u05dc\u05d5\u05dd\" flush right"_qs, u"!\"left\" flush right"_qs}
         << QByteArray("\\rtlpar");
     QTest::newRow("paragraph shading")
         << QByteArray(kHeader + "\\pard\\cbpat3 grey\\par\\pard plain\\par}")
