@@ -30,11 +30,8 @@ xdotool type --delay 15 "$text"
 step "save as dialog"
 choose f a
 dialog=$(wait_for_window dialog)
-activate "$dialog"
 # The file name field has the focus when the dialog opens; a full path goes there.
-xdotool type --delay 15 "$file"
-xdotool key Return
-wait_for_window_gone "$dialog"
+enter_file_name "$dialog" "$file"
 
 step "file written"
 wait_until 10 test -s "$file" || fail "Save As wrote nothing at $file"

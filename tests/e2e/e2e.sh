@@ -205,6 +205,21 @@ window_is_active() {
     return 1
 }
 
+# enter_file_name DIALOG PATH: types PATH into a file dialog's name field and presses
+# Enter, as a person would. A dialog still listing its folder may drop what was typed;
+# then, as a person would, the field is selected and the name typed again.
+enter_file_name() {
+    local dialog=$1 path=$2 try
+    for try in 1 2 3; do
+        activate "$dialog"
+        [ "$try" -eq 1 ] || xdotool key ctrl+a
+        xdotool type --delay 15 "$path"
+        xdotool key Return
+        wait_until 5 window_gone "$dialog" && return 0
+    done
+    fail "window $dialog is still shown"
+}
+
 main_window_shown() {
     main=$(xdotool search --onlyvisible --pid "$pid" --name '^Quillstow$' 2>/dev/null | head -n 1)
     [ -n "$main" ]

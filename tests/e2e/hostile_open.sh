@@ -23,10 +23,7 @@ for target in "$pipe|named pipe" "/dev/zero|device"; do
     step "open $path"
     choose f o
     dialog=$(wait_for_window dialog)
-    activate "$dialog"
-    xdotool type --delay 15 "$path"
-    xdotool key Return
-    wait_for_window_gone "$dialog"
+    enter_file_name "$dialog" "$path"
 
     step "message for $path"
     box=$(wait_for_window dialog Quillstow)

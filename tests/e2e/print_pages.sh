@@ -26,10 +26,7 @@ start_quillstow
 step "open"
 choose f o
 dialog=$(wait_for_window dialog)
-activate "$dialog"
-xdotool type --delay 15 "$file"
-xdotool key Return
-wait_for_window_gone "$dialog"
+enter_file_name "$dialog" "$file"
 wait_until 30 opened || fail "no window captioned $file after File > Open"
 
 step "print pages 2 to 3, reverse"
