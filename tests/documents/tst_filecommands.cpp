@@ -1,5 +1,5 @@
 #include "DialogScript.h"
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"

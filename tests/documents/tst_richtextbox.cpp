@@ -1,6 +1,6 @@
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <QFontInfo>
 #include <QAbstractTextDocumentLayout>

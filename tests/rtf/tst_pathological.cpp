@@ -1,6 +1,7 @@
 // Hostile and broken input: the reader must finish, keep its output in proportion to
 // the input and, where a sound reading exists, give it.
 #include "rtf/Codec.h"
+#include "support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void hostile();
     void longStructuresKeepTheirShape();
     void pasteOfHostileInput();
+    void collidingFormats_data();
+    void collidingFormats();
     void regressions_data();
     void regressions();
 };
@@ -184,6 +187,47 @@ void TestPathological::regressions()
     QFile expected(path.chopped(4) + u".txt"_qs);
     if (expected.open(QIODevice::ReadOnly))
         QCOMPARE(rtf::shownText(doc), QString::fromUtf8(expected.readAll()));
+}
+
+// Rows that each have their own cell widths (formats that differ only in a list-valued
+// property, which the document's format collection once hashed alike) and a wide table
+// just past a batch of rows once made reading and pasting quadratic: the old reader took
+// minutes for each. The watchdog ends the run far beyond what a linear reading needs,
+// even under the sanitizers.
+void TestPathological::collidingFormats_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("blocks"); // paragraphs, or table cells, the file holds
+
+    QByteArray widths;
+    for (int i = 1; i <= 60000; ++i)
+        widths += "\\trowd\\cellx" + QByteArray::number(1000 + i) + "\\intbl r\\cell\\row ";
+    QTest::newRow("rows with their own cell widths") << document(widths) << 60000;
+
+    QByteArray row = "\\trowd";
+    for (int c = 1; c <= 63; ++c)
+        row += "\\cellx" + QByteArray::number(100 * c);
+    row += "\\intbl" + repeated(" c\\cell", 63) + "\\row ";
+    QTest::newRow("63 columns, just past a power of two rows") << document(repeated(row, 4097)) << 4097 * 63;
+}
+
+void TestPathological::collidingFormats()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, blocks);
+    {
+        const quillstow::testing::Watchdog watchdog("reading colliding formats", std::chrono::seconds(60));
+        QTextDocument read;
+        rtf::read(input, read);
+        QVERIFY2(read.blockCount() >= blocks, qPrintable(QString::number(read.blockCount())));
+    }
+    {
+        const quillstow::testing::Watchdog watchdog("pasting colliding formats", std::chrono::seconds(60));
+        QTextDocument pasted;
+        QTextCursor cursor(&pasted);
+        rtf::insert(input, cursor);
+        QVERIFY2(pasted.blockCount() >= blocks, qPrintable(QString::number(pasted.blockCount())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPathological)
