@@ -13,7 +13,6 @@
 
 #include "rtf/Codec.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QSet>
 #include <QTextBlock>
@@ -353,16 +352,3 @@ BENCHMARK(BM_SetHtml)->Arg(bench::kLargeParagraphs)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ReadPeakMemory)->Arg(bench::kLargeParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
