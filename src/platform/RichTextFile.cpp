@@ -31,7 +31,7 @@ namespace quillstow::platform {
 namespace {
 
 // Work shorter than this never shows a progress dialog.
-constexpr int kQuietMilliseconds = 400;
+int quietMilliseconds = 400;
 
 QString trFile(const char* text)
 {
@@ -141,7 +141,7 @@ bool runInBackground(QWidget* parent, const QString& label, bool cancellable,
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
-    if (worker->wait(QDeadlineTimer(kQuietMilliseconds)))
+    if (worker->wait(QDeadlineTimer(quietMilliseconds)))
         return true;
 
     QProgressDialog progress(label, trFile("Cancel"), 0, 0, parent);
@@ -164,6 +164,11 @@ bool runInBackground(QWidget* parent, const QString& label, bool cancellable,
 }
 
 } // namespace
+
+void setProgressDialogDelay(int milliseconds)
+{
+    quietMilliseconds = milliseconds;
+}
 
 FileBytes readDocumentFile(const QString& path)
 {

@@ -1,4 +1,5 @@
 #include "platform/RichTextBox.h"
+#include "platform/RichTextFile.h"
 #include "platform/Twips.h"
 #include "support/Watchdog.h"
 
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -361,6 +363,9 @@ void TestRichTextBox::longLoadAnswersAndCancels_data()
 void TestRichTextBox::longLoadAnswersAndCancels()
 {
     QFETCH(bool, cancel);
+    // However fast this machine reads and writes, the dialog must show.
+    quillstow::platform::setProgressDialogDelay(0);
+    const auto restoreDelay = qScopeGuard([] { quillstow::platform::setProgressDialogDelay(400); });
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("long.rtf"));
     QFile file(path);
