@@ -125,27 +125,27 @@ class QuillstowSide final : public Side {
 public:
     QuillstowSide()
     {
-        window_.setCentralWidget(area_);
-        commands_ = new documents::DocumentCommands(area_, &window_, &window_);
-        toolbar_ = new app::MainToolbar(window_.addToolBar(QStringLiteral("tbToolBar")), *commands_, &window_);
-        window_.resize(1000, 800);
-        window_.show();
+        m_window.setCentralWidget(m_area);
+        m_commands = new documents::DocumentCommands(m_area, &m_window, &m_window);
+        m_toolbar = new app::MainToolbar(m_window.addToolBar(QStringLiteral("tbToolBar")), *m_commands, &m_window);
+        m_window.resize(1000, 800);
+        m_window.show();
     }
     void open(const QString& path) override
     {
         answer(path);
-        commands_->fileOpen();
+        m_commands->fileOpen();
     }
     void save(const QString& path) override
     {
         answer(path);
-        commands_->fileSaveAs();
+        m_commands->fileSaveAs();
     }
-    void bold() override { toolbar_->ButtonClick(toolbar_->button(QStringLiteral("Bold"))); }
-    QTextEdit& editor() override { return commands_->activeDocument()->rtfText(); }
+    void bold() override { m_toolbar->ButtonClick(m_toolbar->button(QStringLiteral("Bold"))); }
+    QTextEdit& editor() override { return m_commands->activeDocument()->rtfText(); }
     void close() override
     {
-        for (QMdiSubWindow* child : area_->subWindowList()) {
+        for (QMdiSubWindow* child : m_area->subWindowList()) {
             if (auto* document = qobject_cast<documents::frmDocument*>(child->widget()))
                 document->approveClose();
             child->close();
@@ -158,10 +158,10 @@ private:
         platform::CommonDialog::setAnswerer([path](const platform::CommonDialog::Request&) { return path; });
     }
 
-    QMainWindow window_;
-    QMdiArea* area_ = new QMdiArea;
-    documents::DocumentCommands* commands_ = nullptr;
-    app::MainToolbar* toolbar_ = nullptr;
+    QMainWindow m_window;
+    QMdiArea* m_area = new QMdiArea;
+    documents::DocumentCommands* m_commands = nullptr;
+    app::MainToolbar* m_toolbar = nullptr;
 };
 
 // A window with a plain QTextEdit: the codec's reader and writer, nothing else.
@@ -169,26 +169,26 @@ class PlainSide final : public Side {
 public:
     PlainSide()
     {
-        window_.resize(1000, 800);
-        window_.show();
+        m_window.resize(1000, 800);
+        m_window.show();
     }
     void open(const QString& path) override
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        editor_ = new QTextEdit;
-        auto* document = new QTextDocument(editor_);
+        m_editor = new QTextEdit;
+        auto* document = new QTextDocument(m_editor);
         rtf::read(file.readAll(), *document);
         document->setUndoRedoEnabled(true);
-        editor_->setDocument(document);
-        window_.setCentralWidget(editor_);
+        m_editor->setDocument(document);
+        m_window.setCentralWidget(m_editor);
     }
     void save(const QString& path) override
     {
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(rtf::write(*editor_->document()));
+            file.write(rtf::write(*m_editor->document()));
             file.commit();
         }
     }
@@ -196,18 +196,18 @@ public:
     {
         QTextCharFormat format;
         format.setFontWeight(QFont::Bold);
-        editor_->mergeCurrentCharFormat(format);
+        m_editor->mergeCurrentCharFormat(format);
     }
-    QTextEdit& editor() override { return *editor_; }
+    QTextEdit& editor() override { return *m_editor; }
     void close() override
     {
-        delete editor_;
-        editor_ = nullptr;
+        delete m_editor;
+        m_editor = nullptr;
     }
 
 private:
-    QMainWindow window_;
-    QTextEdit* editor_ = nullptr;
+    QMainWindow m_window;
+    QTextEdit* m_editor = nullptr;
 };
 
 } // namespace

@@ -74,11 +74,11 @@ public:
     {
         for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
             if (auto* table = qobject_cast<QTextTable*>(it.currentFrame()))
-                shape_.items.emplace_back(takeTable(*table));
+                m_shape.items.emplace_back(takeTable(*table));
             else if (it.currentBlock().isValid())
-                shape_.items.emplace_back(takeBlock(it.currentBlock()));
+                m_shape.items.emplace_back(takeBlock(it.currentBlock()));
         }
-        return std::move(shape_);
+        return std::move(m_shape);
     }
 
 private:
@@ -89,10 +89,10 @@ private:
         block.format.clearProperty(QTextFormat::ObjectIndex);
         block.charFormat = source.charFormat();
         if (const QTextList* list = source.textList()) {
-            auto found = lists_.constFind(list);
-            if (found == lists_.cend()) {
-                found = lists_.insert(list, int(shape_.lists.size()));
-                shape_.lists.push_back(list->format());
+            auto found = m_lists.constFind(list);
+            if (found == m_lists.cend()) {
+                found = m_lists.insert(list, int(m_shape.lists.size()));
+                m_shape.lists.push_back(list->format());
             }
             block.list = *found;
         }
@@ -124,34 +124,34 @@ private:
         return table;
     }
 
-    Shape shape_;
-    QHash<const QTextList*, int> lists_;
+    Shape m_shape;
+    QHash<const QTextList*, int> m_lists;
 };
 
 class FloorBuilder final {
 public:
     FloorBuilder(const Shape& shape, QTextDocument& document)
-        : shape_(shape), document_(document), cursor_(&document), lists_(shape.lists.size(), nullptr)
+        : m_shape(shape), m_document(document), m_cursor(&document), m_lists(shape.lists.size(), nullptr)
     {
     }
 
     void build()
     {
-        document_.setUndoRedoEnabled(false);
-        document_.clear();
-        cursor_ = QTextCursor(&document_);
-        cursor_.beginEditBlock();
+        m_document.setUndoRedoEnabled(false);
+        m_document.clear();
+        m_cursor = QTextCursor(&m_document);
+        m_cursor.beginEditBlock();
         bool fresh = true; // the cursor stands in an empty block of its own
-        for (const auto& item : shape_.items) {
+        for (const auto& item : m_shape.items) {
             if (const auto* block = std::get_if<Block>(&item)) {
-                addBlock(cursor_, *block, fresh);
+                addBlock(m_cursor, *block, fresh);
                 fresh = false;
             } else {
                 addTable(std::get<Table>(item));
                 fresh = true; // a table is always followed by a block
             }
         }
-        cursor_.endEditBlock();
+        m_cursor.endEditBlock();
     }
 
 private:
@@ -164,11 +164,11 @@ private:
             cursor.insertBlock(block.format, block.charFormat);
         }
         if (block.list >= 0) {
-            QTextList*& list = lists_[std::size_t(block.list)];
+            QTextList*& list = m_lists[std::size_t(block.list)];
             if (list)
                 list->add(cursor.block());
             else
-                list = cursor.createList(shape_.lists[std::size_t(block.list)]);
+                list = cursor.createList(m_shape.lists[std::size_t(block.list)]);
         }
         for (const Run& run : block.runs) {
             if (run.format.isImageFormat()) {
@@ -182,7 +182,7 @@ private:
 
     void addTable(const Table& table)
     {
-        QTextTable* made = cursor_.insertTable(table.rows, table.columns, table.format);
+        QTextTable* made = m_cursor.insertTable(table.rows, table.columns, table.format);
         for (const Cell& cell : table.cells) {
             if (cell.rowSpan > 1 || cell.columnSpan > 1)
                 made->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
@@ -195,14 +195,14 @@ private:
                 fresh = false;
             }
         }
-        cursor_ = made->lastCursorPosition();
-        cursor_.movePosition(QTextCursor::NextBlock);
+        m_cursor = made->lastCursorPosition();
+        m_cursor.movePosition(QTextCursor::NextBlock);
     }
 
-    const Shape& shape_;
-    QTextDocument& document_;
-    QTextCursor cursor_;
-    std::vector<QTextList*> lists_;
+    const Shape& m_shape;
+    QTextDocument& m_document;
+    QTextCursor m_cursor;
+    std::vector<QTextList*> m_lists;
 };
 
 struct Counts {

@@ -138,7 +138,7 @@ bool editsAtCursor(const QKeyEvent& event)
 // is no longer needed. The cursor follows edits elsewhere in the document.
 class SelectionMimeData final : public QMimeData {
 public:
-    explicit SelectionMimeData(const QTextCursor& selection) : selection_(selection) {}
+    explicit SelectionMimeData(const QTextCursor& selection) : m_selection(selection) {}
 
     QStringList formats() const override
     {
@@ -153,7 +153,7 @@ public:
     // typed at either end of the selection would otherwise join it).
     bool reads(int from, int to) const
     {
-        return !selection_.isNull() && from <= selection_.selectionEnd() && to >= selection_.selectionStart();
+        return !m_selection.isNull() && from <= m_selection.selectionEnd() && to >= m_selection.selectionStart();
     }
 
     // Writes every flavour now, before the text it reads changes.
@@ -179,31 +179,31 @@ protected:
 private:
     const QByteArray& rtf() const
     {
-        if (!rtf_) {
-            rtf_ = selection_.isNull() ? QByteArray() : rtf::writeSelection(selection_);
+        if (!m_rtf) {
+            m_rtf = m_selection.isNull() ? QByteArray() : rtf::writeSelection(m_selection);
             release();
         }
-        return *rtf_;
+        return *m_rtf;
     }
 
     const QString& text() const
     {
-        if (!text_) {
-            text_ = selection_.isNull() ? QString() : plainSelection(selection_);
+        if (!m_text) {
+            m_text = m_selection.isNull() ? QString() : plainSelection(m_selection);
             release();
         }
-        return *text_;
+        return *m_text;
     }
 
     void release() const
     {
-        if (rtf_ && text_)
-            selection_ = QTextCursor();
+        if (m_rtf && m_text)
+            m_selection = QTextCursor();
     }
 
-    mutable QTextCursor selection_;
-    mutable std::optional<QByteArray> rtf_;
-    mutable std::optional<QString> text_;
+    mutable QTextCursor m_selection;
+    mutable std::optional<QByteArray> m_rtf;
+    mutable std::optional<QString> m_text;
 };
 
 RichTextBox::RichTextBox(QWidget* parent)

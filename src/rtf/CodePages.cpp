@@ -142,7 +142,7 @@ CodePageDecoder::Page& CodePageDecoder::page(int codePage)
 {
     if (!isSupportedCodePage(codePage))
         codePage = kCodePageDefault;
-    auto& slot = pages_[codePage];
+    auto& slot = m_pages[codePage];
     if (slot)
         return *slot;
     slot = std::make_shared<Page>();

@@ -47,7 +47,7 @@ private:
     struct Page;
     Page& page(int codePage);
 
-    QHash<int, std::shared_ptr<Page>> pages_;
+    QHash<int, std::shared_ptr<Page>> m_pages;
 };
 
 } // namespace quillstow::rtf

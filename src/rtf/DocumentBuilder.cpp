@@ -21,7 +21,7 @@ qint64 listKey(const ParaState& para) { return qint64(para.listOverride) * 16 + 
 
 DocumentBuilder::DocumentBuilder(QTextCursor& cursor, const DocumentTables& tables,
                                  const ListTable& lists)
-    : cursor_(cursor), tables_(tables), listTable_(lists)
+    : m_cursor(cursor), m_tables(tables), m_listTable(lists)
 {
 }
 
@@ -30,7 +30,7 @@ void DocumentBuilder::appendText(QStringView text, const CharState& chr, const P
     if (text.isEmpty())
         return;
     prepareRun(chr, para);
-    pending_ += text;
+    m_pending += text;
 }
 
 void DocumentBuilder::appendText(QLatin1StringView text, const CharState& chr, const ParaState& para)
@@ -38,19 +38,19 @@ void DocumentBuilder::appendText(QLatin1StringView text, const CharState& chr, c
     if (text.isEmpty())
         return;
     prepareRun(chr, para);
-    pending_ += text;
+    m_pending += text;
 }
 
 void DocumentBuilder::prepareRun(const CharState& chr, const ParaState& para)
 {
-    if (para.inTable != (table_ != nullptr) || rowEnded_)
+    if (para.inTable != (m_table != nullptr) || m_rowEnded)
         syncTable(para);
-    if (!pending_.isEmpty() && !(chr == pendingState_))
+    if (!m_pending.isEmpty() && !(chr == m_pendingState))
         flushText();
-    if (pending_.isEmpty())
-        pendingState_ = chr;
-    trailingBreak_ = false;
-    cellContent_ = true;
+    if (m_pending.isEmpty())
+        m_pendingState = chr;
+    m_trailingBreak = false;
+    m_cellContent = true;
 }
 
 void DocumentBuilder::appendImage(const QString& resourceName, qreal width, qreal height,
@@ -66,30 +66,30 @@ void DocumentBuilder::appendImage(const QString& resourceName, qreal width, qrea
         format.setWidth(width);
     if (height > 0)
         format.setHeight(height);
-    cursor_.insertImage(format);
-    trailingBreak_ = false;
-    cellContent_ = true;
+    m_cursor.insertImage(format);
+    m_trailingBreak = false;
+    m_cellContent = true;
 }
 
 void DocumentBuilder::appendAnchor(const QTextCharFormat& format, const ParaState& para)
 {
     syncTable(para);
     flushText();
-    cursor_.insertText(QString(QChar::ObjectReplacementCharacter), format);
-    trailingBreak_ = false;
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    m_trailingBreak = false;
 }
 
 int DocumentBuilder::position()
 {
     flushText();
-    return cursor_.position();
+    return m_cursor.position();
 }
 
 bool DocumentBuilder::attachToObject(int from, const QByteArray& bytes)
 {
     flushText();
-    const int to = cursor_.position();
-    QTextDocument* document = cursor_.document();
+    const int to = m_cursor.position();
+    QTextDocument* document = m_cursor.document();
     if (to != from + 1 || document->characterAt(from) != QChar::ObjectReplacementCharacter)
         return false;
     QTextCursor object(document);
@@ -105,7 +105,7 @@ bool DocumentBuilder::attachToObject(int from, const QByteArray& bytes)
 void DocumentBuilder::extendKept(int at, const QByteArray& bytes)
 {
     flushText();
-    QTextCursor object(cursor_.document());
+    QTextCursor object(m_cursor.document());
     object.setPosition(at);
     object.setPosition(at + 1, QTextCursor::KeepAnchor);
     QTextCharFormat format = object.charFormat();
@@ -118,7 +118,7 @@ void DocumentBuilder::mergeRange(int from, int to, const QTextCharFormat& format
     flushText();
     if (to <= from)
         return;
-    QTextCursor range(cursor_.document());
+    QTextCursor range(m_cursor.document());
     range.setPosition(from);
     range.setPosition(to, QTextCursor::KeepAnchor);
     range.mergeCharFormat(format);
@@ -126,38 +126,38 @@ void DocumentBuilder::mergeRange(int from, int to, const QTextCharFormat& format
 
 void DocumentBuilder::flushText()
 {
-    if (pending_.isEmpty())
+    if (m_pending.isEmpty())
         return;
-    cursor_.insertText(pending_, formatFor(pendingState_));
-    pending_.resize(0);
+    m_cursor.insertText(m_pending, formatFor(m_pendingState));
+    m_pending.resize(0);
 }
 
 const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
 {
     // A run of hostile input could make every format different; the cache stays small.
     constexpr qsizetype kMaxCachedFormats = 1024;
-    if (formatValid_ && chr == formatState_)
-        return format_;
-    auto it = formats_.find(chr);
-    if (it == formats_.end()) {
-        if (formats_.size() >= kMaxCachedFormats)
-            formats_.clear();
-        it = formats_.insert(chr, charFormat(chr, tables_));
+    if (m_formatValid && chr == m_formatState)
+        return m_format;
+    auto it = m_formats.find(chr);
+    if (it == m_formats.end()) {
+        if (m_formats.size() >= kMaxCachedFormats)
+            m_formats.clear();
+        it = m_formats.insert(chr, charFormat(chr, m_tables));
     }
-    format_ = *it;
-    formatState_ = chr;
-    formatValid_ = true;
-    return format_;
+    m_format = *it;
+    m_formatState = chr;
+    m_formatValid = true;
+    return m_format;
 }
 
 void DocumentBuilder::closeBlock(const ParaState& para)
 {
-    if (!blockStateValid_ || !(para == blockState_) || breakBefore_) {
-        QTextBlockFormat format = blockFormat(para, tables_);
-        if (breakBefore_)
+    if (!m_blockStateValid || !(para == m_blockState) || m_breakBefore) {
+        QTextBlockFormat format = blockFormat(para, m_tables);
+        if (m_breakBefore)
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        cursor_.setBlockFormat(format);
-        breakBefore_ = false;
+        m_cursor.setBlockFormat(format);
+        m_breakBefore = false;
     }
     attachToList(para);
 }
@@ -173,45 +173,45 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, 
             mark.setProperty(preserved::kParagraphEnd, QByteArray(end));
         if (chr.shownOnly)
             mark.setProperty(preserved::kShownOnly, true);
-        cursor_.mergeBlockFormat(mark);
-        blockStateValid_ = false;
+        m_cursor.mergeBlockFormat(mark);
+        m_blockStateValid = false;
     }
     // The paragraph mark takes the state at its own \par, not the one its block was opened
     // with: an empty paragraph shows it, typing at the end takes it.
-    if (!markValid_ || !(chr == markState_)) {
+    if (!m_markValid || !(chr == m_markState)) {
         const QTextCharFormat& own = formatFor(chr);
-        if (cursor_.blockCharFormat() != own)
-            cursor_.setBlockCharFormat(own);
+        if (m_cursor.blockCharFormat() != own)
+            m_cursor.setBlockCharFormat(own);
     }
     ParaState next = para;
     next.listOverride = 0; // list membership is given to each paragraph on its own
-    if (!nextBlockValid_ || !(next == nextBlockState_)) {
-        nextBlockFormat_ = blockFormat(next, tables_);
-        nextBlockState_ = next;
-        nextBlockValid_ = true;
+    if (!m_nextBlockValid || !(next == m_nextBlockState)) {
+        m_nextBlockFormat = blockFormat(next, m_tables);
+        m_nextBlockState = next;
+        m_nextBlockValid = true;
     }
-    cursor_.insertBlock(nextBlockFormat_, formatFor(chr));
-    markState_ = chr;
-    markValid_ = true;
-    blockState_ = next;
-    blockStateValid_ = true;
-    trailingBreak_ = true;
+    m_cursor.insertBlock(m_nextBlockFormat, formatFor(chr));
+    m_markState = chr;
+    m_markValid = true;
+    m_blockState = next;
+    m_blockStateValid = true;
+    m_trailingBreak = true;
 }
 
 void DocumentBuilder::pageBreak(const ParaState& para, const CharState& chr)
 {
     endParagraph(para, chr);
-    breakBefore_ = true;
+    m_breakBefore = true;
 }
 
 void DocumentBuilder::finish(const ParaState& para, bool wholeDocument)
 {
     flushText();
-    if (table_)
+    if (m_table)
         leaveTable();
-    if (wholeDocument && trailingBreak_) {
+    if (wholeDocument && m_trailingBreak) {
         // The last \par ends the last paragraph; it does not open an empty one.
-        cursor_.deletePreviousChar();
+        m_cursor.deletePreviousChar();
         return;
     }
     closeBlock(para);
@@ -224,10 +224,10 @@ void DocumentBuilder::attachToList(const ParaState& para)
     if (para.listOverride == 0) {
         // Older \pn lists are defined paragraph by paragraph: a paragraph outside them
         // ends them, and the next one starts its numbering afresh.
-        oldLists_.clear();
+        m_oldLists.clear();
         return;
     }
-    auto& lists = para.listOverride < 0 ? oldLists_ : lists_;
+    auto& lists = para.listOverride < 0 ? m_oldLists : m_lists;
     // An item ends the runs of the levels below it: their numbering starts again.
     for (int level = para.listLevel + 1; level < limits::kMaxListLevels; ++level) {
         ParaState deeper = para;
@@ -237,32 +237,32 @@ void DocumentBuilder::attachToList(const ParaState& para)
     const qint64 key = listKey(para);
     QPointer<QTextList>& list = lists[key];
     if (list && list->count() < limits::kMaxListItems) {
-        list->add(cursor_.block());
-        ++numbers_[key];
+        list->add(m_cursor.block());
+        ++m_numbers[key];
         return;
     }
     std::array<int, 9> numbers{};
     for (int level = 0; level < para.listLevel; ++level) {
         ParaState above = para;
         above.listLevel = level;
-        numbers[std::size_t(level)] = numbers_.value(listKey(above), 0);
+        numbers[std::size_t(level)] = m_numbers.value(listKey(above), 0);
     }
-    const QTextListFormat format = listTable_.format(para.listOverride, para.listLevel, numbers);
+    const QTextListFormat format = m_listTable.format(para.listOverride, para.listLevel, numbers);
     if (format.style() == QTextListFormat::ListStyleUndefined)
         return;
     const bool continued = list != nullptr; // a long list goes on in a new one
-    list = cursor_.createList(format);
-    numbers_[key] = continued ? numbers_.value(key) + 1 : (format.hasProperty(kListStart) ? format.intProperty(kListStart) : 1);
+    list = m_cursor.createList(format);
+    m_numbers[key] = continued ? m_numbers.value(key) + 1 : (format.hasProperty(kListStart) ? format.intProperty(kListStart) : 1);
 }
 
 void DocumentBuilder::syncTable(const ParaState& para, int cellsRead)
 {
     if (para.inTable) {
-        if (!table_)
+        if (!m_table)
             enterTable(cellsRead);
-        else if (rowEnded_)
+        else if (m_rowEnded)
             startNextRow();
-    } else if (table_) {
+    } else if (m_table) {
         leaveTable();
     }
 }
@@ -340,42 +340,42 @@ void DocumentBuilder::enterTable(int cellsRead)
     flushText();
     // The \par before a table ended its paragraph; the empty block it opened would stand
     // as an extra paragraph before the table, so the table follows the paragraph instead.
-    if (trailingBreak_ && cursor_.block().length() == 1 && cursor_.block().previous().isValid())
-        cursor_.deletePreviousChar();
-    trailingBreak_ = false;
-    plan_ = planner_ ? planner_(cellsRead) : TablePlan{};
-    if (plan_.rows.empty()) {
-        plan_.definitions.emplace_back();
-        plan_.startColumns.emplace_back();
-        plan_.rows.push_back({});
-        plan_.edges = {1440};
+    if (m_trailingBreak && m_cursor.block().length() == 1 && m_cursor.block().previous().isValid())
+        m_cursor.deletePreviousChar();
+    m_trailingBreak = false;
+    m_plan = m_planner ? m_planner(cellsRead) : TablePlan{};
+    if (m_plan.rows.empty()) {
+        m_plan.definitions.emplace_back();
+        m_plan.startColumns.emplace_back();
+        m_plan.rows.push_back({});
+        m_plan.edges = {1440};
     }
-    table_ = cursor_.insertTable(int(plan_.rows.size()), plan_.columns, tableFormat(plan_));
-    for (const TablePlan::Span& span : plan_.merges)
-        table_->mergeCells(span.row, span.column, span.rows, span.columns);
+    m_table = m_cursor.insertTable(int(m_plan.rows.size()), m_plan.columns, tableFormat(m_plan));
+    for (const TablePlan::Span& span : m_plan.merges)
+        m_table->mergeCells(span.row, span.column, span.rows, span.columns);
     formatCells();
-    row_ = 0;
-    cell_ = 0;
-    rowEnded_ = false;
+    m_row = 0;
+    m_cell = 0;
+    m_rowEnded = false;
     moveToRowCell();
 }
 
 void DocumentBuilder::formatCells()
 {
-    const int rows = table_->rows();
-    const int columns = table_->columns();
-    std::vector<signed char> styled(plan_.definitions.size(), -1);
+    const int rows = m_table->rows();
+    const int columns = m_table->columns();
+    std::vector<signed char> styled(m_plan.definitions.size(), -1);
     for (int r = 0; r < rows; ++r) {
-        const TablePlan::Row& planned = plan_.rows[std::size_t(r)];
-        const RowDefinition& row = plan_.definitions[std::size_t(planned.definition)];
+        const TablePlan::Row& planned = m_plan.rows[std::size_t(r)];
+        const RowDefinition& row = m_plan.definitions[std::size_t(planned.definition)];
         signed char& known = styled[std::size_t(planned.definition)];
         if (known < 0)
             known = hasCellFormat(row) ? 1 : 0;
         if (!known)
             continue;
         for (std::size_t i = 0; i < row.cells.size(); ++i) {
-            const QTextTableCell cell = table_->cellAt(r, plan_.column(r, int(i)));
-            if (cell.row() != r || cell.column() != plan_.column(r, int(i)))
+            const QTextTableCell cell = m_table->cellAt(r, m_plan.column(r, int(i)));
+            if (cell.row() != r || cell.column() != m_plan.column(r, int(i)))
                 continue;
             const CellDefinition& def = row.cells[i];
             const bool lastRow = cell.row() + cell.rowSpan() >= rows;
@@ -392,7 +392,7 @@ void DocumentBuilder::formatCells()
                                                                              : fallback[std::size_t(side)];
                 if (!line.present())
                     continue;
-                const QBrush brush(colorAt(tables_, line.color, Qt::black));
+                const QBrush brush(colorAt(m_tables, line.color, Qt::black));
                 const auto style = QTextFrameFormat::BorderStyle(line.style);
                 switch (side) {
                 case Top:
@@ -417,7 +417,7 @@ void DocumentBuilder::formatCells()
                     break;
                 }
             }
-            if (const QColor shade = colorAt(tables_, def.shading, QColor()); shade.isValid())
+            if (const QColor shade = colorAt(m_tables, def.shading, QColor()); shade.isValid())
                 format.setBackground(shade);
             if (def.verticalAlignment == 1)
                 format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
@@ -438,39 +438,39 @@ void DocumentBuilder::formatCells()
 
 void DocumentBuilder::startNextRow()
 {
-    rowEnded_ = false;
-    if (row_ + 1 >= table_->rows() && table_->rows() < limits::kMaxTableRows)
-        table_->appendRows(1); // more rows than reading ahead found: rare, so one at a time
-    if (row_ + 1 < table_->rows())
-        ++row_;
-    cell_ = 0;
+    m_rowEnded = false;
+    if (m_row + 1 >= m_table->rows() && m_table->rows() < limits::kMaxTableRows)
+        m_table->appendRows(1); // more rows than reading ahead found: rare, so one at a time
+    if (m_row + 1 < m_table->rows())
+        ++m_row;
+    m_cell = 0;
     moveToRowCell();
 }
 
 void DocumentBuilder::moveToRowCell()
 {
-    const int column = row_ < int(plan_.rows.size()) ? plan_.column(row_, cell_) : std::min(cell_, table_->columns() - 1);
-    const QTextTableCell cell = table_->cellAt(row_, column);
+    const int column = m_row < int(m_plan.rows.size()) ? m_plan.column(m_row, m_cell) : std::min(m_cell, m_table->columns() - 1);
+    const QTextTableCell cell = m_table->cellAt(m_row, column);
     // Finding a cell's row and column costs a search: only merged tables need them.
-    covered_ = !plan_.merges.empty() && (cell.row() != row_ || cell.column() != column);
-    cellContent_ = false;
-    cursor_ = cell.lastCursorPosition();
-    blockStateValid_ = false;
-    markValid_ = false;
+    m_covered = !m_plan.merges.empty() && (cell.row() != m_row || cell.column() != column);
+    m_cellContent = false;
+    m_cursor = cell.lastCursorPosition();
+    m_blockStateValid = false;
+    m_markValid = false;
 }
 
 void DocumentBuilder::leaveTable()
 {
     flushText();
-    const int used = row_ + 1;
-    if (table_->rows() > used)
-        table_->removeRows(used, table_->rows() - used);
-    cursor_ = table_->lastCursorPosition();
-    cursor_.movePosition(QTextCursor::NextBlock);
-    table_ = nullptr;
-    rowEnded_ = false;
-    blockStateValid_ = false;
-    markValid_ = false;
+    const int used = m_row + 1;
+    if (m_table->rows() > used)
+        m_table->removeRows(used, m_table->rows() - used);
+    m_cursor = m_table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_table = nullptr;
+    m_rowEnded = false;
+    m_blockStateValid = false;
+    m_markValid = false;
 }
 
 void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
@@ -482,27 +482,27 @@ void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
     flushText();
     // A cell that a merged one covers holds nothing of its own: its paragraph properties
     // must not replace those of the cell it is part of.
-    if (!covered_ || cellContent_)
+    if (!m_covered || m_cellContent)
         closeBlock(cellPara);
-    trailingBreak_ = false;
-    const int cells = int(plan_.definitionOf(std::min(row_, int(plan_.rows.size()) - 1)).cells.size());
-    if (cell_ + 1 < cells) {
-        ++cell_;
+    m_trailingBreak = false;
+    const int cells = int(m_plan.definitionOf(std::min(m_row, int(m_plan.rows.size()) - 1)).cells.size());
+    if (m_cell + 1 < cells) {
+        ++m_cell;
         moveToRowCell();
     } else {
         // Further cells than the row defines share its last one.
-        covered_ = false;
-        cellContent_ = false;
+        m_covered = false;
+        m_cellContent = false;
     }
 }
 
 void DocumentBuilder::endRow()
 {
-    if (!table_)
+    if (!m_table)
         return;
     flushText();
-    rowEnded_ = true;
-    trailingBreak_ = false;
+    m_rowEnded = true;
+    m_trailingBreak = false;
 }
 
 } // namespace quillstow::rtf

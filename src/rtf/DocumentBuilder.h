@@ -48,13 +48,13 @@ public:
     // \page: ends the paragraph; the next one starts on a new page.
     void pageBreak(const ParaState& para, const CharState& chr);
     // \sect: the next paragraph starts on a new page.
-    void breakBeforeNext() { breakBefore_ = true; }
+    void breakBeforeNext() { m_breakBefore = true; }
     // Closes the last paragraph; for a paste, the text after the cursor joins it.
     void finish(const ParaState& para, bool wholeDocument);
 
     // Reads ahead for the shape of the table that starts here; the argument is the
     // number of the first row's \cell words already read.
-    void setTablePlanner(std::function<TablePlan(int)> planner) { planner_ = std::move(planner); }
+    void setTablePlanner(std::function<TablePlan(int)> planner) { m_planner = std::move(planner); }
     void endCell(const ParaState& para, const CharState& chr);
     void endRow();
 
@@ -71,40 +71,40 @@ private:
     void closeBlock(const ParaState& para);
     void attachToList(const ParaState& para);
 
-    QTextCursor& cursor_;
-    const DocumentTables& tables_;
-    const ListTable& listTable_;
+    QTextCursor& m_cursor;
+    const DocumentTables& m_tables;
+    const ListTable& m_listTable;
 
-    QString pending_;
-    CharState pendingState_;
-    CharState formatState_;
-    QTextCharFormat format_;
-    bool formatValid_ = false;
+    QString m_pending;
+    CharState m_pendingState;
+    CharState m_formatState;
+    QTextCharFormat m_format;
+    bool m_formatValid = false;
     // Formats already made, so each keeps its computed hash when the document looks it up.
-    QHash<CharState, QTextCharFormat> formats_;
+    QHash<CharState, QTextCharFormat> m_formats;
 
-    ParaState blockState_; // the paragraph state the current block's format was made from
-    bool blockStateValid_ = false;
-    ParaState nextBlockState_; // the last format made for a new block, reused while it fits
-    QTextBlockFormat nextBlockFormat_;
-    bool nextBlockValid_ = false;
-    bool breakBefore_ = false;
-    bool trailingBreak_ = false; // the last thing added was a \par
-    CharState markState_;        // the state the current block's mark was made with
-    bool markValid_ = false;
+    ParaState m_blockState; // the paragraph state the current block's format was made from
+    bool m_blockStateValid = false;
+    ParaState m_nextBlockState; // the last format made for a new block, reused while it fits
+    QTextBlockFormat m_nextBlockFormat;
+    bool m_nextBlockValid = false;
+    bool m_breakBefore = false;
+    bool m_trailingBreak = false; // the last thing added was a \par
+    CharState m_markState;        // the state the current block's mark was made with
+    bool m_markValid = false;
 
-    QHash<qint64, QPointer<QTextList>> lists_;
-    QHash<qint64, QPointer<QTextList>> oldLists_; // \pn lists, which end at a paragraph outside them
-    QHash<qint64, int> numbers_; // the number each list level shows now, as the file counts
+    QHash<qint64, QPointer<QTextList>> m_lists;
+    QHash<qint64, QPointer<QTextList>> m_oldLists; // \pn lists, which end at a paragraph outside them
+    QHash<qint64, int> m_numbers; // the number each list level shows now, as the file counts
 
-    std::function<TablePlan(int)> planner_;
-    TablePlan plan_;
-    QTextTable* table_ = nullptr;
-    int row_ = 0;
-    int cell_ = 0;           // the row's \cell words read so far
-    bool rowEnded_ = false;
-    bool covered_ = false;   // the cursor is in a cell that a merged cell covers
-    bool cellContent_ = false; // something went into the current cell
+    std::function<TablePlan(int)> m_planner;
+    TablePlan m_plan;
+    QTextTable* m_table = nullptr;
+    int m_row = 0;
+    int m_cell = 0;           // the row's \cell words read so far
+    bool m_rowEnded = false;
+    bool m_covered = false;   // the cursor is in a cell that a merged cell covers
+    bool m_cellContent = false; // something went into the current cell
 };
 
 } // namespace quillstow::rtf

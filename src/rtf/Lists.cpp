@@ -48,32 +48,32 @@ QTextListFormat::Style bulletStyle(QStringView marker)
 
 void ListTable::endList()
 {
-    if (lists_.size() < limits::kMaxTableEntries)
-        lists_.insert(current_.id, current_);
-    current_ = List{};
+    if (m_lists.size() < limits::kMaxTableEntries)
+        m_lists.insert(m_current.id, m_current);
+    m_current = List{};
 }
 
 void ListTable::beginLevel()
 {
-    if (current_.levels.size() < limits::kMaxListLevels)
-        current_.levels.append(Level{});
+    if (m_current.levels.size() < limits::kMaxListLevels)
+        m_current.levels.append(Level{});
 }
 
 void ListTable::levelWord(Word word, int param)
 {
-    if (current_.levels.isEmpty())
+    if (m_current.levels.isEmpty())
         return;
     if (word == Word::Levelnfc || word == Word::Levelnfcn)
-        current_.levels.last().numberFormat = param;
+        m_current.levels.last().numberFormat = param;
     else if (word == Word::Levelstartat)
-        current_.levels.last().start = std::max(param, 0);
+        m_current.levels.last().start = std::max(param, 0);
 }
 
 void ListTable::levelText(QStringView text)
 {
-    if (current_.levels.isEmpty())
+    if (m_current.levels.isEmpty())
         return;
-    QString& target = current_.levels.last().text;
+    QString& target = m_current.levels.last().text;
     if (target.size() < limits::kMaxNameLength)
         target += text;
 }
@@ -81,15 +81,15 @@ void ListTable::levelText(QStringView text)
 void ListTable::overrideWord(Word word, int param)
 {
     if (word == Word::Listid)
-        overrideList_ = param;
+        m_overrideList = param;
     else if (word == Word::Ls)
-        overrideNumber_ = param;
+        m_overrideNumber = param;
 }
 
 void ListTable::endOverride()
 {
-    if (overrideNumber_ != 0 && overrides_.size() < limits::kMaxTableEntries)
-        overrides_.insert(overrideNumber_, overrideList_);
+    if (m_overrideNumber != 0 && m_overrides.size() < limits::kMaxTableEntries)
+        m_overrides.insert(m_overrideNumber, m_overrideList);
 }
 
 // A number as a level of this style shows it.
@@ -123,8 +123,8 @@ QTextListFormat ListTable::format(int override, int level, const std::array<int,
     format.setIndent(level + 1);
     format.setStyle(QTextListFormat::ListDisc);
     if (override < 0) {
-        const auto old = oldStyleById_.constFind(override);
-        if (old == oldStyleById_.cend())
+        const auto old = m_oldStyleById.constFind(override);
+        if (old == m_oldStyleById.cend())
             return format;
         format.setStyle(old->style);
         if (old->style != QTextListFormat::ListDisc) {
@@ -135,12 +135,12 @@ QTextListFormat ListTable::format(int override, int level, const std::array<int,
             format.setProperty(kListStart, old->start);
         return format;
     }
-    const auto list = lists_.constFind(overrides_.value(override, -1));
-    if (list == lists_.cend() || list->levels.isEmpty()) {
+    const auto list = m_lists.constFind(m_overrides.value(override, -1));
+    if (list == m_lists.cend() || list->levels.isEmpty()) {
         // No definition: the list shows what the file's own marker shows, a number in its
         // text around it, or else a bullet.
         static const QRegularExpression numbered(QStringLiteral("^(\\D*?)(\\d{1,6})([^\\d\\t]*)"));
-        const QRegularExpressionMatch match = numbered.match(marker_.trimmed());
+        const QRegularExpressionMatch match = numbered.match(m_marker.trimmed());
         if (match.hasMatch()) {
             format.setStyle(QTextListFormat::ListDecimal);
             format.setNumberPrefix(match.captured(1));
@@ -200,14 +200,14 @@ int ListTable::oldStyleList(QTextListFormat::Style style, int level, int start, 
 {
     const QString key = QString::number(style) + u'/' + QString::number(level) + u'/' + QString::number(start)
         + u'/' + before + QChar(0) + after;
-    const auto it = oldStyle_.constFind(key);
-    if (it != oldStyle_.cend())
+    const auto it = m_oldStyle.constFind(key);
+    if (it != m_oldStyle.cend())
         return *it;
-    if (oldStyle_.size() >= limits::kMaxTableEntries)
+    if (m_oldStyle.size() >= limits::kMaxTableEntries)
         return -1;
-    const int id = -int(oldStyle_.size()) - 1;
-    oldStyle_.insert(key, id);
-    oldStyleById_.insert(id, {style, start, before, after});
+    const int id = -int(m_oldStyle.size()) - 1;
+    m_oldStyle.insert(key, id);
+    m_oldStyleById.insert(id, {style, start, before, after});
     return id;
 }
 

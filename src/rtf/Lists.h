@@ -19,15 +19,15 @@ QString listNumberText(int value, QTextListFormat::Style style);
 class ListTable final {
 public:
     // \listtable
-    void beginList() { current_ = List{}; }
-    void setListId(int id) { current_.id = id; }
+    void beginList() { m_current = List{}; }
+    void setListId(int id) { m_current.id = id; }
     void endList();
     void beginLevel();
     void levelWord(Word word, int param);
     void levelText(QStringView text);
 
     // \listoverridetable
-    void beginOverride() { overrideList_ = 0, overrideNumber_ = 0; }
+    void beginOverride() { m_overrideList = 0, m_overrideNumber = 0; }
     void overrideWord(Word word, int param);
     void endOverride();
 
@@ -37,11 +37,11 @@ public:
     QTextListFormat format(int override, int level, const std::array<int, 9>& numbers) const;
 
     // The last \listtext marker: what a list that nothing defines shows ("10.").
-    void setMarkerText(const QString& text) { marker_ = text; }
+    void setMarkerText(const QString& text) { m_marker = text; }
     void appendMarkerText(QStringView text)
     {
-        if (marker_.size() < 32)
-            marker_ += text;
+        if (m_marker.size() < 32)
+            m_marker += text;
     }
 
     // \pn: the key of an older list definition, to use in place of \ls (always negative).
@@ -65,14 +65,14 @@ private:
         QList<Level> levels;
     };
 
-    QHash<int, List> lists_;     // by \listid
-    QHash<int, int> overrides_;  // \ls to \listid
-    QHash<QString, int> oldStyle_; // the definition, spelt out, to key
-    QHash<int, OldStyle> oldStyleById_;
-    List current_;
-    QString marker_;
-    int overrideList_ = 0;
-    int overrideNumber_ = 0;
+    QHash<int, List> m_lists;     // by \listid
+    QHash<int, int> m_overrides;  // \ls to \listid
+    QHash<QString, int> m_oldStyle; // the definition, spelt out, to key
+    QHash<int, OldStyle> m_oldStyleById;
+    List m_current;
+    QString m_marker;
+    int m_overrideList = 0;
+    int m_overrideNumber = 0;
 };
 
 } // namespace quillstow::rtf

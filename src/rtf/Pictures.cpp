@@ -50,60 +50,60 @@ void PictureReader::word(Word word, int param)
     case Word::Wmetafile:
     case Word::Macpict:
     case Word::Dibitmap:
-    case Word::Wbitmap: kind_ = word; return;
-    case Word::Picwgoal: goalWidth_ = param; return;
-    case Word::Pichgoal: goalHeight_ = param; return;
-    case Word::Picscalex: scaleX_ = std::clamp(param, 1, 1000); return;
-    case Word::Picscaley: scaleY_ = std::clamp(param, 1, 1000); return;
+    case Word::Wbitmap: m_kind = word; return;
+    case Word::Picwgoal: m_goalWidth = param; return;
+    case Word::Pichgoal: m_goalHeight = param; return;
+    case Word::Picscalex: m_scaleX = std::clamp(param, 1, 1000); return;
+    case Word::Picscaley: m_scaleY = std::clamp(param, 1, 1000); return;
     default: return;
     }
 }
 
 void PictureReader::hexText(QByteArrayView text)
 {
-    if (data_.size() + text.size() / 2 > limits::kMaxPictureBytes)
+    if (m_data.size() + text.size() / 2 > limits::kMaxPictureBytes)
         return;
     for (const char c : text) {
         const int digit = hexDigitValue(c);
         if (digit < 0)
             continue; // spaces and stray characters between the digits
-        if (highNibble_ < 0) {
-            highNibble_ = digit;
+        if (m_highNibble < 0) {
+            m_highNibble = digit;
         } else {
-            data_.append(char(highNibble_ * 16 + digit));
-            highNibble_ = -1;
+            m_data.append(char(m_highNibble * 16 + digit));
+            m_highNibble = -1;
         }
     }
 }
 
 void PictureReader::binary(QByteArrayView bytes)
 {
-    if (data_.size() + bytes.size() <= limits::kMaxPictureBytes)
-        data_.append(bytes);
+    if (m_data.size() + bytes.size() <= limits::kMaxPictureBytes)
+        m_data.append(bytes);
 }
 
 PictureReader::Placed PictureReader::finish(QTextDocument& document)
 {
     QImage image;
-    if (kind_ == Word::Pngblip || kind_ == Word::Jpegblip)
-        image.loadFromData(data_, kind_ == Word::Pngblip ? "PNG" : "JPEG");
+    if (m_kind == Word::Pngblip || m_kind == Word::Jpegblip)
+        image.loadFromData(m_data, m_kind == Word::Pngblip ? "PNG" : "JPEG");
 
     // The shown size: the goal in twips when given, else the image's own pixels; then
     // the scale in percent.
-    qreal width = goalWidth_ > 0 ? twipsToPixels(goalWidth_) : 0;
-    qreal height = goalHeight_ > 0 ? twipsToPixels(goalHeight_) : 0;
+    qreal width = m_goalWidth > 0 ? twipsToPixels(m_goalWidth) : 0;
+    qreal height = m_goalHeight > 0 ? twipsToPixels(m_goalHeight) : 0;
     if (width <= 0)
         width = !image.isNull() ? image.width() : kFallbackSide;
     if (height <= 0)
         height = !image.isNull() ? image.height() : kFallbackSide;
-    const QSizeF size(clampSide(width * scaleX_ / 100.0), clampSide(height * scaleY_ / 100.0));
+    const QSizeF size(clampSide(width * m_scaleX / 100.0), clampSide(height * m_scaleY / 100.0));
 
     QString name;
     if (image.isNull()) {
         image = placeholder();
         name = QLatin1String(kPlaceholderPrefix) + u"picture";
     } else {
-        const QByteArray digest = QCryptographicHash::hash(data_, QCryptographicHash::Sha1).toHex();
+        const QByteArray digest = QCryptographicHash::hash(m_data, QCryptographicHash::Sha1).toHex();
         name = QStringLiteral("rtf-picture:") + QString::fromLatin1(digest);
     }
     document.addResource(QTextDocument::ImageResource, QUrl(name), image);

@@ -31,13 +31,13 @@ public:
     Placed finish(QTextDocument& document);
 
 private:
-    Word kind_ = Word::Unknown;
-    QByteArray data_;
-    int highNibble_ = -1;
-    int goalWidth_ = 0; // \picwgoal, \pichgoal: twips
-    int goalHeight_ = 0;
-    int scaleX_ = 100;
-    int scaleY_ = 100;
+    Word m_kind = Word::Unknown;
+    QByteArray m_data;
+    int m_highNibble = -1;
+    int m_goalWidth = 0; // \picwgoal, \pichgoal: twips
+    int m_goalHeight = 0;
+    int m_scaleX = 100;
+    int m_scaleY = 100;
 };
 
 } // namespace quillstow::rtf

@@ -23,7 +23,7 @@
 // on character formats and, for paragraph marks made inside such a group, on the block
 // format: the writer leaves those characters and marks out, since the kept bytes already
 // hold them. To show more of a kept group, route what it shows through the reader while
-// the group is open (Reader::verbatimDepth_ > 0): it is marked shown only on its own.
+// the group is open (Reader::m_verbatimDepth > 0): it is marked shown only on its own.
 //
 // Document level. The root frame's format carries what belongs to no place in the text:
 //  - kDocumentGroups: header groups the writer does not make itself (the style sheet,

@@ -58,17 +58,17 @@ char16_t symbolCharacter(Word word)
 } // namespace
 
 Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
-    : tokenizer_(input), cursor_(cursor), wholeDocument_(wholeDocument),
-      builder_(cursor, tables_, lists_)
+    : m_tokenizer(input), m_cursor(cursor), m_wholeDocument(wholeDocument),
+      m_builder(cursor, m_tables, m_lists)
 {
-    stack_.reserve(64);
-    stack_.emplace_back();
-    builder_.setTablePlanner([this](int cells) {
-        return planTable(tokenizer_.input(), scanFrom_, rowDefinition_, cells, state().para.inTable);
+    m_stack.reserve(64);
+    m_stack.emplace_back();
+    m_builder.setTablePlanner([this](int cells) {
+        return planTable(m_tokenizer.input(), m_scanFrom, m_rowDefinition, cells, state().para.inTable);
     });
-    if (wholeDocument_) {
+    if (m_wholeDocument) {
         // Tab stops every half inch unless \deftab says otherwise, as the format has it.
-        QTextDocument* document = cursor_.document();
+        QTextDocument* document = m_cursor.document();
         QTextOption option = document->defaultTextOption();
         option.setTabStopDistance(twipsToPixels(720));
         document->setDefaultTextOption(option);
@@ -80,26 +80,26 @@ Reader::~Reader() = default;
 void Reader::read()
 {
     for (;;) {
-        const qsizetype start = tokenizer_.position();
-        const Token token = tokenizer_.next();
+        const qsizetype start = m_tokenizer.position();
+        const Token token = m_tokenizer.next();
         if (token.kind == Token::Kind::ControlSymbol && escapedTrailByte(token.symbol)) {
-            pendingBytes_.append(token.symbol); // the second byte of a character, not a brace
+            m_pendingBytes.append(token.symbol); // the second byte of a character, not a brace
             continue;
         }
         if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex) {
-            scanFrom_ = start; // text waiting for this token comes before it
+            m_scanFrom = start; // text waiting for this token comes before it
             flushBytes();
         }
-        scanFrom_ = tokenizer_.position();
+        m_scanFrom = m_tokenizer.position();
         // Whatever follows the document's closing brace is not part of it.
         const bool atEnd = token.kind == Token::Kind::End
-            || (token.kind == Token::Kind::GroupEnd && stack_.size() == 2 && overflowDepth_ == 0);
+            || (token.kind == Token::Kind::GroupEnd && m_stack.size() == 2 && m_overflowDepth == 0);
         switch (atEnd ? Token::Kind::End : token.kind) {
         case Token::Kind::End:
-            while (stack_.size() > 1)
+            while (m_stack.size() > 1)
                 groupEnd(); // close what is still open
             flushKept();
-            builder_.finish(documentEnded_ ? lastPara_ : state().para, wholeDocument_);
+            m_builder.finish(m_documentEnded ? m_lastPara : state().para, m_wholeDocument);
             finishDocument();
             return;
         case Token::Kind::GroupStart: groupStart(); break;
@@ -108,7 +108,7 @@ void Reader::read()
         case Token::Kind::ControlSymbol: {
             const WordInfo info = lookupSymbol(token.symbol);
             if (info.word == Word::Star)
-                starPending_ = true;
+                m_starPending = true;
             else if (info.kind == WordKind::Symbol)
                 symbol(info.word);
             break;
@@ -122,24 +122,24 @@ void Reader::read()
 bool Reader::escapedTrailByte(char symbol) const
 {
     // A double-byte character whose second byte is a brace or backslash comes escaped.
-    if (pendingBytes_.isEmpty() || (symbol != '{' && symbol != '}' && symbol != '\\'))
+    if (m_pendingBytes.isEmpty() || (symbol != '{' && symbol != '}' && symbol != '\\'))
         return false;
     const int codePage = currentCodePage();
     if (!isMultiByte(codePage) || codePage == kCodePageUtf8)
         return false;
     // The bytes before it must end in a lead byte that waits for its second one.
     int leads = 0;
-    for (const char c : pendingBytes_)
+    for (const char c : m_pendingBytes)
         leads = leads > 0 ? 0 : (std::uint8_t(c) >= 0x81 ? 1 : 0);
     return leads > 0;
 }
 
 void Reader::groupStart()
 {
-    fallbackRemaining_ = 0;
-    starPending_ = false;
-    if (int(stack_.size()) >= limits::kMaxGroupDepth) {
-        ++overflowDepth_;
+    m_fallbackRemaining = 0;
+    m_starPending = false;
+    if (int(m_stack.size()) >= limits::kMaxGroupDepth) {
+        ++m_overflowDepth;
         return;
     }
     GroupState next = state();
@@ -147,60 +147,60 @@ void Reader::groupStart()
     next.opensList = next.opensOverride = next.opensOldList = false;
     next.opensVerbatim = next.opensFontTable = next.fieldInText = false;
     next.keptWord = Word::Unknown;
-    next.start = tokenizer_.position() - 1;
-    stack_.push_back(std::move(next));
+    next.start = m_tokenizer.position() - 1;
+    m_stack.push_back(std::move(next));
 }
 
 void Reader::groupEnd()
 {
-    fallbackRemaining_ = 0;
-    starPending_ = false;
-    if (overflowDepth_ > 0) {
-        if (overflowDepth_ == overflowSkipFrom_)
-            overflowSkipFrom_ = 0;
-        --overflowDepth_;
+    m_fallbackRemaining = 0;
+    m_starPending = false;
+    if (m_overflowDepth > 0) {
+        if (m_overflowDepth == m_overflowSkipFrom)
+            m_overflowSkipFrom = 0;
+        --m_overflowDepth;
         return;
     }
-    if (stack_.size() <= 1)
+    if (m_stack.size() <= 1)
         return; // an extra closer
     GroupState& closing = state();
-    if (stack_.size() == 2) {
-        documentEnded_ = true; // the last paragraph keeps the document group's formatting
-        lastPara_ = closing.para;
+    if (m_stack.size() == 2) {
+        m_documentEnded = true; // the last paragraph keeps the document group's formatting
+        m_lastPara = closing.para;
     }
     if (closing.opensFont)
         commitFont();
-    if (closing.opensField && !fieldInstructions_.empty())
+    if (closing.opensField && !m_fieldInstructions.empty())
         finishField(closing);
     if (closing.opensList)
-        lists_.endList();
+        m_lists.endList();
     if (closing.opensOverride)
-        lists_.endOverride();
+        m_lists.endOverride();
     if (closing.opensPicture)
         finishPicture();
     if (closing.opensOldList)
         finishOldList();
-    if (closing.opensFontTable && wholeDocument_)
-        fontTable_ = tokenizer_.input().sliced(closing.start, tokenizer_.position() - closing.start).toByteArray();
+    if (closing.opensFontTable && m_wholeDocument)
+        m_fontTable = m_tokenizer.input().sliced(closing.start, m_tokenizer.position() - closing.start).toByteArray();
     if (closing.opensVerbatim)
         finishKept(closing);
-    if (int(stack_.size()) == shapeDepth_)
-        shapeDepth_ = 0;
-    stack_.pop_back();
+    if (int(m_stack.size()) == m_shapeDepth)
+        m_shapeDepth = 0;
+    m_stack.pop_back();
 }
 
 void Reader::controlWord(const Token& token)
 {
     const WordInfo info = lookupWord(token.text);
-    const bool starred = std::exchange(starPending_, false);
+    const bool starred = std::exchange(m_starPending, false);
     const int param = token.hasParam ? token.param : info.defaultParam;
     GroupState& s = state();
 
     if (info.word == Word::Bin) {
         // Raw bytes follow in every destination; they must never be read as tokens.
-        const QByteArrayView bytes = tokenizer_.takeBinary(token.hasParam ? token.param : 0);
+        const QByteArrayView bytes = m_tokenizer.takeBinary(token.hasParam ? token.param : 0);
         if (s.dest == Destination::Picture)
-            picture_.binary(bytes);
+            m_picture.binary(bytes);
         return;
     }
     if (s.dest == Destination::Skip)
@@ -208,13 +208,13 @@ void Reader::controlWord(const Token& token)
     // Beyond the depth cap groups have no state of their own: only characters are read
     // there, so nothing in them can change the state of the group they share, and a
     // destination other than a field's result is skipped as a whole.
-    if (overflowDepth_ > 0) {
+    if (m_overflowDepth > 0) {
         const bool shown = info.word == Word::Field || info.word == Word::Fldrslt || info.word == Word::Shppict;
-        if ((starred || info.kind == WordKind::Destination) && !shown && overflowSkipFrom_ == 0)
-            overflowSkipFrom_ = overflowDepth_;
+        if ((starred || info.kind == WordKind::Destination) && !shown && m_overflowSkipFrom == 0)
+            m_overflowSkipFrom = m_overflowDepth;
         if (info.kind == WordKind::Symbol)
             symbol(info.word);
-        else if (info.word == Word::U && overflowSkipFrom_ == 0)
+        else if (info.word == Word::U && m_overflowSkipFrom == 0)
             unicode(param);
         return;
     }
@@ -245,23 +245,23 @@ void Reader::controlWord(const Token& token)
         switch (info.word) {
         case Word::F:
             commitFont();
-            tableFont_ = param;
-            fontEntry_ = FontEntry{};
+            m_tableFont = param;
+            m_fontEntry = FontEntry{};
             return;
-        case Word::Fcharset: fontEntry_.charset = param; return;
+        case Word::Fcharset: m_fontEntry.charset = param; return;
         case Word::U: unicode(param); return; // a name in letters of no code page
-        case Word::Cpg: fontEntry_.codePage = param; return;
+        case Word::Cpg: m_fontEntry.codePage = param; return;
         case Word::Fnil: case Word::Froman: case Word::Fswiss: case Word::Fmodern:
         case Word::Fscript: case Word::Fdecor: case Word::Ftech: case Word::Fbidi:
-            fontEntry_.family = info.word;
+            m_fontEntry.family = info.word;
             return;
         default: return;
         }
     case Destination::ColorTable:
         switch (info.word) {
-        case Word::Red: red_ = std::clamp(param, 0, 255); return;
-        case Word::Green: green_ = std::clamp(param, 0, 255); return;
-        case Word::Blue: blue_ = std::clamp(param, 0, 255); return;
+        case Word::Red: m_red = std::clamp(param, 0, 255); return;
+        case Word::Green: m_green = std::clamp(param, 0, 255); return;
+        case Word::Blue: m_blue = std::clamp(param, 0, 255); return;
         default: return;
         }
     case Destination::LevelText:
@@ -280,7 +280,7 @@ void Reader::controlWord(const Token& token)
     }
 
     if ((info.word == Word::Pard || info.word == Word::Trowd) && s.dest == Destination::Text)
-        bodyStarted_ = true; // words after it format the text, not the document
+        m_bodyStarted = true; // words after it format the text, not the document
     if (info.word == Word::U) {
         unicode(param);
         return;
@@ -289,7 +289,7 @@ void Reader::controlWord(const Token& token)
         s.unicodeSkip = std::clamp(param, 0, limits::kMaxUnicodeSkip);
         return;
     }
-    if (applyCharacterWord(s.chr, info.word, param, tables_))
+    if (applyCharacterWord(s.chr, info.word, param, m_tables))
         return;
     if (applyParagraphWord(s.para, info.word, param))
         return;
@@ -299,11 +299,11 @@ void Reader::controlWord(const Token& token)
 void Reader::documentWord(Word word, int param)
 {
     // Only characters and formatting stand as a \u fallback: structure ends it.
-    fallbackRemaining_ = 0;
+    m_fallbackRemaining = 0;
     GroupState& s = state();
     if (s.dest == Destination::Note && (word == Word::Par || word == Word::Line || word == Word::Cell)) {
-        if (noteText_.size() < limits::kMaxNameLength)
-            noteText_ += u' ';
+        if (m_noteText.size() < limits::kMaxNameLength)
+            m_noteText += u' ';
         return;
     }
     if (s.dest != Destination::Text)
@@ -318,38 +318,38 @@ void Reader::documentWord(Word word, int param)
     case Word::Nestcell:
     case Word::Nestrow:
         flushKept();
-        bodyStarted_ = true;
-        if (verbatimDepth_ > 0)
+        m_bodyStarted = true;
+        if (m_verbatimDepth > 0)
             s.chr.shownOnly = true;
         break;
     default: break;
     }
     switch (word) {
-    case Word::Ansicpg: ansiCodePage_ = isSupportedCodePage(param) ? param : kCodePageDefault; return;
-    case Word::Ansi: ansiCodePage_ = 1252; return;
-    case Word::Mac: ansiCodePage_ = 10000; return;
-    case Word::Pc: ansiCodePage_ = 437; return;
-    case Word::Pca: ansiCodePage_ = 850; return;
+    case Word::Ansicpg: m_ansiCodePage = isSupportedCodePage(param) ? param : kCodePageDefault; return;
+    case Word::Ansi: m_ansiCodePage = 1252; return;
+    case Word::Mac: m_ansiCodePage = 10000; return;
+    case Word::Pc: m_ansiCodePage = 437; return;
+    case Word::Pca: m_ansiCodePage = 850; return;
     case Word::Deff:
-        tables_.defaultFont = param;
+        m_tables.defaultFont = param;
         if (s.chr.font < 0)
             s.chr.font = param;
         return;
     case Word::Par:
         if (!s.chr.hidden)
-            builder_.endParagraph(s.para, s.chr);
+            m_builder.endParagraph(s.para, s.chr);
         return;
     case Word::Sect:
-        builder_.endParagraph(s.para, s.chr, "sect");
-        builder_.breakBeforeNext();
+        m_builder.endParagraph(s.para, s.chr, "sect");
+        m_builder.breakBeforeNext();
         return;
-    case Word::Shpleft: shapeBounds_.left = param; return;
-    case Word::Shpright: shapeBounds_.right = param; return;
-    case Word::Shptop: shapeBounds_.top = param; return;
-    case Word::Shpbottom: shapeBounds_.bottom = param; return;
+    case Word::Shpleft: m_shapeBounds.left = param; return;
+    case Word::Shpright: m_shapeBounds.right = param; return;
+    case Word::Shptop: m_shapeBounds.top = param; return;
+    case Word::Shpbottom: m_shapeBounds.bottom = param; return;
     case Word::Deftab:
-        if (wholeDocument_ && param > 0) {
-            QTextDocument* document = cursor_.document();
+        if (m_wholeDocument && param > 0) {
+            QTextDocument* document = m_cursor.document();
             QTextOption option = document->defaultTextOption();
             option.setTabStopDistance(twipsToPixels(std::min(param, 31680)));
             document->setDefaultTextOption(option);
@@ -357,10 +357,10 @@ void Reader::documentWord(Word word, int param)
         return;
     case Word::Chftn:
     case Word::Chatn: keepMark(word); return;
-    case Word::Page: builder_.pageBreak(s.para, s.chr); return;
+    case Word::Page: m_builder.pageBreak(s.para, s.chr); return;
     case Word::Line:
         if (!s.chr.hidden)
-            builder_.appendText(QStringView(u"\u2028"), s.chr, s.para);
+            m_builder.appendText(QStringView(u"\u2028"), s.chr, s.para);
         return;
     default:
         if (!pageSetupWord(word, param))
@@ -377,13 +377,13 @@ bool Reader::pageSetupWord(Word word, int param)
             field = param;
     };
     switch (word) {
-    case Word::Paperw: length(pageSetup_.paperWidth, 1); return true;
-    case Word::Paperh: length(pageSetup_.paperHeight, 1); return true;
-    case Word::Margl: length(pageSetup_.marginLeft, 0); return true;
-    case Word::Margr: length(pageSetup_.marginRight, 0); return true;
-    case Word::Margt: length(pageSetup_.marginTop, 0); return true;
-    case Word::Margb: length(pageSetup_.marginBottom, 0); return true;
-    case Word::Landscape: pageSetup_.landscape = true; return true;
+    case Word::Paperw: length(m_pageSetup.paperWidth, 1); return true;
+    case Word::Paperh: length(m_pageSetup.paperHeight, 1); return true;
+    case Word::Margl: length(m_pageSetup.marginLeft, 0); return true;
+    case Word::Margr: length(m_pageSetup.marginRight, 0); return true;
+    case Word::Margt: length(m_pageSetup.marginTop, 0); return true;
+    case Word::Margb: length(m_pageSetup.marginBottom, 0); return true;
+    case Word::Landscape: m_pageSetup.landscape = true; return true;
     default: return false;
     }
 }
@@ -394,26 +394,26 @@ void Reader::tableWord(Word word, int param)
     switch (word) {
     case Word::Cell:
         if (s.para.tableDepth > 1)
-            builder_.appendText(QStringView(u"\t"), s.chr, s.para);
+            m_builder.appendText(QStringView(u"\t"), s.chr, s.para);
         else
-            builder_.endCell(s.para, s.chr);
+            m_builder.endCell(s.para, s.chr);
         return;
     case Word::Row:
         if (s.para.tableDepth <= 1)
-            builder_.endRow();
+            m_builder.endRow();
         return;
-    case Word::Nestcell: builder_.appendText(QStringView(u"\t"), s.chr, s.para); return;
-    case Word::Nestrow: builder_.endParagraph(s.para, s.chr); return;
+    case Word::Nestcell: m_builder.appendText(QStringView(u"\t"), s.chr, s.para); return;
+    case Word::Nestrow: m_builder.endParagraph(s.para, s.chr); return;
     default:
         if (s.para.tableDepth <= 1)
-            applyRowWord(rowDefinition_, word, param);
+            applyRowWord(m_rowDefinition, word, param);
         return;
     }
 }
 
 void Reader::symbol(Word word)
 {
-    if (consumeFallback() || overflowSkipFrom_ != 0)
+    if (consumeFallback() || m_overflowSkipFrom != 0)
         return;
     const GroupState& s = state();
     if (s.dest != Destination::Text && s.dest != Destination::Title
@@ -426,15 +426,15 @@ void Reader::symbol(Word word)
 
 bool Reader::consumeFallback()
 {
-    if (fallbackRemaining_ <= 0)
+    if (m_fallbackRemaining <= 0)
         return false;
-    --fallbackRemaining_;
+    --m_fallbackRemaining;
     return true;
 }
 
 void Reader::unicode(int value)
 {
-    fallbackRemaining_ = state().unicodeSkip;
+    m_fallbackRemaining = state().unicodeSkip;
     if (value < 0)
         value += 65536;
     if (value < 0 || value > 0xFFFF || isStructural(char16_t(value)))
@@ -449,44 +449,44 @@ void Reader::unicode(int value)
 
 void Reader::text(QByteArrayView bytes)
 {
-    if (fallbackRemaining_ > 0) {
-        const qsizetype skipped = std::min<qsizetype>(fallbackRemaining_, bytes.size());
-        fallbackRemaining_ -= int(skipped);
+    if (m_fallbackRemaining > 0) {
+        const qsizetype skipped = std::min<qsizetype>(m_fallbackRemaining, bytes.size());
+        m_fallbackRemaining -= int(skipped);
         bytes = bytes.sliced(skipped);
     }
     const Destination dest = state().dest;
-    if (bytes.isEmpty() || dest == Destination::Skip || overflowSkipFrom_ != 0)
+    if (bytes.isEmpty() || dest == Destination::Skip || m_overflowSkipFrom != 0)
         return;
     if (dest == Destination::Picture) {
-        picture_.hexText(bytes);
+        m_picture.hexText(bytes);
         return;
     }
     const int codePage = currentCodePage();
-    if (pendingBytes_.isEmpty() && isPlainAscii(bytes) && codePage != kCodePageSymbol
+    if (m_pendingBytes.isEmpty() && isPlainAscii(bytes) && codePage != kCodePageSymbol
         && codePage != kCodePagePrivateSymbols) {
         routeText(QLatin1StringView(bytes.data(), bytes.size()));
         return;
     }
     for (const char c : bytes) {
         if (std::uint8_t(c) >= 0x20 || c == '\t')
-            pendingBytes_.append(c);
+            m_pendingBytes.append(c);
     }
 }
 
 void Reader::hex(std::uint8_t byte)
 {
-    if (consumeFallback() || state().dest == Destination::Skip || overflowSkipFrom_ != 0)
+    if (consumeFallback() || state().dest == Destination::Skip || m_overflowSkipFrom != 0)
         return;
-    pendingBytes_.append(char(byte));
+    m_pendingBytes.append(char(byte));
 }
 
 void Reader::flushBytes()
 {
-    if (pendingBytes_.isEmpty())
+    if (m_pendingBytes.isEmpty())
         return;
     QString decoded;
-    decoder_.decode(currentCodePage(), pendingBytes_, decoded);
-    pendingBytes_.resize(0);
+    m_decoder.decode(currentCodePage(), m_pendingBytes, decoded);
+    m_pendingBytes.resize(0);
     if (state().dest != Destination::LevelText) // its placeholders are control characters
         decoded.removeIf([](QChar c) { return isStructural(c.unicode()); });
     routeText(QStringView(decoded));
@@ -494,12 +494,12 @@ void Reader::flushBytes()
 
 int Reader::currentCodePage() const
 {
-    const GroupState& s = stack_.back();
-    const int fontIndex = s.dest == Destination::FontTable ? tableFont_ : s.chr.font;
+    const GroupState& s = m_stack.back();
+    const int fontIndex = s.dest == Destination::FontTable ? m_tableFont : s.chr.font;
     const FontEntry* font = nullptr;
     if (s.dest == Destination::FontTable)
-        font = &fontEntry_;
-    else if (const auto it = tables_.fonts.constFind(fontIndex); it != tables_.fonts.cend())
+        font = &m_fontEntry;
+    else if (const auto it = m_tables.fonts.constFind(fontIndex); it != m_tables.fonts.cend())
         font = &*it;
     if (font) {
         if (font->codePage != 0 && isSupportedCodePage(font->codePage))
@@ -507,7 +507,7 @@ int Reader::currentCodePage() const
         const int cp = codePageForCharset(font->charset);
         if (cp == kCodePageSymbol) {
             if (s.dest == Destination::FontTable)
-                return ansiCodePage_; // the font's name is in letters, not in its symbols
+                return m_ansiCodePage; // the font's name is in letters, not in its symbols
             // Only the Symbol font has a Unicode table here; other symbol fonts keep
             // their bytes as private-use characters of the font itself.
             return font->name.compare(u"Symbol", Qt::CaseInsensitive) == 0 ? kCodePageSymbol : kCodePagePrivateSymbols;
@@ -515,10 +515,10 @@ int Reader::currentCodePage() const
         if (cp != 0)
             return cp;
         // \fcharset0 is the Western Windows set even in an East Asian document.
-        if (font->charset == 0 && isMultiByte(ansiCodePage_) && ansiCodePage_ != kCodePageUtf8)
+        if (font->charset == 0 && isMultiByte(m_ansiCodePage) && m_ansiCodePage != kCodePageUtf8)
             return kCodePageDefault;
     }
-    return ansiCodePage_;
+    return m_ansiCodePage;
 }
 
 void Reader::routeText(QStringView text)
@@ -531,37 +531,37 @@ void Reader::routeText(QStringView text)
             return;
         }
         flushKept();
-        bodyStarted_ = true;
-        if (verbatimDepth_ > 0)
+        m_bodyStarted = true;
+        if (m_verbatimDepth > 0)
             s.chr.shownOnly = true;
-        builder_.appendText(text, s.chr, s.para);
+        m_builder.appendText(text, s.chr, s.para);
         return;
     case Destination::Note:
-        if (noteText_.size() < limits::kMaxNameLength)
-            noteText_ += text.left(limits::kMaxNameLength - noteText_.size());
+        if (m_noteText.size() < limits::kMaxNameLength)
+            m_noteText += text.left(limits::kMaxNameLength - m_noteText.size());
         return;
     case Destination::Title:
-        if (title_.size() < limits::kMaxNameLength)
-            title_ += text.left(limits::kMaxNameLength - title_.size());
+        if (m_title.size() < limits::kMaxNameLength)
+            m_title += text.left(limits::kMaxNameLength - m_title.size());
         return;
     case Destination::FieldInstruction:
-        if (!fieldInstructions_.empty() && fieldInstructions_.back().size() < limits::kMaxNameLength)
-            fieldInstructions_.back() += text;
+        if (!m_fieldInstructions.empty() && m_fieldInstructions.back().size() < limits::kMaxNameLength)
+            m_fieldInstructions.back() += text;
         return;
     case Destination::FontTable: fontTableText(text); return;
-    case Destination::LevelText: lists_.levelText(text); return;
-    case Destination::ListText: lists_.appendMarkerText(text); return;
+    case Destination::LevelText: m_lists.levelText(text); return;
+    case Destination::ListText: m_lists.appendMarkerText(text); return;
     case Destination::OldListBefore:
-        if (oldListBefore_.size() < 32)
-            oldListBefore_ += text;
+        if (m_oldListBefore.size() < 32)
+            m_oldListBefore += text;
         return;
     case Destination::OldListAfter:
-        if (oldListAfter_.size() < 32)
-            oldListAfter_ += text;
+        if (m_oldListAfter.size() < 32)
+            m_oldListAfter += text;
         return;
     case Destination::ShapePropertyName:
-        if (shapeProperty_.size() < limits::kMaxNameLength)
-            shapeProperty_ += text;
+        if (m_shapeProperty.size() < limits::kMaxNameLength)
+            m_shapeProperty += text;
         return;
     case Destination::ColorTable: colorTableText(text); return;
     default: return;
@@ -571,11 +571,11 @@ void Reader::routeText(QStringView text)
 void Reader::routeText(QLatin1StringView text)
 {
     GroupState& s = state();
-    if (s.dest == Destination::Text && !s.chr.hidden && !keptPending_) {
-        bodyStarted_ = true;
-        if (verbatimDepth_ > 0)
+    if (s.dest == Destination::Text && !s.chr.hidden && !m_keptPending) {
+        m_bodyStarted = true;
+        if (m_verbatimDepth > 0)
             s.chr.shownOnly = true;
-        builder_.appendText(text, s.chr, s.para);
+        m_builder.appendText(text, s.chr, s.para);
         return;
     }
     routeText(QStringView(QString(text)));

@@ -29,9 +29,9 @@ public:
 
     void read();
     // The \info group's \title, empty when there is none.
-    QString title() const { return title_; }
+    QString title() const { return m_title; }
     // The document's \paperw, \paperh, \marg* and \landscape.
-    PageSetup pageSetup() const { return pageSetup_; }
+    PageSetup pageSetup() const { return m_pageSetup; }
 
 private:
     struct GroupState {
@@ -53,7 +53,7 @@ private:
         int keptFrom = 0;           // the document position where the kept group began
     };
 
-    GroupState& state() { return stack_.back(); }
+    GroupState& state() { return m_stack.back(); }
     void groupStart();
     void groupEnd();
     void controlWord(const Token& token);
@@ -89,74 +89,74 @@ private:
     void keepMark(Word word);
     void flushKept()
     {
-        if (keptPending_)
+        if (m_keptPending)
             flushKeptNow();
     }
     void flushKeptNow();
     void finishDocument();
 
-    Tokenizer tokenizer_;
-    QTextCursor& cursor_;
-    bool wholeDocument_;
-    DocumentTables tables_;
-    ListTable lists_;
-    DocumentBuilder builder_;
-    PictureReader picture_;
-    CodePageDecoder decoder_;
-    std::vector<GroupState> stack_;
-    RowDefinition rowDefinition_; // the table row properties in force
-    qsizetype scanFrom_ = 0;      // where a look ahead for a table's shape starts
-    int overflowDepth_ = 0;   // groups opened beyond the depth cap
-    int overflowSkipFrom_ = 0; // the overflow depth of a destination being skipped there
-    bool documentEnded_ = false;
-    ParaState lastPara_;
+    Tokenizer m_tokenizer;
+    QTextCursor& m_cursor;
+    bool m_wholeDocument;
+    DocumentTables m_tables;
+    ListTable m_lists;
+    DocumentBuilder m_builder;
+    PictureReader m_picture;
+    CodePageDecoder m_decoder;
+    std::vector<GroupState> m_stack;
+    RowDefinition m_rowDefinition; // the table row properties in force
+    qsizetype m_scanFrom = 0;      // where a look ahead for a table's shape starts
+    int m_overflowDepth = 0;   // groups opened beyond the depth cap
+    int m_overflowSkipFrom = 0; // the overflow depth of a destination being skipped there
+    bool m_documentEnded = false;
+    ParaState m_lastPara;
 
-    QByteArray pendingBytes_;
-    int ansiCodePage_ = kCodePageDefault;
-    bool starPending_ = false;
-    int fallbackRemaining_ = 0;
+    QByteArray m_pendingBytes;
+    int m_ansiCodePage = kCodePageDefault;
+    bool m_starPending = false;
+    int m_fallbackRemaining = 0;
 
-    int tableFont_ = -1;
-    FontEntry fontEntry_;
-    int red_ = -1;
-    int green_ = -1;
-    int blue_ = -1;
+    int m_tableFont = -1;
+    FontEntry m_fontEntry;
+    int m_red = -1;
+    int m_green = -1;
+    int m_blue = -1;
 
-    QTextListFormat::Style oldListStyle_ = QTextListFormat::ListStyleUndefined;
-    int oldListLevel_ = 0;
-    int oldListStart_ = 1;
-    bool oldListContinues_ = false;
-    QString oldListBefore_; // \pntxtb
-    QString oldListAfter_;  // \pntxta
-    QString shapeProperty_;
-    bool shapeHasPicture_ = false;
-    int shapeDepth_ = 0;  // the group depth of the shape open, 0 outside shapes
+    QTextListFormat::Style m_oldListStyle = QTextListFormat::ListStyleUndefined;
+    int m_oldListLevel = 0;
+    int m_oldListStart = 1;
+    bool m_oldListContinues = false;
+    QString m_oldListBefore; // \pntxtb
+    QString m_oldListAfter;  // \pntxta
+    QString m_shapeProperty;
+    bool m_shapeHasPicture = false;
+    int m_shapeDepth = 0;  // the group depth of the shape open, 0 outside shapes
     struct ShapeBounds {
         int left = 0, top = 0, right = 0, bottom = 0; // \shpleft ..., twips
         bool isValid() const { return right > left && bottom > top; }
         int width() const { return right - left; }
         int height() const { return bottom - top; }
-    } shapeBounds_;
+    } m_shapeBounds;
 
-    QString title_;
-    PageSetup pageSetup_;
-    std::vector<QString> fieldInstructions_;
+    QString m_title;
+    PageSetup m_pageSetup;
+    std::vector<QString> m_fieldInstructions;
 
-    int verbatimDepth_ = 0;     // kept groups open: what they show is shown only
-    bool bodyStarted_ = false;  // content has gone into the document
-    bool keptPending_ = false;  // kept words or hidden text wait for their anchor
-    QByteArray documentGroups_; // kept before the body: header groups and words
-    QByteArray fontTable_;      // the file's font table, braces included
-    QByteArray pendingWords_;   // section words since the last content
-    QString hiddenText_;
-    CharState hiddenChr_;
-    ParaState hiddenPara_;
-    QString noteText_;
-    int noteCount_ = 0;
-    int markFrom_ = -1; // the last note mark shown, which takes the note's text as tool tip
-    int markTo_ = -1;
-    int shppictAt_ = -1; // the picture a \nonshppict that follows belongs to
-    int shppictEnd_ = -1;
+    int m_verbatimDepth = 0;     // kept groups open: what they show is shown only
+    bool m_bodyStarted = false;  // content has gone into the document
+    bool m_keptPending = false;  // kept words or hidden text wait for their anchor
+    QByteArray m_documentGroups; // kept before the body: header groups and words
+    QByteArray m_fontTable;      // the file's font table, braces included
+    QByteArray m_pendingWords;   // section words since the last content
+    QString m_hiddenText;
+    CharState m_hiddenChr;
+    ParaState m_hiddenPara;
+    QString m_noteText;
+    int m_noteCount = 0;
+    int m_markFrom = -1; // the last note mark shown, which takes the note's text as tool tip
+    int m_markTo = -1;
+    int m_shppictAt = -1; // the picture a \nonshppict that follows belongs to
+    int m_shppictEnd = -1;
 };
 
 } // namespace quillstow::rtf

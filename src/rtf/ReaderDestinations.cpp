@@ -83,7 +83,7 @@ void Reader::destinationWord(Word word)
     case Word::Footnote:
         if (parent == Destination::Text) {
             s.dest = Destination::Note;
-            noteText_.clear();
+            m_noteText.clear();
         }
         return;
     case Word::Object:
@@ -97,8 +97,8 @@ void Reader::destinationWord(Word word)
     case Word::Colortbl:
         if (parent == Destination::Text) {
             s.dest = Destination::ColorTable;
-            tables_.colors.clear();
-            red_ = green_ = blue_ = -1;
+            m_tables.colors.clear();
+            m_red = m_green = m_blue = -1;
         }
         return;
     case Word::Info:
@@ -108,13 +108,13 @@ void Reader::destinationWord(Word word)
     case Word::Title:
         if (parent == Destination::Info) {
             s.dest = Destination::Title;
-            title_.clear();
+            m_title.clear();
         }
         return;
     case Word::Field:
         s.dest = parent;
         beginField();
-        s.fieldInText = parent == Destination::Text && verbatimDepth_ == 0 && overflowDepth_ == 0;
+        s.fieldInText = parent == Destination::Text && m_verbatimDepth == 0 && m_overflowDepth == 0;
         return;
     case Word::Fldinst:
         if (parent == Destination::Text || parent == Destination::FieldInstruction)
@@ -137,7 +137,7 @@ void Reader::destinationWord(Word word)
     case Word::Listtext:
         if (parent == Destination::Text) {
             s.dest = Destination::ListText;
-            lists_.setMarkerText({});
+            m_lists.setMarkerText({});
         }
         return;
     case Word::Pntxtb:
@@ -160,7 +160,7 @@ void Reader::destinationWord(Word word)
         if (parent == Destination::Text) {
             s.dest = Destination::Picture;
             s.opensPicture = true;
-            picture_.begin();
+            m_picture.begin();
         }
         return;
     case Word::Listtable:
@@ -171,13 +171,13 @@ void Reader::destinationWord(Word word)
         if (parent == Destination::ListTable) {
             s.dest = Destination::ListDefinition;
             s.opensList = true;
-            lists_.beginList();
+            m_lists.beginList();
         }
         return;
     case Word::Listlevel:
         if (parent == Destination::ListDefinition) {
             s.dest = Destination::ListLevel;
-            lists_.beginLevel();
+            m_lists.beginLevel();
         }
         return;
     case Word::Leveltext:
@@ -192,19 +192,19 @@ void Reader::destinationWord(Word word)
         if (parent == Destination::ListOverrideTable) {
             s.dest = Destination::ListOverride;
             s.opensOverride = true;
-            lists_.beginOverride();
+            m_lists.beginOverride();
         }
         return;
     case Word::Pn:
         if (parent == Destination::Text) {
             s.dest = Destination::OldList;
             s.opensOldList = true;
-            oldListStyle_ = QTextListFormat::ListStyleUndefined;
-            oldListLevel_ = 0;
-            oldListStart_ = 1;
-            oldListContinues_ = false;
-            oldListBefore_.clear();
-            oldListAfter_.clear();
+            m_oldListStyle = QTextListFormat::ListStyleUndefined;
+            m_oldListLevel = 0;
+            m_oldListStart = 1;
+            m_oldListContinues = false;
+            m_oldListBefore.clear();
+            m_oldListAfter.clear();
         }
         return;
     // A shape is read for its picture alone: the picture property inside its
@@ -212,9 +212,9 @@ void Reader::destinationWord(Word word)
     case Word::Shp:
         if (parent == Destination::Text) {
             s.dest = parent;
-            shapeHasPicture_ = false;
-            shapeDepth_ = int(stack_.size());
-            shapeBounds_ = {};
+            m_shapeHasPicture = false;
+            m_shapeDepth = int(m_stack.size());
+            m_shapeBounds = {};
         }
         return;
     // A text box's text, in a shape or an older drawing object, is shown where it stands.
@@ -234,17 +234,17 @@ void Reader::destinationWord(Word word)
     case Word::Sn:
         if (parent == Destination::ShapeProperty) {
             s.dest = Destination::ShapePropertyName;
-            shapeProperty_.clear();
+            m_shapeProperty.clear();
         }
         return;
     case Word::Sv:
-        if (parent == Destination::ShapeProperty && shapeProperty_.trimmed() == u"pib") {
+        if (parent == Destination::ShapeProperty && m_shapeProperty.trimmed() == u"pib") {
             s.dest = Destination::Text;
-            shapeHasPicture_ = true;
+            m_shapeHasPicture = true;
         }
         return;
     case Word::Shprslt:
-        if (parent == Destination::Text && !shapeHasPicture_)
+        if (parent == Destination::Text && !m_shapeHasPicture)
             s.dest = parent;
         return;
     default:
@@ -255,20 +255,20 @@ void Reader::destinationWord(Word word)
 bool Reader::structureWord(Word word, int param)
 {
     switch (state().dest) {
-    case Destination::Picture: picture_.word(word, param); return true;
+    case Destination::Picture: m_picture.word(word, param); return true;
     case Destination::ListDefinition:
         if (word == Word::Listid)
-            lists_.setListId(param);
+            m_lists.setListId(param);
         return true;
-    case Destination::ListLevel: lists_.levelWord(word, param); return true;
-    case Destination::ListOverride: lists_.overrideWord(word, param); return true;
+    case Destination::ListLevel: m_lists.levelWord(word, param); return true;
+    case Destination::ListOverride: m_lists.overrideWord(word, param); return true;
     case Destination::OldList: oldListWord(word, param); return true;
     case Destination::ShapeInstance:
         switch (word) {
-        case Word::Shpleft: shapeBounds_.left = param; break;
-        case Word::Shpright: shapeBounds_.right = param; break;
-        case Word::Shptop: shapeBounds_.top = param; break;
-        case Word::Shpbottom: shapeBounds_.bottom = param; break;
+        case Word::Shpleft: m_shapeBounds.left = param; break;
+        case Word::Shpright: m_shapeBounds.right = param; break;
+        case Word::Shptop: m_shapeBounds.top = param; break;
+        case Word::Shpbottom: m_shapeBounds.bottom = param; break;
         default: break;
         }
         return true;
@@ -284,26 +284,26 @@ bool Reader::structureWord(Word word, int param)
 void Reader::oldListWord(Word word, int param)
 {
     switch (word) {
-    case Word::Pnlvlblt: oldListStyle_ = QTextListFormat::ListDisc; return;
+    case Word::Pnlvlblt: m_oldListStyle = QTextListFormat::ListDisc; return;
     case Word::Pnlvlbody:
-        if (oldListStyle_ == QTextListFormat::ListStyleUndefined)
-            oldListStyle_ = QTextListFormat::ListDecimal;
+        if (m_oldListStyle == QTextListFormat::ListStyleUndefined)
+            m_oldListStyle = QTextListFormat::ListDecimal;
         return;
     case Word::Pnlvl:
-        oldListLevel_ = std::clamp(param - 1, 0, limits::kMaxListLevels - 1);
-        if (oldListStyle_ == QTextListFormat::ListStyleUndefined)
-            oldListStyle_ = QTextListFormat::ListDecimal;
+        m_oldListLevel = std::clamp(param - 1, 0, limits::kMaxListLevels - 1);
+        if (m_oldListStyle == QTextListFormat::ListStyleUndefined)
+            m_oldListStyle = QTextListFormat::ListDecimal;
         return;
-    case Word::Pndec: oldListStyle_ = QTextListFormat::ListDecimal; return;
-    case Word::Pnucltr: oldListStyle_ = QTextListFormat::ListUpperAlpha; return;
-    case Word::Pnlcltr: oldListStyle_ = QTextListFormat::ListLowerAlpha; return;
-    case Word::Pnucrm: oldListStyle_ = QTextListFormat::ListUpperRoman; return;
-    case Word::Pnlcrm: oldListStyle_ = QTextListFormat::ListLowerRoman; return;
+    case Word::Pndec: m_oldListStyle = QTextListFormat::ListDecimal; return;
+    case Word::Pnucltr: m_oldListStyle = QTextListFormat::ListUpperAlpha; return;
+    case Word::Pnlcltr: m_oldListStyle = QTextListFormat::ListLowerAlpha; return;
+    case Word::Pnucrm: m_oldListStyle = QTextListFormat::ListUpperRoman; return;
+    case Word::Pnlcrm: m_oldListStyle = QTextListFormat::ListLowerRoman; return;
     case Word::Pnlvlcont:
-        oldListStyle_ = QTextListFormat::ListStyleUndefined;
-        oldListContinues_ = true;
+        m_oldListStyle = QTextListFormat::ListStyleUndefined;
+        m_oldListContinues = true;
         return;
-    case Word::Pnstart: oldListStart_ = std::max(param, 0); return;
+    case Word::Pnstart: m_oldListStart = std::max(param, 0); return;
     default: return;
     }
 }
@@ -311,77 +311,77 @@ void Reader::oldListWord(Word word, int param)
 void Reader::finishOldList()
 {
     // The \pn group sits inside the paragraph it describes: the list goes to its parent.
-    if (stack_.size() < 2)
+    if (m_stack.size() < 2)
         return;
-    ParaState& para = stack_[stack_.size() - 2].para;
-    para.listContinuation = oldListContinues_;
-    if (oldListStyle_ == QTextListFormat::ListStyleUndefined)
+    ParaState& para = m_stack[m_stack.size() - 2].para;
+    para.listContinuation = m_oldListContinues;
+    if (m_oldListStyle == QTextListFormat::ListStyleUndefined)
         return;
-    para.listOverride = lists_.oldStyleList(oldListStyle_, oldListLevel_, oldListStart_, oldListBefore_,
-                                            oldListAfter_.isEmpty() && oldListBefore_.isEmpty() ? u"."_qs : oldListAfter_);
-    para.listLevel = oldListLevel_;
+    para.listOverride = m_lists.oldStyleList(m_oldListStyle, m_oldListLevel, m_oldListStart, m_oldListBefore,
+                                            m_oldListAfter.isEmpty() && m_oldListBefore.isEmpty() ? u"."_qs : m_oldListAfter);
+    para.listLevel = m_oldListLevel;
 }
 
 void Reader::finishPicture()
 {
     const GroupState& s = state();
-    PictureReader::Placed placed = picture_.finish(*cursor_.document());
+    PictureReader::Placed placed = m_picture.finish(*m_cursor.document());
     // A shape's picture fills the shape, whatever its own size.
-    if (shapeDepth_ > 0 && shapeHasPicture_ && shapeBounds_.isValid())
-        placed.size = QSizeF(std::min(twipsToPixels(shapeBounds_.width()), qreal(limits::kMaxPictureSide)),
-                             std::min(twipsToPixels(shapeBounds_.height()), qreal(limits::kMaxPictureSide)));
+    if (m_shapeDepth > 0 && m_shapeHasPicture && m_shapeBounds.isValid())
+        placed.size = QSizeF(std::min(twipsToPixels(m_shapeBounds.width()), qreal(limits::kMaxPictureSide)),
+                             std::min(twipsToPixels(m_shapeBounds.height()), qreal(limits::kMaxPictureSide)));
     if (!s.chr.hidden) {
         flushKept();
-        bodyStarted_ = true;
+        m_bodyStarted = true;
         // A picture is kept as it came: the group that holds it rides on it (Preserved.h).
-        builder_.appendImage(placed.name, placed.size.width(), placed.size.height(), s.para,
-                             verbatimDepth_ > 0);
+        m_builder.appendImage(placed.name, placed.size.width(), placed.size.height(), s.para,
+                             m_verbatimDepth > 0);
     }
 }
 
 void Reader::beginField()
 {
-    if (fieldInstructions_.size() >= std::size_t(limits::kMaxGroupDepth))
+    if (m_fieldInstructions.size() >= std::size_t(limits::kMaxGroupDepth))
         return;
-    fieldInstructions_.emplace_back();
+    m_fieldInstructions.emplace_back();
     state().opensField = true;
 }
 
 void Reader::beginFieldResult()
 {
-    if (fieldInstructions_.empty())
+    if (m_fieldInstructions.empty())
         return;
-    const QString target = hyperlinkTarget(fieldInstructions_.back());
+    const QString target = hyperlinkTarget(m_fieldInstructions.back());
     if (!target.isEmpty()) {
         state().chr.anchor = target;
         return;
     }
     // Any other field is kept whole, its result shown: the field's group is the parent.
-    if (stack_.size() < 3 || verbatimDepth_ > 0)
+    if (m_stack.size() < 3 || m_verbatimDepth > 0)
         return;
-    GroupState& field = stack_[stack_.size() - 2];
+    GroupState& field = m_stack[m_stack.size() - 2];
     if (!field.opensField || !field.fieldInText)
         return;
     flushKept();
     field.opensVerbatim = true;
     field.keptWord = Word::Field;
-    field.keptFrom = builder_.position();
-    ++verbatimDepth_;
+    field.keptFrom = m_builder.position();
+    ++m_verbatimDepth;
 }
 
 void Reader::finishField(GroupState& closing)
 {
     // A field without a result is kept here, when it is no link.
-    if (closing.fieldInText && !closing.opensVerbatim && verbatimDepth_ == 0
-        && !fieldInstructions_.back().trimmed().isEmpty()
-        && hyperlinkTarget(fieldInstructions_.back()).isEmpty()) {
+    if (closing.fieldInText && !closing.opensVerbatim && m_verbatimDepth == 0
+        && !m_fieldInstructions.back().trimmed().isEmpty()
+        && hyperlinkTarget(m_fieldInstructions.back()).isEmpty()) {
         flushKept();
-        closing.keptFrom = builder_.position();
+        closing.keptFrom = m_builder.position();
         closing.opensVerbatim = true;
         closing.keptWord = Word::Field;
-        ++verbatimDepth_;
+        ++m_verbatimDepth;
     }
-    fieldInstructions_.pop_back();
+    m_fieldInstructions.pop_back();
 }
 
 void Reader::fontTableText(QStringView text)
@@ -391,8 +391,8 @@ void Reader::fontTableText(QStringView text)
     for (;;) {
         const qsizetype semicolon = text.indexOf(u';');
         const QStringView part = semicolon < 0 ? text : text.left(semicolon);
-        if (fontEntry_.name.size() < limits::kMaxNameLength)
-            fontEntry_.name += part;
+        if (m_fontEntry.name.size() < limits::kMaxNameLength)
+            m_fontEntry.name += part;
         if (semicolon < 0)
             return;
         commitFont();
@@ -402,14 +402,14 @@ void Reader::fontTableText(QStringView text)
 
 void Reader::commitFont()
 {
-    if (tableFont_ < 0 && fontEntry_.name.isEmpty())
+    if (m_tableFont < 0 && m_fontEntry.name.isEmpty())
         return;
-    if (tables_.fonts.size() < limits::kMaxTableEntries || tables_.fonts.contains(tableFont_)) {
-        fontEntry_.name = fontEntry_.name.trimmed();
-        tables_.fonts.insert(tableFont_, fontEntry_);
+    if (m_tables.fonts.size() < limits::kMaxTableEntries || m_tables.fonts.contains(m_tableFont)) {
+        m_fontEntry.name = m_fontEntry.name.trimmed();
+        m_tables.fonts.insert(m_tableFont, m_fontEntry);
     }
-    fontEntry_ = FontEntry{};
-    tableFont_ = -1;
+    m_fontEntry = FontEntry{};
+    m_tableFont = -1;
 }
 
 void Reader::colorTableText(QStringView text)
@@ -417,13 +417,13 @@ void Reader::colorTableText(QStringView text)
     for (const QChar c : text) {
         if (c != u';')
             continue;
-        if (tables_.colors.size() < limits::kMaxTableEntries) {
-            if (red_ < 0 && green_ < 0 && blue_ < 0)
-                tables_.colors.append(QColor());
+        if (m_tables.colors.size() < limits::kMaxTableEntries) {
+            if (m_red < 0 && m_green < 0 && m_blue < 0)
+                m_tables.colors.append(QColor());
             else
-                tables_.colors.append(QColor(std::max(red_, 0), std::max(green_, 0), std::max(blue_, 0)));
+                m_tables.colors.append(QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
         }
-        red_ = green_ = blue_ = -1;
+        m_red = m_green = m_blue = -1;
     }
 }
 

@@ -47,148 +47,148 @@ QByteArray wordBytes(const Token& token)
 
 void Reader::keepGroup(GroupState& group, Word word)
 {
-    if (verbatimDepth_ > 0 || overflowDepth_ > 0 || group.opensVerbatim)
+    if (m_verbatimDepth > 0 || m_overflowDepth > 0 || group.opensVerbatim)
         return;
     flushKept();
     group.opensVerbatim = true;
     group.keptWord = word;
-    group.keptFrom = builder_.position();
-    ++verbatimDepth_;
+    group.keptFrom = m_builder.position();
+    ++m_verbatimDepth;
 }
 
 void Reader::finishKept(GroupState& closing)
 {
-    --verbatimDepth_;
-    const qsizetype end = tokenizer_.position();
-    const QByteArray bytes = tokenizer_.input().sliced(closing.start, end - closing.start).toByteArray();
-    const int now = builder_.position();
-    if (now == closing.keptFrom && !bodyStarted_) {
+    --m_verbatimDepth;
+    const qsizetype end = m_tokenizer.position();
+    const QByteArray bytes = m_tokenizer.input().sliced(closing.start, end - closing.start).toByteArray();
+    const int now = m_builder.position();
+    if (now == closing.keptFrom && !m_bodyStarted) {
         // Before the body: a header group (style sheet, generator, page or section setup).
-        if (wholeDocument_)
-            documentGroups_ += bytes;
+        if (m_wholeDocument)
+            m_documentGroups += bytes;
         return;
     }
-    if (closing.keptWord == Word::Nonshppict && shppictAt_ >= 0 && now == shppictEnd_) {
+    if (closing.keptWord == Word::Nonshppict && m_shppictAt >= 0 && now == m_shppictEnd) {
         // The stand-in for readers without shapes stays with its picture.
-        builder_.extendKept(shppictAt_, bytes);
-        shppictAt_ = -1;
+        m_builder.extendKept(m_shppictAt, bytes);
+        m_shppictAt = -1;
         return;
     }
-    shppictAt_ = -1;
-    if (!builder_.attachToObject(closing.keptFrom, bytes)) {
-        const GroupState& parent = stack_[stack_.size() - 2];
+    m_shppictAt = -1;
+    if (!m_builder.attachToObject(closing.keptFrom, bytes)) {
+        const GroupState& parent = m_stack[m_stack.size() - 2];
         CharState chr = parent.chr;
         chr.shownOnly = false;
         chr.hidden = false;
-        QTextCharFormat format = charFormat(chr, tables_);
+        QTextCharFormat format = charFormat(chr, m_tables);
         format.setProperty(preserved::kVerbatim, bytes);
-        if (closing.keptWord == Word::Footnote && !noteText_.trimmed().isEmpty())
-            format.setToolTip(noteText_.trimmed());
-        builder_.appendAnchor(format, parent.para);
+        if (closing.keptWord == Word::Footnote && !m_noteText.trimmed().isEmpty())
+            format.setToolTip(m_noteText.trimmed());
+        m_builder.appendAnchor(format, parent.para);
     }
-    bodyStarted_ = true;
+    m_bodyStarted = true;
     if (closing.keptWord == Word::Shppict) {
-        shppictAt_ = builder_.position() - 1;
-        shppictEnd_ = shppictAt_ + 1;
+        m_shppictAt = m_builder.position() - 1;
+        m_shppictEnd = m_shppictAt + 1;
     }
-    if (closing.keptWord == Word::Footnote && markFrom_ >= 0) {
+    if (closing.keptWord == Word::Footnote && m_markFrom >= 0) {
         QTextCharFormat tip;
-        tip.setToolTip(noteText_.trimmed());
-        builder_.mergeRange(markFrom_, markTo_, tip);
-        markFrom_ = -1;
+        tip.setToolTip(m_noteText.trimmed());
+        m_builder.mergeRange(m_markFrom, m_markTo, tip);
+        m_markFrom = -1;
     }
 }
 
 void Reader::keepWord(const Token& token)
 {
-    if (verbatimDepth_ > 0 || stack_.size() < 2)
+    if (m_verbatimDepth > 0 || m_stack.size() < 2)
         return;
-    if (!bodyStarted_) {
+    if (!m_bodyStarted) {
         // Document formatting before the body (\viewkind, \widowctrl, the first section).
-        if (wholeDocument_ && stack_.size() == 2)
-            documentGroups_ += wordBytes(token);
+        if (m_wholeDocument && m_stack.size() == 2)
+            m_documentGroups += wordBytes(token);
         return;
     }
     if (!isSectionWord(token.text))
         return;
-    pendingWords_ += wordBytes(token);
-    keptPending_ = true;
+    m_pendingWords += wordBytes(token);
+    m_keptPending = true;
 }
 
 void Reader::keepHidden(QStringView text)
 {
     const GroupState& s = state();
-    if (verbatimDepth_ > 0)
+    if (m_verbatimDepth > 0)
         return; // the kept group holds it already
-    if (!hiddenText_.isEmpty() && !(hiddenChr_ == s.chr))
+    if (!m_hiddenText.isEmpty() && !(m_hiddenChr == s.chr))
         flushKeptNow();
-    if (!pendingWords_.isEmpty())
+    if (!m_pendingWords.isEmpty())
         flushKeptNow();
-    if (hiddenText_.size() >= limits::kMaxNameLength * 16)
+    if (m_hiddenText.size() >= limits::kMaxNameLength * 16)
         return;
-    hiddenText_ += text;
-    hiddenChr_ = s.chr;
-    hiddenPara_ = s.para;
-    keptPending_ = true;
+    m_hiddenText += text;
+    m_hiddenChr = s.chr;
+    m_hiddenPara = s.para;
+    m_keptPending = true;
 }
 
 void Reader::flushKeptNow()
 {
-    keptPending_ = false;
+    m_keptPending = false;
     const ParaState& para = state().para;
-    if (!pendingWords_.isEmpty()) {
+    if (!m_pendingWords.isEmpty()) {
         QTextCharFormat format;
-        format.setProperty(preserved::kVerbatim, pendingWords_);
-        pendingWords_.clear();
-        builder_.appendAnchor(format, para);
-        bodyStarted_ = true;
+        format.setProperty(preserved::kVerbatim, m_pendingWords);
+        m_pendingWords.clear();
+        m_builder.appendAnchor(format, para);
+        m_bodyStarted = true;
     }
-    if (!hiddenText_.isEmpty()) {
-        CharState chr = hiddenChr_;
+    if (!m_hiddenText.isEmpty()) {
+        CharState chr = m_hiddenChr;
         chr.hidden = false;
         chr.shownOnly = false;
-        QTextCharFormat format = charFormat(chr, tables_);
-        format.setProperty(preserved::kHiddenText, hiddenText_);
-        hiddenText_.clear();
-        builder_.appendAnchor(format, hiddenPara_);
-        bodyStarted_ = true;
+        QTextCharFormat format = charFormat(chr, m_tables);
+        format.setProperty(preserved::kHiddenText, m_hiddenText);
+        m_hiddenText.clear();
+        m_builder.appendAnchor(format, m_hiddenPara);
+        m_bodyStarted = true;
     }
 }
 
 void Reader::keepMark(Word word)
 {
     GroupState& s = state();
-    if (verbatimDepth_ > 0)
+    if (m_verbatimDepth > 0)
         return;
     flushKept();
-    bodyStarted_ = true;
-    const int from = builder_.position();
+    m_bodyStarted = true;
+    const int from = m_builder.position();
     if (word == Word::Chftn && !s.chr.hidden) {
         // The note's number, shown; its text comes as tool tip with the note.
         CharState shown = s.chr;
         shown.shownOnly = true;
-        builder_.appendText(QString::number(++noteCount_), shown, s.para);
+        m_builder.appendText(QString::number(++m_noteCount), shown, s.para);
     }
     CharState chr = s.chr;
     chr.hidden = false;
-    QTextCharFormat format = charFormat(chr, tables_);
+    QTextCharFormat format = charFormat(chr, m_tables);
     format.setProperty(preserved::kVerbatim, word == Word::Chftn ? QByteArray("\\chftn") : QByteArray("\\chatn"));
-    builder_.appendAnchor(format, s.para);
-    markFrom_ = from;
-    markTo_ = builder_.position();
+    m_builder.appendAnchor(format, s.para);
+    m_markFrom = from;
+    m_markTo = m_builder.position();
 }
 
 void Reader::finishDocument()
 {
-    if (!wholeDocument_)
+    if (!m_wholeDocument)
         return;
-    QTextFrame* root = cursor_.document()->rootFrame();
+    QTextFrame* root = m_cursor.document()->rootFrame();
     QTextFrameFormat format = root->frameFormat();
-    if (!documentGroups_.isEmpty())
-        format.setProperty(preserved::kDocumentGroups, documentGroups_);
-    if (!fontTable_.isEmpty()) {
+    if (!m_documentGroups.isEmpty())
+        format.setProperty(preserved::kDocumentGroups, m_documentGroups);
+    if (!m_fontTable.isEmpty()) {
         std::map<int, QString> fonts;
-        for (auto it = tables_.fonts.cbegin(); it != tables_.fonts.cend(); ++it)
+        for (auto it = m_tables.fonts.cbegin(); it != m_tables.fonts.cend(); ++it)
             fonts.emplace(it.key(), it->name);
         QVariantList numbers;
         QStringList names;
@@ -196,14 +196,14 @@ void Reader::finishDocument()
             numbers.append(number);
             names.append(name);
         }
-        format.setProperty(preserved::kFontTable, QVariantList{fontTable_, numbers, names});
-        format.setProperty(preserved::kDefaultFont, tables_.defaultFont);
+        format.setProperty(preserved::kFontTable, QVariantList{m_fontTable, numbers, names});
+        format.setProperty(preserved::kDefaultFont, m_tables.defaultFont);
     }
-    if (ansiCodePage_ != 1252)
-        format.setProperty(preserved::kCodePage, ansiCodePage_);
-    if (!tables_.colors.isEmpty()) {
+    if (m_ansiCodePage != 1252)
+        format.setProperty(preserved::kCodePage, m_ansiCodePage);
+    if (!m_tables.colors.isEmpty()) {
         QVariantList colors;
-        for (const QColor& color : tables_.colors)
+        for (const QColor& color : m_tables.colors)
             colors.append(color);
         format.setProperty(preserved::kColorTable, colors);
     }

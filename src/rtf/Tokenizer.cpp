@@ -15,33 +15,33 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 Token Tokenizer::next()
 {
-    const char* data = input_.data();
-    const qsizetype size = input_.size();
-    while (pos_ < size) {
-        const char c = data[pos_];
+    const char* data = m_input.data();
+    const qsizetype size = m_input.size();
+    while (m_pos < size) {
+        const char c = data[m_pos];
         switch (c) {
         case '{':
-            ++pos_;
+            ++m_pos;
             return Token::of(Token::Kind::GroupStart);
         case '}':
-            ++pos_;
+            ++m_pos;
             return Token::of(Token::Kind::GroupEnd);
         case '\\':
             return controlWord();
         case '\r':
         case '\n':
-            ++pos_;
+            ++m_pos;
             continue;
         default: {
-            const qsizetype start = pos_;
-            while (pos_ < size) {
-                const char t = data[pos_];
+            const qsizetype start = m_pos;
+            while (m_pos < size) {
+                const char t = data[m_pos];
                 if (t == '{' || t == '}' || t == '\\' || t == '\r' || t == '\n')
                     break;
-                ++pos_;
+                ++m_pos;
             }
             Token token = Token::of(Token::Kind::Text);
-            token.text = input_.sliced(start, pos_ - start);
+            token.text = m_input.sliced(start, m_pos - start);
             return token;
         }
         }
@@ -51,15 +51,15 @@ Token Tokenizer::next()
 
 Token Tokenizer::controlWord()
 {
-    const char* data = input_.data();
-    const qsizetype size = input_.size();
-    ++pos_; // the backslash
-    if (pos_ >= size)
+    const char* data = m_input.data();
+    const qsizetype size = m_input.size();
+    ++m_pos; // the backslash
+    if (m_pos >= size)
         return Token::of(Token::Kind::End);
 
-    const char first = data[pos_];
+    const char first = data[m_pos];
     if (!isLetter(first)) {
-        ++pos_;
+        ++m_pos;
         if (first == '\r' || first == '\n') {
             // A backslash before a line break is an old way of writing \par.
             Token token = Token::of(Token::Kind::ControlWord);
@@ -69,13 +69,13 @@ Token Tokenizer::controlWord()
         if (first == '\'') {
             int value = 0;
             int digits = 0;
-            while (digits < 2 && pos_ < size) {
-                const int h = hexDigitValue(data[pos_]);
+            while (digits < 2 && m_pos < size) {
+                const int h = hexDigitValue(data[m_pos]);
                 if (h < 0)
                     break;
                 value = value * 16 + h;
                 ++digits;
-                ++pos_;
+                ++m_pos;
             }
             if (digits < 2)
                 return Token::of(Token::Kind::Text); // invalid hex: dropped, as an empty run
@@ -88,27 +88,27 @@ Token Tokenizer::controlWord()
         return token;
     }
 
-    const qsizetype start = pos_;
-    while (pos_ < size && isLetter(data[pos_]))
-        ++pos_;
+    const qsizetype start = m_pos;
+    while (m_pos < size && isLetter(data[m_pos]))
+        ++m_pos;
     Token token = Token::of(Token::Kind::ControlWord);
     // An over-long word is swallowed whole so none of it leaks as text; its name is cut, so
     // it can match no known word and is ignored.
-    token.text = input_.sliced(start, std::min<qsizetype>(pos_ - start, limits::kMaxWordLength + 1));
+    token.text = m_input.sliced(start, std::min<qsizetype>(m_pos - start, limits::kMaxWordLength + 1));
 
     bool negative = false;
-    if (pos_ + 1 < size && data[pos_] == '-' && isDigit(data[pos_ + 1])) {
+    if (m_pos + 1 < size && data[m_pos] == '-' && isDigit(data[m_pos + 1])) {
         negative = true;
-        ++pos_;
+        ++m_pos;
     }
-    if (pos_ < size && isDigit(data[pos_])) {
+    if (m_pos < size && isDigit(data[m_pos])) {
         qint64 value = 0;
         int digits = 0;
-        while (pos_ < size && isDigit(data[pos_])) {
+        while (m_pos < size && isDigit(data[m_pos])) {
             if (digits < limits::kMaxParamDigits)
-                value = value * 10 + (data[pos_] - '0');
+                value = value * 10 + (data[m_pos] - '0');
             ++digits;
-            ++pos_;
+            ++m_pos;
         }
         if (negative)
             value = -value;
@@ -117,16 +117,16 @@ Token Tokenizer::controlWord()
         token.param = int(value);
         token.hasParam = true;
     }
-    if (pos_ < size && data[pos_] == ' ')
-        ++pos_; // the delimiting space belongs to the word
+    if (m_pos < size && data[m_pos] == ' ')
+        ++m_pos; // the delimiting space belongs to the word
     return token;
 }
 
 QByteArrayView Tokenizer::takeBinary(qint64 n)
 {
-    const qsizetype count = qsizetype(std::clamp<qint64>(n, 0, input_.size() - pos_));
-    const QByteArrayView bytes = input_.sliced(pos_, count);
-    pos_ += count;
+    const qsizetype count = qsizetype(std::clamp<qint64>(n, 0, m_input.size() - m_pos));
+    const QByteArrayView bytes = m_input.sliced(m_pos, count);
+    m_pos += count;
     return bytes;
 }
 

@@ -47,21 +47,21 @@ constexpr int hexDigitValue(char c)
 // The input must outlive the tokenizer: tokens point into it.
 class Tokenizer final {
 public:
-    explicit Tokenizer(QByteArrayView input, qsizetype from = 0) : input_(input), pos_(from) {}
+    explicit Tokenizer(QByteArrayView input, qsizetype from = 0) : m_input(input), m_pos(from) {}
 
     Token next();
     // The next n raw bytes after \binN, or what is left when the input is shorter.
     QByteArrayView takeBinary(qint64 n);
-    bool atEnd() const { return pos_ >= input_.size(); }
+    bool atEnd() const { return m_pos >= m_input.size(); }
     // Where the next token starts: the offset of the byte after the last one read.
-    qsizetype position() const { return pos_; }
-    QByteArrayView input() const { return input_; }
+    qsizetype position() const { return m_pos; }
+    QByteArrayView input() const { return m_input; }
 
 private:
     Token controlWord();
 
-    QByteArrayView input_;
-    qsizetype pos_ = 0;
+    QByteArrayView m_input;
+    qsizetype m_pos = 0;
 };
 
 } // namespace quillstow::rtf

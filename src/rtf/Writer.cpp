@@ -26,7 +26,7 @@ void DocumentWriter::writeFrame(const QTextFrame* frame, int depth, const char* 
         // Qt keeps an empty block before a table that opens the document; it is no
         // paragraph of the file.
         if (first && !child && block.isValid() && block.length() == 1 && !last && it.currentFrame()
-            && frame == document_.rootFrame())
+            && frame == m_document.rootFrame())
             continue;
         if (child) {
             if (const auto* table = qobject_cast<const QTextTable*>(child))
@@ -44,17 +44,17 @@ void DocumentWriter::limitTo(int start, int end)
     Piece piece;
     piece.start = start;
     piece.end = end;
-    piece.container = document_.frameAt(start);
-    piece.first = document_.findBlock(start);
-    piece.last = document_.findBlock(end);
+    piece.container = m_document.frameAt(start);
+    piece.first = m_document.findBlock(start);
+    piece.last = m_document.findBlock(end);
     piece.detachedFirst = start != 0;
-    piece_ = std::move(piece);
+    m_piece = std::move(piece);
 }
 
 void DocumentWriter::writePiece()
 {
-    Piece& piece = *piece_;
-    const bool inCell = piece.container != document_.rootFrame();
+    Piece& piece = *m_piece;
+    const bool inCell = piece.container != m_document.rootFrame();
     if (piece.detachedFirst && piece.first.textList()) {
         piece.writingLead = true;
         writeBlock(piece.first, 0, "par");
@@ -62,14 +62,14 @@ void DocumentWriter::writePiece()
         piece.detachedFirst = false;
     }
     for (QTextBlock block = piece.first; block.isValid();) {
-        const QTextFrame* frame = inCell ? piece.container : document_.frameAt(block.position());
+        const QTextFrame* frame = inCell ? piece.container : m_document.frameAt(block.position());
         if (frame != piece.container) {
             // A table the range holds whole; the block after it comes next.
             while (frame->parentFrame() != piece.container)
                 frame = frame->parentFrame();
             if (const auto* table = qobject_cast<const QTextTable*>(frame))
                 writeTable(table, 1, kDefaultTextWidthTwips);
-            block = document_.findBlock(frame->lastPosition() + 1);
+            block = m_document.findBlock(frame->lastPosition() + 1);
             continue;
         }
         const bool last = block == piece.last;
@@ -82,7 +82,7 @@ void DocumentWriter::writePiece()
 
 bool DocumentWriter::isDetached(const QTextBlock& block) const
 {
-    return piece_ && (piece_->writingLead || (piece_->detachedFirst && block == piece_->first));
+    return m_piece && (m_piece->writingLead || (m_piece->detachedFirst && block == m_piece->first));
 }
 
 QTextBlockFormat DocumentWriter::paragraphFormatOf(const QTextBlock& block) const
@@ -97,20 +97,20 @@ const QTextList* DocumentWriter::listOf(const QTextBlock& block) const
 
 QTextBlock DocumentWriter::numberedAs(const QTextBlock& block, const QTextList* list)
 {
-    if (!piece_)
+    if (!m_piece)
         return block;
-    const int number = ++piece_->items[list];
+    const int number = ++m_piece->items[list];
     return list->item(number - 1);
 }
 
 QString DocumentWriter::textOf(const QTextFragment& fragment) const
 {
-    if (!piece_)
+    if (!m_piece)
         return fragment.text();
-    if (piece_->writingLead)
+    if (m_piece->writingLead)
         return {};
-    const int from = qMax(fragment.position(), piece_->start);
-    const int to = qMin(fragment.position() + fragment.length(), piece_->end);
+    const int from = qMax(fragment.position(), m_piece->start);
+    const int to = qMin(fragment.position() + fragment.length(), m_piece->end);
     if (to <= from)
         return {};
     if (from == fragment.position() && to - from == fragment.length())
@@ -144,52 +144,52 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
     const QTextBlockFormat format = paragraphFormatOf(block);
     // \plain first: some readers take a \plain after \intbl or \ls as the end of the
     // table or list.
-    out_->word("plain");
-    if (defaultHalfPoints_ != kDefaultFontHalfPoints)
-        out_->word("fs", defaultHalfPoints_);
-    out_->word("pard");
+    m_out->word("plain");
+    if (m_defaultHalfPoints != kDefaultFontHalfPoints)
+        m_out->word("fs", m_defaultHalfPoints);
+    m_out->word("pard");
     if (depth > 0) {
-        out_->word("intbl");
+        m_out->word("intbl");
         if (depth > 1)
-            out_->word("itap", depth);
+            m_out->word("itap", depth);
     }
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignJustify)
-        out_->word("qj");
+        m_out->word("qj");
     else if (alignment & Qt::AlignHCenter)
-        out_->word("qc");
+        m_out->word("qc");
     else if (alignment & (Qt::AlignRight | Qt::AlignTrailing))
-        out_->word("qr");
+        m_out->word("qr");
     if (format.layoutDirection() == Qt::RightToLeft)
-        out_->word("rtlpar");
+        m_out->word("rtlpar");
 
     const QTextList* list = listOf(block);
-    const double indentWidth = document_.indentWidth();
+    const double indentWidth = m_document.indentWidth();
     double left = format.leftMargin() + format.indent() * indentWidth;
     if (list)
         left += list->format().indent() * indentWidth;
     if (left != 0)
-        out_->word("li", pixelsToTwips(left));
+        m_out->word("li", pixelsToTwips(left));
     if (format.rightMargin() != 0)
-        out_->word("ri", pixelsToTwips(format.rightMargin()));
+        m_out->word("ri", pixelsToTwips(format.rightMargin()));
     if (format.textIndent() != 0)
-        out_->word("fi", pixelsToTwips(format.textIndent()));
+        m_out->word("fi", pixelsToTwips(format.textIndent()));
     if (format.topMargin() != 0)
-        out_->word("sb", pixelsToTwips(format.topMargin()));
+        m_out->word("sb", pixelsToTwips(format.topMargin()));
     if (format.bottomMargin() != 0)
-        out_->word("sa", pixelsToTwips(format.bottomMargin()));
+        m_out->word("sa", pixelsToTwips(format.bottomMargin()));
     switch (format.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
-        out_->word("sl", int(240 * format.lineHeight() / 100 + 0.5));
-        out_->word("slmult", 1);
+        m_out->word("sl", int(240 * format.lineHeight() / 100 + 0.5));
+        m_out->word("slmult", 1);
         break;
     case QTextBlockFormat::FixedHeight:
-        out_->word("sl", -pixelsToTwips(format.lineHeight()));
-        out_->word("slmult", 0);
+        m_out->word("sl", -pixelsToTwips(format.lineHeight()));
+        m_out->word("slmult", 0);
         break;
     case QTextBlockFormat::MinimumHeight:
-        out_->word("sl", pixelsToTwips(format.lineHeight()));
-        out_->word("slmult", 0);
+        m_out->word("sl", pixelsToTwips(format.lineHeight()));
+        m_out->word("slmult", 0);
         break;
     default:
         break;
@@ -201,22 +201,22 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
         const int leader = stop < leaders.size() ? leaders.at(stop).unicode() - u'0' : 0;
         ++stop;
         if (leader > 0 && leader < int(std::size(kLeaderWords)))
-            out_->word(kLeaderWords[leader]);
+            m_out->word(kLeaderWords[leader]);
         switch (tab.type) {
-        case QTextOption::RightTab: out_->word("tqr"); break;
-        case QTextOption::CenterTab: out_->word("tqc"); break;
-        case QTextOption::DelimiterTab: out_->word("tqdec"); break;
+        case QTextOption::RightTab: m_out->word("tqr"); break;
+        case QTextOption::CenterTab: m_out->word("tqc"); break;
+        case QTextOption::DelimiterTab: m_out->word("tqdec"); break;
         default: break;
         }
-        out_->word("tx", pixelsToTwips(tab.position));
+        m_out->word("tx", pixelsToTwips(tab.position));
     }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-        out_->word("pagebb");
+        m_out->word("pagebb");
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
-        out_->word("cbpat", tables_.colorIndex(format.background().color()));
+        m_out->word("cbpat", m_tables.colorIndex(format.background().color()));
     if (list) {
-        out_->word("ls", tables_.listIndex(list));
-        out_->word("ilvl", listLevel(list->format()));
+        m_out->word("ls", m_tables.listIndex(list));
+        m_out->word("ilvl", listLevel(list->format()));
     }
 }
 
@@ -249,8 +249,8 @@ void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* 
         // format of the text before it, and marks of one paragraph state cost readers
         // nothing.
         if (block.length() == 1 && !isDetached(block))
-            out_->words(characterProperties(block.charFormat(), block.charFormatIndex()));
-        out_->word(end);
+            m_out->words(characterProperties(block.charFormat(), block.charFormatIndex()));
+        m_out->word(end);
     }
 }
 

@@ -40,69 +40,69 @@ public:
 
     int fontIndex(const QString& family)
     {
-        auto it = fonts_.constFind(family);
-        if (it != fonts_.cend())
+        auto it = m_fonts.constFind(family);
+        if (it != m_fonts.cend())
             return *it;
-        const int index = nextFont_++;
-        fonts_.insert(family, index);
-        newFonts_.emplace_back(index, family);
+        const int index = m_nextFont++;
+        m_fonts.insert(family, index);
+        m_newFonts.emplace_back(index, family);
         return index;
     }
-    int defaultFont() const { return defaultFont_; }
+    int defaultFont() const { return m_defaultFont; }
     // Index into the colour table; entry 0 is the reader's automatic colour.
     int colorIndex(const QColor& color)
     {
         const QRgb rgb = color.rgb() & 0xffffff;
-        auto it = colors_.constFind(rgb);
-        if (it != colors_.cend())
+        auto it = m_colors.constFind(rgb);
+        if (it != m_colors.cend())
             return *it;
-        const int index = int(colorEntries_.size());
-        colors_.insert(rgb, index);
-        colorEntries_.push_back(QColor(rgb));
+        const int index = int(m_colorEntries.size());
+        m_colors.insert(rgb, index);
+        m_colorEntries.push_back(QColor(rgb));
         return index;
     }
     int listIndex(const QTextList* list)
     {
-        auto it = lists_.constFind(list);
-        if (it != lists_.cend())
+        auto it = m_lists.constFind(list);
+        if (it != m_lists.cend())
             return *it;
-        const int index = int(listOrder_.size()) + 1;
-        lists_.insert(list, index);
-        listOrder_.push_back(list);
+        const int index = int(m_listOrder.size()) + 1;
+        m_lists.insert(list, index);
+        m_listOrder.push_back(list);
         return index;
     }
 
     // The file's font table, braces included; empty for a document of our own.
-    const QByteArray& keptFonts() const { return keptFonts_; }
+    const QByteArray& keptFonts() const { return m_keptFonts; }
     // Fonts to list after the kept ones: number and name.
-    const std::vector<std::pair<int, QString>>& newFonts() const { return newFonts_; }
+    const std::vector<std::pair<int, QString>>& newFonts() const { return m_newFonts; }
     // Every colour table entry in order; an invalid colour is automatic.
-    const std::vector<QColor>& colors() const { return colorEntries_; }
-    const std::vector<const QTextList*>& lists() const { return listOrder_; }
+    const std::vector<QColor>& colors() const { return m_colorEntries; }
+    const std::vector<const QTextList*>& lists() const { return m_listOrder; }
 
 private:
-    QHash<QString, int> fonts_;
-    QByteArray keptFonts_;
-    std::vector<std::pair<int, QString>> newFonts_;
-    int nextFont_ = 0;
-    int defaultFont_ = 0;
-    QHash<QRgb, int> colors_;
-    std::vector<QColor> colorEntries_;
-    QHash<const QTextList*, int> lists_;
-    std::vector<const QTextList*> listOrder_;
+    QHash<QString, int> m_fonts;
+    QByteArray m_keptFonts;
+    std::vector<std::pair<int, QString>> m_newFonts;
+    int m_nextFont = 0;
+    int m_defaultFont = 0;
+    QHash<QRgb, int> m_colors;
+    std::vector<QColor> m_colorEntries;
+    QHash<const QTextList*, int> m_lists;
+    std::vector<const QTextList*> m_listOrder;
 };
 
 class DocumentWriter final {
 public:
     DocumentWriter(const QTextDocument& document, const QTextDocument& resources, bool wholeDocument)
-        : document_(document)
-        , resources_(resources)
-        , tables_(document.rootFrame()->frameFormat(), document.defaultFont().family())
-        , defaultFamily_(document.defaultFont().family())
-        , wholeDocument_(wholeDocument)
+        : m_document(document)
+        , m_resources(resources)
+        , m_tables(document.rootFrame()->frameFormat(), document.defaultFont().family())
+        , m_defaultFamily(document.defaultFont().family())
+        , m_wholeDocument(wholeDocument)
     {
         const QFont font = document.defaultFont();
-        defaultHalfPoints_ = font.pointSizeF() > 0 ? halfPoints(font.pointSizeF()) : kDefaultFontHalfPoints;
+        m_defaultHalfPoints = font.pointSizeF() > 0 ? halfPoints(font.pointSizeF()) : kDefaultFontHalfPoints;
     }
 
     // Writes only the text from `start` to `end`, as a copy of that selection would hold
@@ -114,27 +114,27 @@ public:
     {
         // The body first: it fills the font, colour and list tables the header lists.
         QByteArray body;
-        body.reserve((piece_ ? piece_->end - piece_->start : document_.characterCount()) * 2 + 1024);
+        body.reserve((m_piece ? m_piece->end - m_piece->start : m_document.characterCount()) * 2 + 1024);
         {
             WriterStream stream(body);
-            out_ = &stream;
+            m_out = &stream;
             // A document's last paragraph ends with its mark, as every other one does, so
             // an empty last paragraph stays; a selection's last one continues where it is pasted.
-            if (piece_)
+            if (m_piece)
                 writePiece();
             else
-                writeFrame(document_.rootFrame(), 0, wholeDocument_ ? "par" : nullptr, kDefaultTextWidthTwips);
-            out_ = nullptr;
+                writeFrame(m_document.rootFrame(), 0, m_wholeDocument ? "par" : nullptr, kDefaultTextWidthTwips);
+            m_out = nullptr;
         }
         QByteArray result;
         result.reserve(body.size() + 4096);
         WriterStream header(result);
-        out_ = &header;
+        m_out = &header;
         writeHeader();
         header.newline();
         result.append(body);
         result.append("}\n");
-        out_ = nullptr;
+        m_out = nullptr;
         return result;
     }
 
@@ -180,16 +180,16 @@ private:
     void writeKeptOne(const QTextCharFormat& format, int formatIndex);
     const QByteArray& characterProperties(const QTextFormat& format, int formatIndex);
 
-    const QTextDocument& document_;
-    const QTextDocument& resources_;
-    Tables tables_;
-    QString defaultFamily_;
-    int defaultHalfPoints_ = kDefaultFontHalfPoints;
-    bool wholeDocument_ = true;
-    WriterStream* out_ = nullptr;
+    const QTextDocument& m_document;
+    const QTextDocument& m_resources;
+    Tables m_tables;
+    QString m_defaultFamily;
+    int m_defaultHalfPoints = kDefaultFontHalfPoints;
+    bool m_wholeDocument = true;
+    WriterStream* m_out = nullptr;
     // Control words of each character format the document uses, by format index.
-    QHash<int, QByteArray> characterCache_;
-    std::optional<Piece> piece_;
+    QHash<int, QByteArray> m_characterCache;
+    std::optional<Piece> m_piece;
 };
 
 // True when writing the range straight from the document gives what a copy of it holds:

@@ -132,15 +132,15 @@ QJsonObject cellAttributes(const QTextTableCellFormat& format, const QTextTableF
 
 class Dumper final {
 public:
-    explicit Dumper(const QTextDocument& document) : document_(document) {}
+    explicit Dumper(const QTextDocument& document) : m_document(document) {}
 
     QJsonObject run()
     {
-        walk(document_.rootFrame(), {});
+        walk(m_document.rootFrame(), {});
         QJsonObject root;
-        root[u"title"] = document_.metaInformation(QTextDocument::DocumentTitle);
-        root[u"blocks"] = blocks_;
-        root[u"tables"] = tables_;
+        root[u"title"] = m_document.metaInformation(QTextDocument::DocumentTitle);
+        root[u"blocks"] = m_blocks;
+        root[u"tables"] = m_tables;
         return root;
     }
 
@@ -150,10 +150,10 @@ private:
     void addBlock(const QTextBlock& block, const QJsonArray& cellPath);
     QJsonObject runAttributes(const QTextCharFormat& format) const;
 
-    const QTextDocument& document_;
-    QJsonArray blocks_;
-    QJsonArray tables_;
-    QHash<const QTextList*, int> lists_;
+    const QTextDocument& m_document;
+    QJsonArray m_blocks;
+    QJsonArray m_tables;
+    QHash<const QTextList*, int> m_lists;
 };
 
 void Dumper::walk(const QTextFrame* frame, const QJsonArray& cellPath)
@@ -172,7 +172,7 @@ void Dumper::walk(const QTextFrame* frame, const QJsonArray& cellPath)
 
 void Dumper::walkTable(const QTextTable* table, const QJsonArray& cellPath)
 {
-    const int index = int(tables_.size());
+    const int index = int(m_tables.size());
     QJsonObject description;
     description[u"rows"] = table->rows();
     description[u"columns"] = table->columns();
@@ -207,7 +207,7 @@ void Dumper::walkTable(const QTextTable* table, const QJsonArray& cellPath)
     }
     if (!cells.isEmpty())
         description[u"cells"] = cells;
-    tables_.append(description);
+    m_tables.append(description);
 
     for (int row = 0; row < table->rows(); ++row) {
         for (int column = 0; column < table->columns(); ++column) {
@@ -238,7 +238,7 @@ void Dumper::walkTable(const QTextTable* table, const QJsonArray& cellPath)
 
 QJsonObject Dumper::runAttributes(const QTextCharFormat& format) const
 {
-    const QFont defaultFont = document_.defaultFont();
+    const QFont defaultFont = m_document.defaultFont();
     QJsonObject run;
     const QStringList families = format.fontFamilies().toStringList();
     run[u"font"] = families.isEmpty() || families.front().isEmpty() ? defaultFont.family() : families.front();
@@ -268,7 +268,7 @@ void Dumper::addBlock(const QTextBlock& block, const QJsonArray& cellPath)
     const QTextBlockFormat format = block.blockFormat();
     QJsonObject description;
     description[u"alignment"] = alignmentName(format.alignment());
-    const double indentWidth = document_.indentWidth();
+    const double indentWidth = m_document.indentWidth();
     double left = format.leftMargin() + format.indent() * indentWidth;
     const QTextList* list = block.textList();
     if (list)
@@ -295,9 +295,9 @@ void Dumper::addBlock(const QTextBlock& block, const QJsonArray& cellPath)
         description[u"tabs"] = tabs;
     description[u"pageBreakBefore"] = bool(format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
     if (list) {
-        auto known = lists_.constFind(list);
-        if (known == lists_.cend())
-            known = lists_.insert(list, int(lists_.size()));
+        auto known = m_lists.constFind(list);
+        if (known == m_lists.cend())
+            known = m_lists.insert(list, int(m_lists.size()));
         QJsonObject membership;
         membership[u"list"] = *known;
         membership[u"style"] = listStyleName(list->format().style());
@@ -333,7 +333,7 @@ void Dumper::addBlock(const QTextBlock& block, const QJsonArray& cellPath)
     }
     flush();
     description[u"runs"] = runs;
-    blocks_.append(description);
+    m_blocks.append(description);
 }
 
 } // namespace

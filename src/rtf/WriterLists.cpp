@@ -79,45 +79,45 @@ void DocumentWriter::writeListTable()
 {
     // One list definition per list of the document. Every level takes the list's style,
     // so a reader finds it at the level the paragraphs name, whichever their indent.
-    out_->destination("listtable");
-    const auto& lists = tables_.lists();
+    m_out->destination("listtable");
+    const auto& lists = m_tables.lists();
     for (std::size_t n = 0; n < lists.size(); ++n) {
         const QTextListFormat format = lists[n]->format();
-        out_->newline();
-        out_->open();
-        out_->word("list");
-        out_->word("listtemplateid", int(n + 1));
-        out_->word("listsimple", 0);
+        m_out->newline();
+        m_out->open();
+        m_out->word("list");
+        m_out->word("listtemplateid", int(n + 1));
+        m_out->word("listsimple", 0);
         for (int level = 0; level < kListLevels; ++level) {
-            out_->newline();
-            out_->open();
-            out_->word("listlevel");
-            out_->word("levelnfc", numberFormatCode(format.style()));
-            out_->word("levelnfcn", numberFormatCode(format.style()));
-            out_->word("leveljc", 0);
-            out_->word("levelfollow", 0);
-            out_->word("levelstartat", format.hasProperty(kListStart) ? format.intProperty(kListStart) : 1);
-            writeLevelText(*out_, format, level);
-            out_->word("fi", -kListIndentTwips);
-            out_->word("li", kListIndentTwips * (level + 2));
-            out_->close();
+            m_out->newline();
+            m_out->open();
+            m_out->word("listlevel");
+            m_out->word("levelnfc", numberFormatCode(format.style()));
+            m_out->word("levelnfcn", numberFormatCode(format.style()));
+            m_out->word("leveljc", 0);
+            m_out->word("levelfollow", 0);
+            m_out->word("levelstartat", format.hasProperty(kListStart) ? format.intProperty(kListStart) : 1);
+            writeLevelText(*m_out, format, level);
+            m_out->word("fi", -kListIndentTwips);
+            m_out->word("li", kListIndentTwips * (level + 2));
+            m_out->close();
         }
-        out_->word("listid", int(n + 1));
-        out_->close();
+        m_out->word("listid", int(n + 1));
+        m_out->close();
     }
-    out_->close();
-    out_->newline();
-    out_->destination("listoverridetable");
+    m_out->close();
+    m_out->newline();
+    m_out->destination("listoverridetable");
     for (std::size_t n = 0; n < lists.size(); ++n) {
-        out_->open();
-        out_->word("listoverride");
-        out_->word("listid", int(n + 1));
-        out_->word("listoverridecount", 0);
-        out_->word("ls", int(n + 1));
-        out_->close();
+        m_out->open();
+        m_out->word("listoverride");
+        m_out->word("listid", int(n + 1));
+        m_out->word("listoverridecount", 0);
+        m_out->word("ls", int(n + 1));
+        m_out->close();
     }
-    out_->close();
-    out_->newline();
+    m_out->close();
+    m_out->newline();
 }
 
 void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* list)
@@ -125,14 +125,14 @@ void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* lis
     // The marker as plain text, for readers that know no lists; list-aware readers
     // skip this group. It is \listtext, the fallback that belongs to \ls lists: some
     // list-aware readers show a \pntext group as text beside their own marker.
-    out_->open();
-    out_->word("listtext");
-    out_->word("pard");
-    out_->word("plain");
+    m_out->open();
+    m_out->word("listtext");
+    m_out->word("pard");
+    m_out->word("plain");
     const QTextListFormat::Style style = list->format().style();
     if (isBullet(style)) {
         const char16_t bullet = bulletFor(style);
-        out_->text(QStringView(&bullet, 1));
+        m_out->text(QStringView(&bullet, 1));
     } else {
         const QTextListFormat format = list->format();
         const QTextBlock numbered = numberedAs(block, list);
@@ -140,13 +140,13 @@ void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* lis
             // Qt counts from 1; the list's own first number says where it really starts.
             const int number = list->itemNumber(numbered) + format.intProperty(kListStart);
             const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : u"."_qs;
-            out_->text(QString(format.numberPrefix() + listNumberText(number, style) + suffix));
+            m_out->text(QString(format.numberPrefix() + listNumberText(number, style) + suffix));
         } else {
-            out_->text(list->itemText(numbered));
+            m_out->text(list->itemText(numbered));
         }
     }
-    out_->word("tab");
-    out_->close();
+    m_out->word("tab");
+    m_out->close();
 }
 
 } // namespace quillstow::rtf::writer

@@ -52,7 +52,7 @@ void DocumentWriter::writeImage(const QTextImageFormat& format)
         return;
     const char* kind = nullptr;
     QSize pixels;
-    const QByteArray data = imageBytes(resources_.resource(QTextDocument::ImageResource, QUrl(format.name())),
+    const QByteArray data = imageBytes(m_resources.resource(QTextDocument::ImageResource, QUrl(format.name())),
                                        kind, pixels);
     if (data.isEmpty() || pixels.isEmpty())
         return; // nothing to show; a picture without data would only be garbage for readers
@@ -66,15 +66,15 @@ void DocumentWriter::writeImage(const QTextImageFormat& format)
     } else if (height <= 0) {
         height = width * pixels.height() / pixels.width();
     }
-    out_->open();
-    out_->word("pict");
-    out_->word(kind);
-    out_->word("picw", pixels.width());
-    out_->word("pich", pixels.height());
-    out_->word("picwgoal", pixelsToTwips(width));
-    out_->word("pichgoal", pixelsToTwips(height));
-    out_->hex(data);
-    out_->close();
+    m_out->open();
+    m_out->word("pict");
+    m_out->word(kind);
+    m_out->word("picw", pixels.width());
+    m_out->word("pich", pixels.height());
+    m_out->word("picwgoal", pixelsToTwips(width));
+    m_out->word("pichgoal", pixelsToTwips(height));
+    m_out->hex(data);
+    m_out->close();
 }
 
 } // namespace quillstow::rtf::writer

@@ -36,34 +36,34 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
             continue; // the kept group it comes from holds it
         const QString href = format.isAnchor() ? format.anchorHref() : QString();
         if (linkOpen && href != openLink) {
-            out_->close();
-            out_->close();
-            out_->close();
+            m_out->close();
+            m_out->close();
+            m_out->close();
             linkOpen = false;
         }
         if (!href.isEmpty() && !linkOpen) {
-            out_->open();
-            out_->word("field");
-            out_->destination("fldinst");
-            out_->open();
+            m_out->open();
+            m_out->word("field");
+            m_out->destination("fldinst");
+            m_out->open();
             QString target = href;
             target.replace(u'"', QStringLiteral("%22"));
-            out_->text(QString(QStringLiteral("HYPERLINK \"") + target + u'"'));
-            out_->close();
-            out_->close();
-            out_->open();
-            out_->word("fldrslt");
-            out_->open();
+            m_out->text(QString(QStringLiteral("HYPERLINK \"") + target + u'"'));
+            m_out->close();
+            m_out->close();
+            m_out->open();
+            m_out->word("fldrslt");
+            m_out->open();
             openLink = href;
             linkOpen = true;
         }
         for (const QString& name : format.anchorNames()) {
-            out_->destination("bkmkstart");
-            out_->text(name);
-            out_->close();
-            out_->destination("bkmkend");
-            out_->text(name);
-            out_->close();
+            m_out->destination("bkmkstart");
+            m_out->text(name);
+            m_out->close();
+            m_out->destination("bkmkend");
+            m_out->text(name);
+            m_out->close();
         }
         if ((format.hasProperty(preserved::kVerbatim) || format.hasProperty(preserved::kHiddenText))
             && writeKept(format, fragment.charFormatIndex(), fragment.text()))
@@ -75,18 +75,18 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
         }
         const QByteArray& properties = characterProperties(format, fragment.charFormatIndex());
         if (properties.isEmpty()) {
-            out_->text(text);
+            m_out->text(text);
             continue;
         }
-        out_->open();
-        out_->words(properties);
-        out_->text(text);
-        out_->close();
+        m_out->open();
+        m_out->words(properties);
+        m_out->text(text);
+        m_out->close();
     }
     if (linkOpen) {
-        out_->close();
-        out_->close();
-        out_->close();
+        m_out->close();
+        m_out->close();
+        m_out->close();
     }
 }
 
@@ -108,25 +108,25 @@ void DocumentWriter::writeKeptOne(const QTextCharFormat& format, int formatIndex
     const QByteArray verbatim = format.property(preserved::kVerbatim).toByteArray();
     const QString hidden = format.property(preserved::kHiddenText).toString();
     if (!properties.isEmpty() || !hidden.isEmpty()) {
-        out_->open();
-        out_->words(properties);
+        m_out->open();
+        m_out->words(properties);
     }
     if (!hidden.isEmpty()) {
-        out_->word("v");
-        out_->text(hidden);
+        m_out->word("v");
+        m_out->text(hidden);
     } else {
-        out_->raw(verbatim);
+        m_out->raw(verbatim);
     }
     if (!properties.isEmpty() || !hidden.isEmpty())
-        out_->close();
+        m_out->close();
 }
 
 // The control words of a character format, relative to \plain with the document's
 // default font and size.
 const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyFormat, int formatIndex)
 {
-    auto it = characterCache_.constFind(formatIndex);
-    if (it != characterCache_.cend())
+    auto it = m_characterCache.constFind(formatIndex);
+    if (it != m_characterCache.cend())
         return *it;
     const QTextCharFormat format = anyFormat.toCharFormat();
     QByteArray words;
@@ -136,11 +136,11 @@ const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyForm
         if (value != INT_MIN)
             words.append(QByteArray::number(value));
     };
-    const int font = tables_.fontIndex(familyOf(format, defaultFamily_));
-    if (font != tables_.defaultFont())
+    const int font = m_tables.fontIndex(familyOf(format, m_defaultFamily));
+    if (font != m_tables.defaultFont())
         add("f", font);
     const double size = format.fontPointSize();
-    if (size > 0 && halfPoints(size) != defaultHalfPoints_)
+    if (size > 0 && halfPoints(size) != m_defaultHalfPoints)
         add("fs", halfPoints(size));
     if (format.fontWeight() >= QFont::DemiBold)
         add("b");
@@ -168,10 +168,10 @@ const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyForm
     default: break;
     }
     if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
-        add("cf", tables_.colorIndex(format.foreground().color()));
+        add("cf", m_tables.colorIndex(format.foreground().color()));
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
-        add("highlight", tables_.colorIndex(format.background().color()));
-    return *characterCache_.insert(formatIndex, words);
+        add("highlight", m_tables.colorIndex(format.background().color()));
+    return *m_characterCache.insert(formatIndex, words);
 }
 
 } // namespace quillstow::rtf::writer

@@ -67,34 +67,34 @@ bool isControlWord(const char* symbol)
 
 void WriterStream::token(const char* bytes, qsizetype length)
 {
-    if (lineLength_ > 0 && lineLength_ + length > kWrapColumn)
+    if (m_lineLength > 0 && m_lineLength + length > kWrapColumn)
         newline();
-    out_.append(bytes, length);
-    lineLength_ += int(length);
-    pendingDelimiter_ = false;
+    m_out.append(bytes, length);
+    m_lineLength += int(length);
+    m_pendingDelimiter = false;
 }
 
 void WriterStream::raw(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    out_.append(bytes);
+    m_out.append(bytes);
     const qsizetype newline = bytes.lastIndexOf('\n');
-    lineLength_ = int(newline < 0 ? lineLength_ + bytes.size() : bytes.size() - newline - 1);
+    m_lineLength = int(newline < 0 ? m_lineLength + bytes.size() : bytes.size() - newline - 1);
     // Kept words ("\\sectd") still need their delimiter before text.
     const char last = bytes.back();
-    pendingDelimiter_ = last != '}' && last != ' ' && last != '\n' && last != '\r';
+    m_pendingDelimiter = last != '}' && last != ' ' && last != '\n' && last != '\r';
 }
 
 void WriterStream::word(const char* name)
 {
     const auto length = qsizetype(std::strlen(name));
-    if (lineLength_ > 0 && lineLength_ + length + 1 > kWrapColumn)
+    if (m_lineLength > 0 && m_lineLength + length + 1 > kWrapColumn)
         newline();
-    out_.append('\\');
-    out_.append(name, length);
-    lineLength_ += int(length + 1);
-    pendingDelimiter_ = true;
+    m_out.append('\\');
+    m_out.append(name, length);
+    m_lineLength += int(length + 1);
+    m_pendingDelimiter = true;
 }
 
 void WriterStream::word(const char* name, int value)
@@ -107,11 +107,11 @@ void WriterStream::word(const char* name, int value)
     auto [end, error] = std::to_chars(buffer.data() + 1 + length, buffer.data() + buffer.size(), value);
     Q_UNUSED(error);
     const auto total = qsizetype(end - buffer.data());
-    if (lineLength_ > 0 && lineLength_ + total + 1 > kWrapColumn)
+    if (m_lineLength > 0 && m_lineLength + total + 1 > kWrapColumn)
         newline();
-    out_.append(buffer.data(), total);
-    lineLength_ += int(total);
-    pendingDelimiter_ = true;
+    m_out.append(buffer.data(), total);
+    m_lineLength += int(total);
+    m_pendingDelimiter = true;
 }
 
 void WriterStream::words(QByteArrayView words)
@@ -119,7 +119,7 @@ void WriterStream::words(QByteArrayView words)
     if (words.isEmpty())
         return;
     token(words.data(), words.size());
-    pendingDelimiter_ = true;
+    m_pendingDelimiter = true;
 }
 
 void WriterStream::destination(const char* name)
@@ -138,28 +138,28 @@ void WriterStream::byte(int value)
 
 void WriterStream::newline()
 {
-    out_.append('\n');
-    lineLength_ = 0;
+    m_out.append('\n');
+    m_lineLength = 0;
     // A line break ends a control word as a space would, but some readers keep the
     // space that follows; writing it first keeps the meaning identical for all.
-    if (pendingDelimiter_) {
-        out_.insert(out_.size() - 1, ' ');
-        pendingDelimiter_ = false;
+    if (m_pendingDelimiter) {
+        m_out.insert(m_out.size() - 1, ' ');
+        m_pendingDelimiter = false;
     }
 }
 
 void WriterStream::textChar(char c)
 {
-    if (pendingDelimiter_) {
-        out_.append(' ');
-        ++lineLength_;
-        pendingDelimiter_ = false;
+    if (m_pendingDelimiter) {
+        m_out.append(' ');
+        ++m_lineLength;
+        m_pendingDelimiter = false;
     }
-    if (lineLength_ >= kHardColumn)
+    if (m_lineLength >= kHardColumn)
         newline();
-    out_.append(c);
-    ++lineLength_;
-    if (c == ' ' && lineLength_ >= kWrapColumn)
+    m_out.append(c);
+    ++m_lineLength;
+    if (c == ' ' && m_lineLength >= kWrapColumn)
         newline();
 }
 
@@ -213,14 +213,14 @@ void WriterStream::hex(QByteArrayView data)
     newline();
     for (qsizetype i = 0; i < data.size(); ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
-        out_.append(kHex[byte >> 4]);
-        out_.append(kHex[byte & 0xf]);
+        m_out.append(kHex[byte >> 4]);
+        m_out.append(kHex[byte & 0xf]);
         if ((i + 1) % kHexBytesPerLine == 0 && i + 1 < data.size())
-            out_.append('\n');
+            m_out.append('\n');
     }
-    out_.append('\n');
-    lineLength_ = 0;
-    pendingDelimiter_ = false;
+    m_out.append('\n');
+    m_lineLength = 0;
+    m_pendingDelimiter = false;
 }
 
 } // namespace quillstow::rtf

@@ -11,7 +11,7 @@ namespace quillstow::rtf {
 // the meaning: before a control word or brace, or inside text.
 class WriterStream final {
 public:
-    explicit WriterStream(QByteArray& out) : out_(out) {}
+    explicit WriterStream(QByteArray& out) : m_out(out) {}
 
     void word(const char* name);
     void word(const char* name, int value);
@@ -35,10 +35,10 @@ private:
     void textChar(char c);
     void unicode(char16_t unit);
 
-    QByteArray& out_;
-    int lineLength_ = 0;
+    QByteArray& m_out;
+    int m_lineLength = 0;
     // The last control word still needs a space before text that follows it.
-    bool pendingDelimiter_ = false;
+    bool m_pendingDelimiter = false;
 };
 
 } // namespace quillstow::rtf

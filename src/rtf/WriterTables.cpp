@@ -80,18 +80,18 @@ void DocumentWriter::writeCellBorders(const QTextTableCellFormat& cell, const QT
                 : QTextFrameFormat::BorderStyle_Solid;
             if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
                 continue;
-            out_->word(side.word);
-            out_->word(borderStyleWord(style));
-            out_->word("brdrw", qMax(1, pixelsToTwips(width)));
+            m_out->word(side.word);
+            m_out->word(borderStyleWord(style));
+            m_out->word("brdrw", qMax(1, pixelsToTwips(width)));
             const QBrush brush = cell.brushProperty(side.brush);
             if (brush.style() != Qt::NoBrush)
-                out_->word("brdrcf", tables_.colorIndex(brush.color()));
+                m_out->word("brdrcf", m_tables.colorIndex(brush.color()));
         } else if (tableBorder > 0 && table.borderStyle() != QTextFrameFormat::BorderStyle_None) {
-            out_->word(side.word);
-            out_->word(borderStyleWord(table.borderStyle()));
-            out_->word("brdrw", tableBorder);
+            m_out->word(side.word);
+            m_out->word(borderStyleWord(table.borderStyle()));
+            m_out->word("brdrw", tableBorder);
             if (table.borderBrush().style() != Qt::NoBrush)
-                out_->word("brdrcf", tables_.colorIndex(table.borderBrush().color()));
+                m_out->word("brdrcf", m_tables.colorIndex(table.borderBrush().color()));
         }
     }
 }
@@ -99,17 +99,17 @@ void DocumentWriter::writeCellBorders(const QTextTableCellFormat& cell, const QT
 void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const std::vector<int>& edges)
 {
     const QTextTableFormat format = table->format();
-    out_->word("trowd");
-    out_->word("trgaph", pixelsToTwips(format.cellPadding()));
+    m_out->word("trowd");
+    m_out->word("trgaph", pixelsToTwips(format.cellPadding()));
     const int left = pixelsToTwips(format.leftMargin());
-    out_->word("trleft", left); // cell edges count from the margin, not from the table
+    m_out->word("trleft", left); // cell edges count from the margin, not from the table
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignHCenter)
-        out_->word("trqc");
+        m_out->word("trqc");
     else if (alignment & (Qt::AlignRight | Qt::AlignTrailing))
-        out_->word("trqr");
+        m_out->word("trqr");
     if (row < format.headerRowCount())
-        out_->word("trhdr");
+        m_out->word("trhdr");
     // Padding of the row's cells, as the first cell has it.
     const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
     struct Padding {
@@ -125,26 +125,26 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
     };
     for (const Padding& padding : kPaddings) {
         if (first.hasProperty(padding.property)) {
-            out_->word(padding.word, pixelsToTwips(first.doubleProperty(padding.property)));
-            out_->word(padding.unit, 3); // twips
+            m_out->word(padding.word, pixelsToTwips(first.doubleProperty(padding.property)));
+            m_out->word(padding.unit, 3); // twips
         }
     }
     for (int c = 0; c < table->columns(); ++c) {
         const QTextTableCell cell = table->cellAt(row, c);
         if (cell.rowSpan() > 1 || cell.row() != row)
-            out_->word(cell.row() == row ? "clvmgf" : "clvmrg");
+            m_out->word(cell.row() == row ? "clvmgf" : "clvmrg");
         if (cell.columnSpan() > 1 || cell.column() != c)
-            out_->word(cell.column() == c ? "clmgf" : "clmrg");
+            m_out->word(cell.column() == c ? "clmgf" : "clmrg");
         const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
         switch (cellFormat.verticalAlignment()) {
-        case QTextCharFormat::AlignMiddle: out_->word("clvertalc"); break;
-        case QTextCharFormat::AlignBottom: out_->word("clvertalb"); break;
+        case QTextCharFormat::AlignMiddle: m_out->word("clvertalc"); break;
+        case QTextCharFormat::AlignBottom: m_out->word("clvertalb"); break;
         default: break;
         }
         writeCellBorders(cellFormat, format);
         if (cellFormat.background().style() != Qt::NoBrush)
-            out_->word("clcbpat", tables_.colorIndex(cellFormat.background().color()));
-        out_->word("cellx", left + edges[std::size_t(c)]);
+            m_out->word("clcbpat", m_tables.colorIndex(cellFormat.background().color()));
+        m_out->word("cellx", left + edges[std::size_t(c)]);
     }
 }
 
@@ -153,7 +153,7 @@ void DocumentWriter::writeTable(const QTextTable* table, int depth, int widthTwi
     const std::vector<int> edges = columnEdges(table, widthTwips);
     const bool nested = depth > 1;
     for (int row = 0; row < table->rows(); ++row) {
-        out_->newline();
+        m_out->newline();
         if (!nested)
             writeRowDefinition(table, row, edges);
         int left = 0;
@@ -162,11 +162,11 @@ void DocumentWriter::writeTable(const QTextTable* table, int depth, int widthTwi
             const char* end = nested ? "nestcell" : "cell";
             if (cell.row() != row || cell.column() != c) {
                 // A cell merged into its neighbour: empty, as readers expect.
-                out_->word("pard");
-                out_->word("intbl");
+                m_out->word("pard");
+                m_out->word("intbl");
                 if (nested)
-                    out_->word("itap", depth);
-                out_->word(end);
+                    m_out->word("itap", depth);
+                m_out->word(end);
             } else {
                 const QTextFrame::iterator begin = cell.begin();
                 const int width = edges[std::size_t(c)] - left;
@@ -187,19 +187,19 @@ void DocumentWriter::writeTable(const QTextTable* table, int depth, int widthTwi
             left = edges[std::size_t(c)];
         }
         if (nested) {
-            out_->destination("nesttableprops");
+            m_out->destination("nesttableprops");
             writeRowDefinition(table, row, edges);
-            out_->word("nestrow");
-            out_->close();
-            out_->open();
-            out_->word("nonesttables");
-            out_->word("par");
-            out_->close();
+            m_out->word("nestrow");
+            m_out->close();
+            m_out->open();
+            m_out->word("nonesttables");
+            m_out->word("par");
+            m_out->close();
         } else {
-            out_->word("row");
+            m_out->word("row");
         }
     }
-    out_->newline();
+    m_out->newline();
 }
 
 } // namespace quillstow::rtf::writer

@@ -137,7 +137,7 @@ public:
     QString text() const
     {
         QStringList lines;
-        for (const OdfParagraph& paragraph : paragraphs_)
+        for (const OdfParagraph& paragraph : m_paragraphs)
             lines.append(paragraph.text);
         return lines.join(u'\n');
     }
@@ -147,10 +147,10 @@ private:
     Properties resolved(const QString& style, int depth = 0) const;
     void readStyleProperties(const QXmlStreamAttributes& attributes, Properties& target);
 
-    QHash<QString, Properties> styles_;
-    QHash<QString, QString> parents_;
-    QHash<QString, QString> listKinds_;
-    QList<OdfParagraph> paragraphs_;
+    QHash<QString, Properties> m_styles;
+    QHash<QString, QString> m_parents;
+    QHash<QString, QString> m_listKinds;
+    QList<OdfParagraph> m_paragraphs;
 };
 
 Properties FlatOdf::resolved(const QString& style, int depth) const
@@ -158,8 +158,8 @@ Properties FlatOdf::resolved(const QString& style, int depth) const
     Properties result;
     if (style.isEmpty() || depth > 16)
         return result;
-    result = resolved(parents_.value(style), depth + 1);
-    const Properties own = styles_.value(style);
+    result = resolved(m_parents.value(style), depth + 1);
+    const Properties own = m_styles.value(style);
     for (auto it = own.cbegin(); it != own.cend(); ++it)
         result.insert(it.key(), it.value());
     return result;
@@ -229,12 +229,12 @@ FlatOdf::FlatOdf(const QByteArray& xml)
         if (reader.isStartElement()) {
             if (name == u"style" || name == u"list-style") {
                 style = attributes.value(QLatin1StringView("style:name")).toString();
-                parents_.insert(style, attributes.value(QLatin1StringView("style:parent-style-name")).toString());
+                m_parents.insert(style, attributes.value(QLatin1StringView("style:parent-style-name")).toString());
             } else if (name == u"list-level-style-bullet" || name == u"list-level-style-number") {
-                if (!listKinds_.contains(style))
-                    listKinds_.insert(style, name.endsWith(u"bullet") ? u"bullet"_qs : u"number"_qs);
+                if (!m_listKinds.contains(style))
+                    m_listKinds.insert(style, name.endsWith(u"bullet") ? u"bullet"_qs : u"number"_qs);
             } else if (name == u"text-properties" || name == u"paragraph-properties") {
-                readStyleProperties(attributes, styles_[style]);
+                readStyleProperties(attributes, m_styles[style]);
             } else if (name == u"list") {
                 QString listStyle = attributes.value(QLatin1StringView("text:style-name")).toString();
                 lists.append(listStyle.isEmpty() && !lists.isEmpty() ? lists.back() : listStyle);
@@ -252,7 +252,7 @@ FlatOdf::FlatOdf(const QByteArray& xml)
                 paragraph.properties = resolved(own);
                 paragraph.properties.insert(u"style"_qs, own);
                 if (!lists.isEmpty())
-                    paragraph.properties.insert(u"list"_qs, listKinds_.value(lists.back()));
+                    paragraph.properties.insert(u"list"_qs, m_listKinds.value(lists.back()));
                 if (column >= 0)
                     paragraph.properties.insert(u"cell"_qs, u"%1,%2"_qs.arg(row).arg(column));
             } else if (name == u"span") {
@@ -271,7 +271,7 @@ FlatOdf::FlatOdf(const QByteArray& xml)
                 column = -1;
             } else if ((name == u"p" || name == u"h") && inParagraph) {
                 inParagraph = false;
-                paragraphs_.append(paragraph);
+                m_paragraphs.append(paragraph);
             } else if (name == u"span") {
                 spans.removeLast();
             } else if (name == u"a") {
@@ -286,7 +286,7 @@ FlatOdf::FlatOdf(const QByteArray& xml)
 std::optional<QString> FlatOdf::property(const QString& word, const QString& name) const
 {
     static const QStringList paragraphLevel = {u"list"_qs, u"cell"_qs, u"align"_qs, u"indent"_qs};
-    for (const OdfParagraph& paragraph : paragraphs_) {
+    for (const OdfParagraph& paragraph : m_paragraphs) {
         if (!paragraph.text.contains(word))
             continue;
         if (paragraphLevel.contains(name)) {
@@ -394,9 +394,9 @@ private:
     static void caseRows();
     void convertWithLibreOffice();
 
-    QTemporaryDir scratch_;
-    QList<QString> expectedText_;
-    bool converted_ = false;
+    QTemporaryDir m_scratch;
+    QList<QString> m_expectedText;
+    bool m_converted = false;
 };
 
 void tst_Interop::caseRows()
@@ -408,37 +408,37 @@ void tst_Interop::caseRows()
 
 void tst_Interop::initTestCase()
 {
-    QVERIFY(scratch_.isValid());
-    QDir(scratch_.path()).mkpath(u"ours"_qs);
+    QVERIFY(m_scratch.isValid());
+    QDir(m_scratch.path()).mkpath(u"ours"_qs);
     for (int i = 0; i < cases().size(); ++i) {
         QTextDocument document;
         document.setDefaultFont(QFont(u"DejaVu Sans"_qs, 11));
         document.setHtml(cases()[i].html);
-        expectedText_.append(normalized(rtf::shownText(document)));
-        writeFile(scratch_.filePath(u"ours/case%1.rtf"_qs.arg(i)), rtf::write(document));
+        m_expectedText.append(normalized(rtf::shownText(document)));
+        writeFile(m_scratch.filePath(u"ours/case%1.rtf"_qs.arg(i)), rtf::write(document));
     }
 }
 
 void tst_Interop::convertWithLibreOffice()
 {
-    if (converted_)
+    if (m_converted)
         return;
-    converted_ = true;
+    m_converted = true;
     QString soffice;
     REQUIRE_PEER("soffice", soffice);
     // LibreOffice takes seconds to start: every file goes through one run per direction,
     // with a profile of its own so that runs never share or keep state.
-    const QString profile = u"-env:UserInstallation="_qs + QUrl::fromLocalFile(scratch_.filePath(u"profile"_qs)).toString();
+    const QString profile = u"-env:UserInstallation="_qs + QUrl::fromLocalFile(m_scratch.filePath(u"profile"_qs)).toString();
     QStringList ours;
     QStringList flat;
     for (int i = 0; i < cases().size(); ++i) {
-        ours.append(scratch_.filePath(u"ours/case%1.rtf"_qs.arg(i)));
-        flat.append(scratch_.filePath(u"fodt/case%1.fodt"_qs.arg(i)));
+        ours.append(m_scratch.filePath(u"ours/case%1.rtf"_qs.arg(i)));
+        flat.append(m_scratch.filePath(u"fodt/case%1.fodt"_qs.arg(i)));
     }
     run(soffice, QStringList{profile, u"--headless"_qs, u"--convert-to"_qs, u"fodt"_qs, u"--outdir"_qs,
-                             scratch_.filePath(u"fodt"_qs)} + ours);
+                             m_scratch.filePath(u"fodt"_qs)} + ours);
     run(soffice, QStringList{profile, u"--headless"_qs, u"--convert-to"_qs, u"rtf:Rich Text Format"_qs,
-                             u"--outdir"_qs, scratch_.filePath(u"theirs"_qs)} + flat);
+                             u"--outdir"_qs, m_scratch.filePath(u"theirs"_qs)} + flat);
 }
 
 void tst_Interop::libreOfficeReadsOurs()
@@ -448,10 +448,10 @@ void tst_Interop::libreOfficeReadsOurs()
     QString soffice;
     REQUIRE_PEER("soffice", soffice);
     const Case& feature = cases()[index];
-    const QByteArray xml = readFile(scratch_.filePath(u"fodt/case%1.fodt"_qs.arg(index)));
+    const QByteArray xml = readFile(m_scratch.filePath(u"fodt/case%1.fodt"_qs.arg(index)));
     QVERIFY2(!xml.isEmpty(), "LibreOffice wrote no flat ODF");
     const FlatOdf odf(xml);
-    QCOMPARE(normalized(odf.text()), expectedText_[index]);
+    QCOMPARE(normalized(odf.text()), m_expectedText[index]);
     if (feature.property == u"text")
         return;
     const std::optional<QString> value = odf.property(feature.word, feature.property);
@@ -466,11 +466,11 @@ void tst_Interop::weReadLibreOffice()
     QString soffice;
     REQUIRE_PEER("soffice", soffice);
     const Case& feature = cases()[index];
-    const QByteArray theirs = readFile(scratch_.filePath(u"theirs/case%1.rtf"_qs.arg(index)));
+    const QByteArray theirs = readFile(m_scratch.filePath(u"theirs/case%1.rtf"_qs.arg(index)));
     QVERIFY2(theirs.startsWith("{\\rtf1"), "LibreOffice wrote no RTF");
     QTextDocument document;
     rtf::read(theirs, document);
-    QCOMPARE(normalized(rtf::shownText(document)), expectedText_[index]);
+    QCOMPARE(normalized(rtf::shownText(document)), m_expectedText[index]);
     if (feature.property == u"text")
         return;
     const std::optional<QString> value = documentProperty(document, feature.word, feature.property);
@@ -485,10 +485,10 @@ void tst_Interop::pandocReadsOurs()
     REQUIRE_PEER("pandoc", pandoc);
     const Case& feature = cases()[index];
     const QString html = QString::fromUtf8(
-        run(pandoc, {u"-f"_qs, u"rtf"_qs, u"-t"_qs, u"html"_qs, scratch_.filePath(u"ours/case%1.rtf"_qs.arg(index))}));
+        run(pandoc, {u"-f"_qs, u"rtf"_qs, u"-t"_qs, u"html"_qs, m_scratch.filePath(u"ours/case%1.rtf"_qs.arg(index))}));
     QTextDocument shown;
     shown.setHtml(html);
-    QString expected = expectedText_[index];
+    QString expected = m_expectedText[index];
     // pandoc up to 2.x never pairs \u surrogates, its own output's included: it shows
     // two replacement characters. The LibreOffice rows check the pair.
     static const QRegularExpression astral(u"[\\x{10000}-\\x{10ffff}]"_qs);

@@ -180,12 +180,12 @@ private Q_SLOTS:
     void sameStructure();
 
 private:
-    QTemporaryDir scratch_;
+    QTemporaryDir m_scratch;
 };
 
 void TestInteropStructure::initTestCase()
 {
-    QVERIFY(scratch_.isValid());
+    QVERIFY(m_scratch.isValid());
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_qs);
     if (soffice.isEmpty()) {
         if (qEnvironmentVariableIsSet("CI"))
@@ -193,8 +193,8 @@ void TestInteropStructure::initTestCase()
         QSKIP("soffice is not installed");
     }
     // A profile of its own: other LibreOffice runs at the same time never share it.
-    QStringList arguments{u"-env:UserInstallation="_qs + QUrl::fromLocalFile(scratch_.filePath(u"profile"_qs)).toString(),
-                          u"--headless"_qs, u"--convert-to"_qs, u"fodt"_qs, u"--outdir"_qs, scratch_.path()};
+    QStringList arguments{u"-env:UserInstallation="_qs + QUrl::fromLocalFile(m_scratch.filePath(u"profile"_qs)).toString(),
+                          u"--headless"_qs, u"--convert-to"_qs, u"fodt"_qs, u"--outdir"_qs, m_scratch.path()};
     for (const char* name : kFixtures)
         arguments << fixturePath(QString::fromLatin1(name));
     QProcess process;
@@ -212,7 +212,7 @@ void TestInteropStructure::sameStructure_data()
 void TestInteropStructure::sameStructure()
 {
     QFETCH(QString, name);
-    QFile flat(scratch_.filePath(name + u".fodt"_qs));
+    QFile flat(m_scratch.filePath(name + u".fodt"_qs));
     QVERIFY2(flat.open(QIODevice::ReadOnly), "LibreOffice wrote no flat ODF");
     const QStringList theirs = structureOf(flat.readAll());
     QFile file(fixturePath(name));

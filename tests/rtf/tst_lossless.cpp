@@ -226,14 +226,14 @@ private Q_SLOTS:
     void keptGroupsFollowTheirText();
 
 private:
-    QTemporaryDir scratch_;
-    std::map<QString, Reading> before_;
-    std::map<QString, Reading> after_;
+    QTemporaryDir m_scratch;
+    std::map<QString, Reading> m_before;
+    std::map<QString, Reading> m_after;
 };
 
 void TestLossless::initTestCase()
 {
-    QVERIFY(scratch_.isValid());
+    QVERIFY(m_scratch.isValid());
     const QStringList fixtures = fixturesIn(kFixtures + u"/lossless"_qs);
     QVERIFY(fixtures.size() >= 20);
     const QString program = soffice();
@@ -241,7 +241,7 @@ void TestLossless::initTestCase()
         return; // the LibreOffice test says so
     // One LibreOffice run reads every original, one every saved copy; a profile of its
     // own keeps it apart from others running at the same time.
-    QDir scratch(scratch_.path());
+    QDir scratch(m_scratch.path());
     scratch.mkpath(u"original"_qs);
     scratch.mkpath(u"saved"_qs);
     QStringList originals;
@@ -262,9 +262,9 @@ void TestLossless::initTestCase()
     }
     for (const QString& path : fixtures) {
         const QString base = QFileInfo(path).completeBaseName();
-        before_[base] = readFlatOdf(readFile(scratch.filePath(u"original-odf/"_qs + base + u".fodt"_qs)));
-        after_[base] = readFlatOdf(readFile(scratch.filePath(u"saved-odf/"_qs + base + u".fodt"_qs)));
-        const Reading& r = after_[base];
+        m_before[base] = readFlatOdf(readFile(scratch.filePath(u"original-odf/"_qs + base + u".fodt"_qs)));
+        m_after[base] = readFlatOdf(readFile(scratch.filePath(u"saved-odf/"_qs + base + u".fodt"_qs)));
+        const Reading& r = m_after[base];
         qInfo("%-18s %d paragraphs, text %3lld chars, headers %lld, notes %lld, hidden %lld, pictures %lld, marks %lld, page %s, tab %s",
               qPrintable(base), r.paragraphs, qlonglong(r.body.size()), qlonglong(r.headers.size()), qlonglong(r.notes.size()),
               qlonglong(r.hidden.size()), qlonglong(r.pictures.size()), qlonglong(r.marks.size()),
@@ -289,8 +289,8 @@ void TestLossless::libreOfficeReadsTheSameAfterASave()
             QFAIL("soffice is not installed; it is needed in CI");
         QSKIP("soffice is not installed");
     }
-    const Reading& before = before_[name];
-    const Reading& after = after_[name];
+    const Reading& before = m_before[name];
+    const Reading& after = m_after[name];
     QVERIFY2(!before.body.isEmpty(), "LibreOffice read nothing from the original");
     QCOMPARE(after.body, before.body);
     QCOMPARE(after.paragraphs, before.paragraphs);
