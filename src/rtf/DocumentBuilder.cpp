@@ -134,13 +134,11 @@ void DocumentBuilder::flushText()
 
 const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
 {
-    // A run of hostile input could make every format different; the cache stays small.
-    constexpr qsizetype kMaxCachedFormats = 1024;
     if (m_formatValid && chr == m_formatState)
         return m_format;
     auto it = m_formats.find(chr);
     if (it == m_formats.end()) {
-        if (m_formats.size() >= kMaxCachedFormats)
+        if (m_formats.size() >= limits::kMaxCachedFormats)
             m_formats.clear();
         it = m_formats.insert(chr, charFormat(chr, m_tables));
     }
@@ -241,7 +239,7 @@ void DocumentBuilder::attachToList(const ParaState& para)
         ++m_numbers[key];
         return;
     }
-    std::array<int, 9> numbers{};
+    std::array<int, limits::kMaxListLevels> numbers{};
     for (int level = 0; level < para.listLevel; ++level) {
         ParaState above = para;
         above.listLevel = level;

@@ -31,5 +31,34 @@ inline constexpr int kMaxListLevels = 9;
 inline constexpr int kMaxPictureSide = 8192;
 // Decoded picture data kept in memory; bigger pictures become placeholders.
 inline constexpr qsizetype kMaxPictureBytes = 64 * 1024 * 1024;
+// \picscalex and \picscaley in percent: past ten times a picture only overflows the page.
+inline constexpr int kMinPictureScale = 1;
+inline constexpr int kMaxPictureScale = 1000;
+// Indents, spacing, tab stops and cell edges beyond 22 inches (the published format's largest
+// page) are nonsense that would only break the layout.
+inline constexpr int kMaxTwips = 31680;
+// Font sizes are half-points; the published format's range is 1 to 1638 points.
+inline constexpr int kMinHalfPoints = 2;
+inline constexpr int kMaxHalfPoints = 3276;
+// Tab stops of one paragraph; a real ruler has a few dozen.
+inline constexpr int kMaxTabStops = 256;
+// A border line's width in twips as the published format allows it (\brdrwN).
+inline constexpr int kMaxBorderWidth = 255;
+// A \listtext marker that nothing defines is read for its number; longer text is no marker.
+inline constexpr int kMaxMarkerLength = 32;
+// Character formats remembered while reading: hostile input could make every run differ,
+// so the cache starts again past this many rather than growing with the input.
+inline constexpr qsizetype kMaxCachedFormats = 1024;
+
+} // namespace quillstow::rtf::limits
+
+// Codes the published format gives a meaning of their own.
+namespace quillstow::rtf::codes {
+
+// \levelnfc: a level that shows a bullet, and one that shows no number at all.
+inline constexpr int kLevelBullet = 23;
+inline constexpr int kLevelNoNumber = 255;
+// \leveltext starts with its length in one byte.
+inline constexpr int kMaxLevelTextLength = 255;
 
 } // namespace quillstow::rtf::limits

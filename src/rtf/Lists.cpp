@@ -117,7 +117,7 @@ QString listNumberText(int value, QTextListFormat::Style style)
     return QString::number(value);
 }
 
-QTextListFormat ListTable::format(int override, int level, const std::array<int, 9>& numbers) const
+QTextListFormat ListTable::format(int override, int level, const std::array<int, limits::kMaxListLevels>& numbers) const
 {
     QTextListFormat format;
     format.setIndent(level + 1);
@@ -158,12 +158,12 @@ QTextListFormat ListTable::format(int override, int level, const std::array<int,
     const bool markerless = std::all_of(body.begin(), body.end(), [](QChar c) {
         return c.unicode() < 9 || c.isSpace(); // the number it would show, but no style: none
     });
-    if (def.numberFormat == 255 && markerless) {
+    if (def.numberFormat == codes::kLevelNoNumber && markerless) {
         // A level that shows no marker, as headings in an outline list: no list at all.
         format.setStyle(QTextListFormat::ListStyleUndefined);
         return format;
     }
-    if (def.numberFormat == 23 || def.numberFormat == 255) {
+    if (def.numberFormat == codes::kLevelBullet || def.numberFormat == codes::kLevelNoNumber) {
         format.setStyle(bulletStyle(body));
         return format;
     }

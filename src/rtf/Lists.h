@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/ControlWords.h"
+#include "rtf/Limits.h"
 
 #include <QHash>
 #include <QList>
@@ -34,13 +35,13 @@ public:
     // The format for paragraphs with \lsN\ilvlM; a bullet list when nothing defines it, and
     // ListStyleUndefined for a level without a marker. `numbers` holds the numbers the
     // levels above show now, for level texts that show them too ("1.1.").
-    QTextListFormat format(int override, int level, const std::array<int, 9>& numbers) const;
+    QTextListFormat format(int override, int level, const std::array<int, limits::kMaxListLevels>& numbers) const;
 
     // The last \listtext marker: what a list that nothing defines shows ("10.").
     void setMarkerText(const QString& text) { m_marker = text; }
     void appendMarkerText(QStringView text)
     {
-        if (m_marker.size() < 32)
+        if (m_marker.size() < limits::kMaxMarkerLength)
             m_marker += text;
     }
 
@@ -50,7 +51,7 @@ public:
 
 private:
     struct Level {
-        int numberFormat = 23; // bullet
+        int numberFormat = codes::kLevelBullet;
         int start = 1;         // \levelstartat
         QString text;          // \leveltext: length, then characters and level placeholders
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/Limits.h"
+
 #include <optional>
 
 class QTextDocument;
@@ -36,8 +38,8 @@ inline constexpr int kMarginTopProperty = kPaperWidthProperty + 4;
 inline constexpr int kMarginBottomProperty = kPaperWidthProperty + 5;
 inline constexpr int kLandscapeProperty = kPaperWidthProperty + 6;
 
-// Page sizes beyond this (22 inches, the published format's largest page) are not pages.
-inline constexpr int kMaxPageTwips = 31680;
+// Page sizes beyond the published format's largest page are not pages.
+inline constexpr int kMaxPageTwips = limits::kMaxTwips;
 
 PageSetup pageSetupOf(const QTextDocument& document);
 void setPageSetup(QTextDocument& document, const PageSetup& setup);

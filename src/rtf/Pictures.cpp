@@ -53,8 +53,8 @@ void PictureReader::word(Word word, int param)
     case Word::Wbitmap: m_kind = word; return;
     case Word::Picwgoal: m_goalWidth = param; return;
     case Word::Pichgoal: m_goalHeight = param; return;
-    case Word::Picscalex: m_scaleX = std::clamp(param, 1, 1000); return;
-    case Word::Picscaley: m_scaleY = std::clamp(param, 1, 1000); return;
+    case Word::Picscalex: m_scaleX = std::clamp(param, limits::kMinPictureScale, limits::kMaxPictureScale); return;
+    case Word::Picscaley: m_scaleY = std::clamp(param, limits::kMinPictureScale, limits::kMaxPictureScale); return;
     default: return;
     }
 }

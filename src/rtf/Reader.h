@@ -53,6 +53,9 @@ private:
         int keptFrom = 0;           // the document position where the kept group began
     };
 
+    struct DestinationRule;
+    static const DestinationRule kDestinationRules[];
+
     GroupState& state() { return m_stack.back(); }
     void groupStart();
     void groupEnd();

@@ -5,6 +5,11 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+
 // The reader's destinations: the tables, lists, pictures, fields and shapes that a group
 // can start, and what their words and text do.
 namespace quillstow::rtf {
@@ -66,6 +71,133 @@ bool writtenAgain(Word word)
 
 } // namespace
 
+namespace {
+
+static_assert(unsigned(Destination::OldListAfter) < 32, "a rule's parents are a 32-bit mask");
+
+constexpr std::uint32_t in(std::initializer_list<Destination> parents)
+{
+    std::uint32_t mask = 0;
+    for (const Destination parent : parents)
+        mask |= 1u << unsigned(parent);
+    return mask;
+}
+
+constexpr std::uint32_t kAnyParent = ~0u;
+constexpr std::optional<Destination> kParentsOwn = std::nullopt;
+
+} // namespace
+
+// What each destination word starts, and where: a word in a parent its rule does not name
+// starts nothing, and its group is skipped. The first rule that fits holds.
+struct Reader::DestinationRule {
+    Word word;
+    std::uint32_t parents;                 // a mask of Destination values
+    std::optional<Destination> target;     // nullopt: the parent's own destination goes on
+    bool (*enter)(Reader&, GroupState&, Destination parent) = nullptr; // false: skipped after all
+};
+
+const Reader::DestinationRule Reader::kDestinationRules[] = {
+    {Word::Fonttbl, in({Destination::Text}), Destination::FontTable,
+     [](Reader&, GroupState& s, Destination) {
+         s.opensFontTable = true;
+         return true;
+     }},
+    {Word::Footnote, in({Destination::Text}), Destination::Note,
+     [](Reader& r, GroupState&, Destination) { r.m_noteText.clear(); return true; }},
+    {Word::Object, in({Destination::Text}), Destination::Object},
+    {Word::Result, in({Destination::Object}), Destination::Text},
+    {Word::Colortbl, in({Destination::Text}), Destination::ColorTable,
+     [](Reader& r, GroupState&, Destination) {
+         r.m_tables.colors.clear();
+         r.m_red = r.m_green = r.m_blue = -1;
+         return true;
+     }},
+    {Word::Info, in({Destination::Text}), Destination::Info},
+    {Word::Title, in({Destination::Info}), Destination::Title,
+     [](Reader& r, GroupState&, Destination) { r.m_title.clear(); return true; }},
+    {Word::Field, kAnyParent, kParentsOwn,
+     [](Reader& r, GroupState& s, Destination parent) {
+         r.beginField();
+         s.fieldInText = parent == Destination::Text && r.m_verbatimDepth == 0 && r.m_overflowDepth == 0;
+         return true;
+     }},
+    {Word::Fldinst, in({Destination::Text, Destination::FieldInstruction}), Destination::FieldInstruction},
+    // A note's field shows its result as note text; a link's result takes its target.
+    {Word::Fldrslt, in({Destination::Note}), Destination::Note},
+    {Word::Fldrslt, in({Destination::Text}), Destination::Text,
+     [](Reader& r, GroupState&, Destination) { r.beginFieldResult(); return true; }},
+    // An inner table's row end and its definition: the row ends a line of its own, and any
+    // text a writer put here is shown.
+    {Word::Nesttableprops, in({Destination::Text}), Destination::Text},
+    {Word::Listtext, in({Destination::Text}), Destination::ListText,
+     [](Reader& r, GroupState&, Destination) { r.m_lists.setMarkerText({}); return true; }},
+    {Word::Pntxtb, in({Destination::OldList}), Destination::OldListBefore},
+    {Word::Pntxta, in({Destination::OldList}), Destination::OldListAfter},
+    {Word::Upr, in({Destination::Text}), Destination::UnicodePair},
+    {Word::Ud, in({Destination::UnicodePair}), Destination::Text},
+    {Word::Shppict, kAnyParent, kParentsOwn}, // the picture inside is the one to show
+    {Word::Pict, in({Destination::Text}), Destination::Picture,
+     [](Reader& r, GroupState& s, Destination) {
+         s.opensPicture = true;
+         r.m_picture.begin();
+         return true;
+     }},
+    {Word::Listtable, in({Destination::Text}), Destination::ListTable},
+    {Word::List, in({Destination::ListTable}), Destination::ListDefinition,
+     [](Reader& r, GroupState& s, Destination) {
+         s.opensList = true;
+         r.m_lists.beginList();
+         return true;
+     }},
+    {Word::Listlevel, in({Destination::ListDefinition}), Destination::ListLevel,
+     [](Reader& r, GroupState&, Destination) { r.m_lists.beginLevel(); return true; }},
+    {Word::Leveltext, in({Destination::ListLevel}), Destination::LevelText},
+    {Word::Listoverridetable, in({Destination::Text}), Destination::ListOverrideTable},
+    {Word::Listoverride, in({Destination::ListOverrideTable}), Destination::ListOverride,
+     [](Reader& r, GroupState& s, Destination) {
+         s.opensOverride = true;
+         r.m_lists.beginOverride();
+         return true;
+     }},
+    {Word::Pn, in({Destination::Text}), Destination::OldList,
+     [](Reader& r, GroupState& s, Destination) {
+         s.opensOldList = true;
+         r.m_oldListStyle = QTextListFormat::ListStyleUndefined;
+         r.m_oldListLevel = 0;
+         r.m_oldListStart = 1;
+         r.m_oldListContinues = false;
+         r.m_oldListBefore.clear();
+         r.m_oldListAfter.clear();
+         return true;
+     }},
+    // A shape is read for its picture alone: the picture property inside its instructions,
+    // or else the result a writer left for readers without shapes.
+    {Word::Shp, in({Destination::Text}), Destination::Text,
+     [](Reader& r, GroupState&, Destination) {
+         r.m_shapeHasPicture = false;
+         r.m_shapeDepth = int(r.m_stack.size());
+         r.m_shapeBounds = {};
+         return true;
+     }},
+    // A text box's text, in a shape or an older drawing object, is shown where it stands.
+    {Word::Shptxt, in({Destination::Text, Destination::ShapeInstance}), Destination::Text},
+    {Word::Dptxbxtext, in({Destination::Text, Destination::ShapeInstance}), Destination::Text},
+    {Word::Shpinst, in({Destination::Text}), Destination::ShapeInstance},
+    {Word::Sp, in({Destination::ShapeInstance}), Destination::ShapeProperty},
+    {Word::Sn, in({Destination::ShapeProperty}), Destination::ShapePropertyName,
+     [](Reader& r, GroupState&, Destination) { r.m_shapeProperty.clear(); return true; }},
+    {Word::Sv, in({Destination::ShapeProperty}), Destination::Text,
+     [](Reader& r, GroupState&, Destination) {
+         if (r.m_shapeProperty.trimmed() != u"pib")
+             return false;
+         r.m_shapeHasPicture = true;
+         return true;
+     }},
+    {Word::Shprslt, in({Destination::Text}), Destination::Text,
+     [](Reader& r, GroupState&, Destination) { return !r.m_shapeHasPicture; }},
+};
+
 void Reader::destinationWord(Word word)
 {
     GroupState& s = state();
@@ -73,183 +205,15 @@ void Reader::destinationWord(Word word)
     s.dest = Destination::Skip;
     if (parent == Destination::Text && !writtenAgain(word))
         keepGroup(s, word);
-    switch (word) {
-    case Word::Fonttbl:
-        if (parent == Destination::Text) {
-            s.dest = Destination::FontTable;
-            s.opensFontTable = true;
-        }
+    const std::uint32_t parentBit = 1u << unsigned(parent);
+    const auto rule = std::find_if(std::begin(kDestinationRules), std::end(kDestinationRules),
+                                   [&](const DestinationRule& r) { return r.word == word && (r.parents & parentBit); });
+    if (rule == std::end(kDestinationRules))
         return;
-    case Word::Footnote:
-        if (parent == Destination::Text) {
-            s.dest = Destination::Note;
-            m_noteText.clear();
-        }
+    const Destination target = rule->target.value_or(parent);
+    if (rule->enter && !rule->enter(*this, s, parent))
         return;
-    case Word::Object:
-        if (parent == Destination::Text)
-            s.dest = Destination::Object;
-        return;
-    case Word::Result:
-        if (parent == Destination::Object)
-            s.dest = Destination::Text;
-        return;
-    case Word::Colortbl:
-        if (parent == Destination::Text) {
-            s.dest = Destination::ColorTable;
-            m_tables.colors.clear();
-            m_red = m_green = m_blue = -1;
-        }
-        return;
-    case Word::Info:
-        if (parent == Destination::Text)
-            s.dest = Destination::Info;
-        return;
-    case Word::Title:
-        if (parent == Destination::Info) {
-            s.dest = Destination::Title;
-            m_title.clear();
-        }
-        return;
-    case Word::Field:
-        s.dest = parent;
-        beginField();
-        s.fieldInText = parent == Destination::Text && m_verbatimDepth == 0 && m_overflowDepth == 0;
-        return;
-    case Word::Fldinst:
-        if (parent == Destination::Text || parent == Destination::FieldInstruction)
-            s.dest = Destination::FieldInstruction;
-        return;
-    case Word::Fldrslt:
-        if (parent == Destination::Note) {
-            s.dest = parent;
-        } else if (parent == Destination::Text) {
-            s.dest = Destination::Text;
-            beginFieldResult();
-        }
-        return;
-    case Word::Nesttableprops:
-        // An inner table's row end and its definition: the row ends a line of its own,
-        // and any text a writer put here is shown.
-        if (parent == Destination::Text)
-            s.dest = Destination::Text;
-        return;
-    case Word::Listtext:
-        if (parent == Destination::Text) {
-            s.dest = Destination::ListText;
-            m_lists.setMarkerText({});
-        }
-        return;
-    case Word::Pntxtb:
-    case Word::Pntxta:
-        if (parent == Destination::OldList)
-            s.dest = word == Word::Pntxtb ? Destination::OldListBefore : Destination::OldListAfter;
-        return;
-    case Word::Upr:
-        if (parent == Destination::Text)
-            s.dest = Destination::UnicodePair;
-        return;
-    case Word::Ud:
-        if (parent == Destination::UnicodePair)
-            s.dest = Destination::Text;
-        return;
-    case Word::Shppict:
-        s.dest = parent; // the picture inside is the one to show
-        return;
-    case Word::Pict:
-        if (parent == Destination::Text) {
-            s.dest = Destination::Picture;
-            s.opensPicture = true;
-            m_picture.begin();
-        }
-        return;
-    case Word::Listtable:
-        if (parent == Destination::Text)
-            s.dest = Destination::ListTable;
-        return;
-    case Word::List:
-        if (parent == Destination::ListTable) {
-            s.dest = Destination::ListDefinition;
-            s.opensList = true;
-            m_lists.beginList();
-        }
-        return;
-    case Word::Listlevel:
-        if (parent == Destination::ListDefinition) {
-            s.dest = Destination::ListLevel;
-            m_lists.beginLevel();
-        }
-        return;
-    case Word::Leveltext:
-        if (parent == Destination::ListLevel)
-            s.dest = Destination::LevelText;
-        return;
-    case Word::Listoverridetable:
-        if (parent == Destination::Text)
-            s.dest = Destination::ListOverrideTable;
-        return;
-    case Word::Listoverride:
-        if (parent == Destination::ListOverrideTable) {
-            s.dest = Destination::ListOverride;
-            s.opensOverride = true;
-            m_lists.beginOverride();
-        }
-        return;
-    case Word::Pn:
-        if (parent == Destination::Text) {
-            s.dest = Destination::OldList;
-            s.opensOldList = true;
-            m_oldListStyle = QTextListFormat::ListStyleUndefined;
-            m_oldListLevel = 0;
-            m_oldListStart = 1;
-            m_oldListContinues = false;
-            m_oldListBefore.clear();
-            m_oldListAfter.clear();
-        }
-        return;
-    // A shape is read for its picture alone: the picture property inside its
-    // instructions, or else the result a writer left for readers without shapes.
-    case Word::Shp:
-        if (parent == Destination::Text) {
-            s.dest = parent;
-            m_shapeHasPicture = false;
-            m_shapeDepth = int(m_stack.size());
-            m_shapeBounds = {};
-        }
-        return;
-    // A text box's text, in a shape or an older drawing object, is shown where it stands.
-    case Word::Shptxt:
-    case Word::Dptxbxtext:
-        if (parent == Destination::Text || parent == Destination::ShapeInstance)
-            s.dest = Destination::Text;
-        return;
-    case Word::Shpinst:
-        if (parent == Destination::Text)
-            s.dest = Destination::ShapeInstance;
-        return;
-    case Word::Sp:
-        if (parent == Destination::ShapeInstance)
-            s.dest = Destination::ShapeProperty;
-        return;
-    case Word::Sn:
-        if (parent == Destination::ShapeProperty) {
-            s.dest = Destination::ShapePropertyName;
-            m_shapeProperty.clear();
-        }
-        return;
-    case Word::Sv:
-        if (parent == Destination::ShapeProperty && m_shapeProperty.trimmed() == u"pib") {
-            s.dest = Destination::Text;
-            m_shapeHasPicture = true;
-        }
-        return;
-    case Word::Shprslt:
-        if (parent == Destination::Text && !m_shapeHasPicture)
-            s.dest = parent;
-        return;
-    default:
-        return;
-    }
+    s.dest = target;
 }
 
 bool Reader::structureWord(Word word, int param)

@@ -1,5 +1,6 @@
 #include "rtf/ReaderState.h"
 
+#include "rtf/Limits.h"
 #include "rtf/Preserved.h"
 
 #include <QTextBlockFormat>
@@ -9,12 +10,6 @@
 
 namespace quillstow::rtf {
 namespace {
-
-// Font sizes are half-points; the published format's range is 1 to 1638 points.
-constexpr int kMinHalfPoints = 2;
-constexpr int kMaxHalfPoints = 3276;
-// Indents and spacing beyond about 55 cm are nonsense that would only break the layout.
-constexpr int kMaxTwips = 31680;
 
 void setUnderline(CharState& state, int param, QTextCharFormat::UnderlineStyle style)
 {
@@ -40,7 +35,7 @@ QColor tableColor(const DocumentTables& tables, int index)
     return tables.colors.at(index);
 }
 
-int clampTwips(int twips) { return std::clamp(twips, -kMaxTwips, kMaxTwips); }
+int clampTwips(int twips) { return std::clamp(twips, -limits::kMaxTwips, limits::kMaxTwips); }
 
 } // namespace
 
@@ -85,7 +80,7 @@ bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTa
     case Word::Dn: state.vertical = param > 0 ? -1 : 0; return true;
     case Word::F: state.font = param; return true;
     case Word::Fs:
-        state.halfPoints = param <= 0 ? 24 : std::clamp(param, kMinHalfPoints, kMaxHalfPoints);
+        state.halfPoints = param <= 0 ? 24 : std::clamp(param, limits::kMinHalfPoints, limits::kMaxHalfPoints);
         return true;
     case Word::Cf: state.foreground = param; return true;
     case Word::Cb:
@@ -120,7 +115,7 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Tqdec: state.pendingTabType = QTextOption::DelimiterTab; return true;
     case Word::Tx:
     case Word::Tb:
-        if (state.tabs.size() < 256)
+        if (state.tabs.size() < limits::kMaxTabStops)
             state.tabs.append({clampTwips(param), state.pendingTabType, state.pendingLeader});
         state.pendingTabType = QTextOption::LeftTab;
         state.pendingLeader = NoLeader;
@@ -139,7 +134,7 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Intbl: state.inTable = true; return true;
     case Word::Itap: state.tableDepth = std::max(param, 0); return true;
     case Word::Ls: state.listOverride = param; return true;
-    case Word::Ilvl: state.listLevel = std::clamp(param, 0, 8); return true;
+    case Word::Ilvl: state.listLevel = std::clamp(param, 0, limits::kMaxListLevels - 1); return true;
     default: return false;
     }
 }

@@ -8,8 +8,7 @@
 namespace quillstow::rtf {
 namespace {
 
-// Beyond about 55 cm a cell edge or gap is nonsense that would only break the layout.
-constexpr int kMaxTwips = 31680;
+using limits::kMaxTwips;
 // Cell edges of different rows this close together are one column edge: writers round
 // their widths differently from row to row.
 constexpr int kEdgeTolerance = 10;
@@ -82,7 +81,7 @@ bool applyRowWord(RowDefinition& row, Word word, int param)
     case Word::Trbrdrv: select(row, 4 + InsideVertical); return true;
     case Word::Brdrw:
         if (BorderLine* line = borderTarget(row)) {
-            line->width = std::clamp(param, 0, 255); // the published format's widest line
+            line->width = std::clamp(param, 0, limits::kMaxBorderWidth);
             return true;
         }
         return false;

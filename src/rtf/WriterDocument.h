@@ -5,6 +5,7 @@
 // (WriterTables.cpp), lists (WriterLists.cpp), runs of characters (WriterRuns.cpp) and
 // pictures (WriterPictures.cpp).
 
+#include "rtf/Limits.h"
 #include "rtf/Writer.h"
 #include "rtf/WriterStream.h"
 
@@ -23,7 +24,7 @@
 namespace quillstow::rtf::writer {
 
 inline constexpr int kDefaultFontHalfPoints = 24; // what \plain resets to
-inline constexpr int kListLevels = 9;
+inline constexpr int kListLevels = limits::kMaxListLevels;
 inline constexpr int kListIndentTwips = 360;      // per list level, and the marker's hanging indent
 
 inline int halfPoints(double points)

@@ -1,4 +1,5 @@
 #include "rtf/FormatProperties.h"
+#include "rtf/Limits.h"
 #include "rtf/Lists.h"
 #include "rtf/WriterDocument.h"
 
@@ -29,7 +30,7 @@ int numberFormatCode(QTextListFormat::Style style)
     case QTextListFormat::ListUpperAlpha: return 3;
     case QTextListFormat::ListLowerAlpha: return 4;
     case QTextListFormat::ListDecimal: return 0;
-    default: return 23; // bullet
+    default: return codes::kLevelBullet;
     }
 }
 
@@ -54,7 +55,7 @@ void writeLevelText(WriterStream& out, const QTextListFormat& format, int level)
     const QString prefix = format.numberPrefix();
     const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()
                                                                               : QStringLiteral(".");
-    const int length = int(qMin<qsizetype>(prefix.size() + 1 + suffix.size(), 255));
+    const int length = int(qMin<qsizetype>(prefix.size() + 1 + suffix.size(), codes::kMaxLevelTextLength));
     out.byte(length);
     out.text(prefix);
     out.byte(level);
