@@ -212,12 +212,6 @@ std::optional<float> textToFloat(const QString& text)
     return value;
 }
 
-QString SettingsStore::readText(const QString& section, const QString& key, const QString& fallback)
-{
-    const QString text = readTexts(section, {key}).constFirst();
-    return text.isNull() ? fallback : text;
-}
-
 void SettingsStore::writeText(const QString& section, const QString& key, const QString& value)
 {
     writeTexts(section, {{key, value}});

@@ -28,7 +28,6 @@ public:
     // Stores each (key, text) pair of `values` under `section`, all in one write.
     static void writeTexts(const QString& section, const QList<std::pair<QString, QString>>& values);
 
-    static QString readText(const QString& section, const QString& key, const QString& fallback);
     static void writeText(const QString& section, const QString& key, const QString& value);
 
     // A missing key, or stored text that is not a number, gives `fallback`.
