@@ -77,44 +77,44 @@ void tst_MainMenu::cleanup()
 
 void tst_MainMenu::menusHoldEveryItemInOrder_data()
 {
+    QTest::addColumn<int>("position");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("File") << u"mnuFile"_s << u"&File"_s
+    QTest::newRow("File") << 0 << u"mnuFile"_s << u"&File"_s
         << QStringList{u"mnuCommand"_s, u"mnuExplore"_s, u"mnuFileClose"_s, u"mnuNote"_s,
                        u"mnuFileNew"_s, u"mnuFileOpen"_s, u"mnuFileBar0"_s, u"mnuFileSave"_s,
                        u"mnuFileSaveAs"_s, u"mnuFileSaveAll"_s, u"mnuFileBar1"_s,
                        u"mnuFileProperties"_s, u"mnuFileBar2"_s, u"mnuFilePageSetup"_s,
                        u"mnuFilePrintPreview"_s, u"mnuFilePrint"_s, u"mnuFileBar3"_s,
                        u"mnuFileSend"_s, u"mnuFileBar4"_s, u"mnuFileExit"_s};
-    QTest::newRow("Edit") << u"mnuEdit"_s << u"&Edit"_s
+    QTest::newRow("Edit") << 1 << u"mnuEdit"_s << u"&Edit"_s
         << QStringList{u"mnuEditUndo"_s, u"mnuEditBar0"_s, u"mnuEditCut"_s, u"mnuEditCopy"_s,
                        u"mnuEditPaste"_s, u"mnuEditPasteSpecial"_s};
-    QTest::newRow("View") << u"mnuView"_s << u"&View"_s
+    QTest::newRow("View") << 2 << u"mnuView"_s << u"&View"_s
         << QStringList{u"mnuViewToolbar"_s, u"mnuViewStatusBar"_s, u"mnuViewBar0"_s,
                        u"mnuViewRefresh"_s, u"mnuViewOptions"_s, u"mnuViewWebBrowser"_s};
-    QTest::newRow("Window") << u"mnuWindow"_s << u"&Window"_s
+    QTest::newRow("Window") << 3 << u"mnuWindow"_s << u"&Window"_s
         << QStringList{u"mnuWindowNewWindow"_s, u"mnuWindowBar0"_s, u"mnuWindowCascade"_s,
                        u"mnuWindowTileHorizontal"_s, u"mnuWindowTileVertical"_s,
                        u"mnuWindowArrangeIcons"_s};
-    QTest::newRow("Help") << u"mnuHelp"_s << u"&Help"_s
+    QTest::newRow("Help") << 4 << u"mnuHelp"_s << u"&Help"_s
         << QStringList{u"mnuHelpContents"_s, u"mnuHelpSearchForHelpOn"_s, u"mnuHelpBar0"_s,
                        u"mnuHelpAbout"_s};
 }
 
 void tst_MainMenu::menusHoldEveryItemInOrder()
 {
+    QFETCH(int, position);
     QFETCH(QString, menu);
     QFETCH(QString, caption);
     QFETCH(QStringList, items);
-    static int position = 0;
     const QList<QAction*> bar = m_window->menuBar()->actions();
     QCOMPARE(bar.size(), 5);
     QCOMPARE(bar.at(position)->text(), caption);
     auto* popup = m_window->findChild<QMenu*>(menu);
     QVERIFY(popup);
     QCOMPARE(bar.at(position)->menu(), popup);
-    ++position;
     QStringList names;
     for (const QAction* item : popup->actions()) {
         names.append(item->objectName());
