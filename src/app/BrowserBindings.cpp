@@ -25,9 +25,8 @@ void frmMain::OpenBrowserPane(const QString& startingAddress)
     // document window; a link meant for a new window opens a pane of its own. Both after
     // the engine's own step is through.
     platform::WebBrowser* control = pane->browser();
-    if (auto* commands = findChild<documents::DocumentCommands*>(QString(), Qt::FindDirectChildrenOnly))
-        connect(control, &platform::WebBrowser::OpenDocument, commands,
-                &documents::DocumentCommands::openFile, Qt::QueuedConnection);
+    connect(control, &platform::WebBrowser::OpenDocument, m_documents,
+            &documents::DocumentCommands::openFile, Qt::QueuedConnection);
     connect(control, &platform::WebBrowser::NewWindow, this, &frmMain::OpenBrowserPane,
             Qt::QueuedConnection);
     const QSize client = pane->size();

@@ -1,7 +1,10 @@
-// The menu bar of the main window and the commands that act on the main window itself.
+// The menu bar of the main window, one row per item, and the commands that act on the
+// main window itself.
 #include "app/frmMain.h"
 
-#include "app/WindowArrangement.h"
+#include "app/MainStatusBar.h"
+#include "app/MenuBuilder.h"
+#include "documents/DocumentCommands.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBox.h"
 
@@ -12,205 +15,92 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QStatusBar>
 #include <QToolBar>
 
 namespace quillstow::app {
 namespace {
 
-struct MenuItem {
-    QString name;
-    QString caption; // "-" is a separator
-    QKeySequence shortcut;
-};
-
-struct MenuSpec {
-    QString name;
-    QString caption;
-    QList<MenuItem> items;
-};
-
-QString separator()
-{
-    return QStringLiteral("-");
-}
-
-// Every item of the menu bar, in order. The document commands are connected where
-// the document windows are made; everything else below, in connectMenuCommands().
-QList<MenuSpec> menuTable()
-{
-    return {
-        {QStringLiteral("mnuFile"), QStringLiteral("&File"), {
-            {QStringLiteral("mnuCommand"), QStringLiteral("Msdos Command Prompt"), {}},
-            {QStringLiteral("mnuExplore"), QStringLiteral("My Computer"), {}},
-            {QStringLiteral("mnuFileClose"), QStringLiteral("&Close"), {}},
-            {QStringLiteral("mnuNote"), QStringLiteral("Notepad"), {}},
-            {QStringLiteral("mnuFileNew"), QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)},
-            {QStringLiteral("mnuFileOpen"), QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O)},
-            {QStringLiteral("mnuFileBar0"), separator(), {}},
-            {QStringLiteral("mnuFileSave"), QStringLiteral("&Save"), {}},
-            {QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save &As..."), {}},
-            {QStringLiteral("mnuFileSaveAll"), QStringLiteral("Save A&ll"), {}},
-            {QStringLiteral("mnuFileBar1"), separator(), {}},
-            {QStringLiteral("mnuFileProperties"), QStringLiteral("Propert&ies"), {}},
-            {QStringLiteral("mnuFileBar2"), separator(), {}},
-            {QStringLiteral("mnuFilePageSetup"), QStringLiteral("Page Set&up..."), {}},
-            {QStringLiteral("mnuFilePrintPreview"), QStringLiteral("Print Pre&view"), {}},
-            {QStringLiteral("mnuFilePrint"), QStringLiteral("&Print..."), {}},
-            {QStringLiteral("mnuFileBar3"), separator(), {}},
-            {QStringLiteral("mnuFileSend"), QStringLiteral("Sen&d..."), {}},
-            {QStringLiteral("mnuFileBar4"), separator(), {}},
-            {QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), {}},
-        }},
-        {QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), {
-            {QStringLiteral("mnuEditUndo"), QStringLiteral("&Undo"), {}},
-            {QStringLiteral("mnuEditBar0"), separator(), {}},
-            {QStringLiteral("mnuEditCut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X)},
-            {QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)},
-            {QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)},
-            {QStringLiteral("mnuEditPasteSpecial"), QStringLiteral("Paste &Special..."), {}},
-        }},
-        {QStringLiteral("mnuView"), QStringLiteral("&View"), {
-            {QStringLiteral("mnuViewToolbar"), QStringLiteral("&Toolbar"), {}},
-            {QStringLiteral("mnuViewStatusBar"), QStringLiteral("Status &Bar"), {}},
-            {QStringLiteral("mnuViewBar0"), separator(), {}},
-            {QStringLiteral("mnuViewRefresh"), QStringLiteral("&Refresh"), {}},
-            {QStringLiteral("mnuViewOptions"), QStringLiteral("&Options..."), {}},
-            {QStringLiteral("mnuViewWebBrowser"), QStringLiteral("&Web Browser"), {}},
-        }},
-        {QStringLiteral("mnuWindow"), QStringLiteral("&Window"), {
-            {QStringLiteral("mnuWindowNewWindow"), QStringLiteral("&New Window"), {}},
-            {QStringLiteral("mnuWindowBar0"), separator(), {}},
-            {QStringLiteral("mnuWindowCascade"), QStringLiteral("&Cascade"), {}},
-            {QStringLiteral("mnuWindowTileHorizontal"), QStringLiteral("Tile &Horizontal"), {}},
-            {QStringLiteral("mnuWindowTileVertical"), QStringLiteral("Tile &Vertical"), {}},
-            {QStringLiteral("mnuWindowArrangeIcons"), QStringLiteral("&Arrange Icons"), {}},
-        }},
-        {QStringLiteral("mnuHelp"), QStringLiteral("&Help"), {
-            {QStringLiteral("mnuHelpContents"), QStringLiteral("&Contents"), {}},
-            {QStringLiteral("mnuHelpSearchForHelpOn"), QStringLiteral("&Search For Help On..."), {}},
-            {QStringLiteral("mnuHelpBar0"), separator(), {}},
-            {QStringLiteral("mnuHelpAbout"), QStringLiteral("&About "), {}},
-        }},
-    };
-}
-
-// Listed in the menus but not built: each answers with a message naming its handler.
-const QStringList& notBuiltItems()
-{
-    static const QStringList items = {
-        QStringLiteral("mnuFileClose"),   QStringLiteral("mnuFileSaveAll"),
-        QStringLiteral("mnuFileProperties"), QStringLiteral("mnuFilePrintPreview"),
-        QStringLiteral("mnuFileSend"),    QStringLiteral("mnuEditUndo"),
-        QStringLiteral("mnuEditPasteSpecial"), QStringLiteral("mnuViewRefresh"),
-        QStringLiteral("mnuViewOptions"),
-    };
-    return items;
-}
+using namespace Qt::StringLiterals;
+using DocumentCommand = documents::DocumentCommands::Command;
 
 // A caption shows an ampersand only when it is doubled.
 QString menuText(const QString& caption)
 {
     QString text = caption;
-    return text.replace(u'&', QStringLiteral("&&"));
+    return text.replace(u'&', u"&&"_s);
 }
 
 } // namespace
 
 void frmMain::createMenuBar()
 {
-    const QList<MenuSpec> table = menuTable();
-    for (const MenuSpec& spec : table) {
-        QMenu* menu = menuBar()->addMenu(spec.caption);
-        menu->setObjectName(spec.name);
-        menu->menuAction()->setObjectName(spec.name);
-        for (const MenuItem& item : spec.items) {
-            auto* action = new QAction(this);
-            action->setObjectName(item.name);
-            if (item.caption == separator())
-                action->setSeparator(true);
-            else
-                action->setText(item.caption);
-            action->setShortcut(item.shortcut);
-            menu->addAction(action);
-        }
-    }
-    // The desktop's other keys for cut, copy and paste (Shift+Delete, Ctrl+Insert and
-    // Shift+Insert here) run the same commands; the editors leave all of them to the menu.
-    const QList<std::pair<QString, QKeySequence::StandardKey>> editKeys = {
-        {QStringLiteral("mnuEditCut"), QKeySequence::Cut},
-        {QStringLiteral("mnuEditCopy"), QKeySequence::Copy},
-        {QStringLiteral("mnuEditPaste"), QKeySequence::Paste},
+    const auto document = [documents = m_documents](DocumentCommand command) {
+        return [documents, command] { documents->run(command, documents::DocumentCommands::Caller::Menu); };
     };
-    for (const auto& [name, standardKey] : editKeys) {
-        auto* action = findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
-        QList<QKeySequence> keys = {action->shortcut()};
-        for (const QKeySequence& key : QKeySequence::keyBindings(standardKey)) {
-            if (!keys.contains(key))
-                keys.append(key);
-        }
-        action->setShortcuts(keys);
-    }
-    m_windowMenu = findChild<QMenu*>(QStringLiteral("mnuWindow"));
-    connect(m_windowMenu, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
-}
+    const auto arrange = [this](Arrangement arrangement) { return [this, arrangement] { Arrange(arrangement); }; };
+    const auto launcher = [this](const QString& program) { return [this, program] { launch(program); }; };
+    const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
+    const QString bar = kMenuSeparator;
 
-void frmMain::connectMenuCommands()
-{
-    const auto action = [this](const QString& name) {
-        return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+    // Every item of the menu bar, in order; an item without a command is listed but not built.
+    const QList<Menu> table = {
+        {u"mnuFile"_s, u"&File"_s, {
+            {u"mnuCommand"_s, u"Msdos Command Prompt"_s, {}, launcher(u"cmd"_s)},
+            {u"mnuExplore"_s, u"My Computer"_s, {}, launcher(u"explorer"_s)},
+            {u"mnuFileClose"_s, u"&Close"_s},
+            {u"mnuNote"_s, u"Notepad"_s, {}, launcher(u"notepad"_s)},
+            {u"mnuFileNew"_s, u"&New"_s, ctrl(Qt::Key_N), document(DocumentCommand::New)},
+            {u"mnuFileOpen"_s, u"&Open..."_s, ctrl(Qt::Key_O), document(DocumentCommand::Open)},
+            {u"mnuFileBar0"_s, bar},
+            {u"mnuFileSave"_s, u"&Save"_s, {}, document(DocumentCommand::Save)},
+            {u"mnuFileSaveAs"_s, u"Save &As..."_s, {}, document(DocumentCommand::SaveAs)},
+            {u"mnuFileSaveAll"_s, u"Save A&ll"_s},
+            {u"mnuFileBar1"_s, bar},
+            {u"mnuFileProperties"_s, u"Propert&ies"_s},
+            {u"mnuFileBar2"_s, bar},
+            {u"mnuFilePageSetup"_s, u"Page Set&up..."_s, {}, document(DocumentCommand::PageSetup)},
+            {u"mnuFilePrintPreview"_s, u"Print Pre&view"_s},
+            {u"mnuFilePrint"_s, u"&Print..."_s, {}, document(DocumentCommand::Print)},
+            {u"mnuFileBar3"_s, bar},
+            {u"mnuFileSend"_s, u"Sen&d..."_s},
+            {u"mnuFileBar4"_s, bar},
+            {u"mnuFileExit"_s, u"E&xit"_s, {}, [this] { close(); }},
+        }},
+        // The desktop's other keys for cut, copy and paste (Shift+Delete, Ctrl+Insert and
+        // Shift+Insert here) run the same commands; the editors leave all of them to the menu.
+        {u"mnuEdit"_s, u"&Edit"_s, {
+            {u"mnuEditUndo"_s, u"&Undo"_s},
+            {u"mnuEditBar0"_s, bar},
+            {u"mnuEditCut"_s, u"Cu&t"_s, ctrl(Qt::Key_X), document(DocumentCommand::Cut), nullptr, QKeySequence::Cut},
+            {u"mnuEditCopy"_s, u"&Copy"_s, ctrl(Qt::Key_C), document(DocumentCommand::Copy), nullptr, QKeySequence::Copy},
+            {u"mnuEditPaste"_s, u"&Paste"_s, ctrl(Qt::Key_V), document(DocumentCommand::Paste), nullptr,
+             QKeySequence::Paste},
+            {u"mnuEditPasteSpecial"_s, u"Paste &Special..."_s},
+        }},
+        {u"mnuView"_s, u"&View"_s, {
+            {u"mnuViewToolbar"_s, u"&Toolbar"_s, {}, {}, m_toolBar},
+            {u"mnuViewStatusBar"_s, u"Status &Bar"_s, {}, {}, m_statusBar},
+            {u"mnuViewBar0"_s, bar},
+            {u"mnuViewRefresh"_s, u"&Refresh"_s},
+            {u"mnuViewOptions"_s, u"&Options..."_s},
+            {u"mnuViewWebBrowser"_s, u"&Web Browser"_s, {}, [this] { OpenBrowserPane(browserHomeAddress()); }},
+        }},
+        {u"mnuWindow"_s, u"&Window"_s, {
+            {u"mnuWindowNewWindow"_s, u"&New Window"_s, {}, document(DocumentCommand::New)},
+            {u"mnuWindowBar0"_s, bar},
+            {u"mnuWindowCascade"_s, u"&Cascade"_s, {}, arrange(Arrangement::Cascade)},
+            {u"mnuWindowTileHorizontal"_s, u"Tile &Horizontal"_s, {}, arrange(Arrangement::TileHorizontal)},
+            {u"mnuWindowTileVertical"_s, u"Tile &Vertical"_s, {}, arrange(Arrangement::TileVertical)},
+            {u"mnuWindowArrangeIcons"_s, u"&Arrange Icons"_s, {}, arrange(Arrangement::ArrangeIcons)},
+        }, [this](QMenu& menu) { rebuildWindowList(menu); }},
+        {u"mnuHelp"_s, u"&Help"_s, {
+            {u"mnuHelpContents"_s, u"&Contents"_s, {}, [this] { showNoHelp(); }},
+            {u"mnuHelpSearchForHelpOn"_s, u"&Search For Help On..."_s, {}, [this] { showNoHelp(); }},
+            {u"mnuHelpBar0"_s, bar},
+            {u"mnuHelpAbout"_s, u"&About "_s, {}, [this] { showAbout(); }},
+        }},
     };
-
-    for (const QString& name : notBuiltItems()) {
-        connect(action(name), &QAction::triggered, this, [this, name] {
-            platform::MessageBox::show(this, QStringLiteral("Add '") + name
-                                                 + QStringLiteral("_Click' code."));
-        });
-    }
-
-    const QList<std::pair<QString, QString>> launchers = {
-        {QStringLiteral("mnuCommand"), QStringLiteral("cmd")},
-        {QStringLiteral("mnuExplore"), QStringLiteral("explorer")},
-        {QStringLiteral("mnuNote"), QStringLiteral("notepad")},
-    };
-    for (const auto& [name, program] : launchers)
-        connect(action(name), &QAction::triggered, this, [this, program = program] { launch(program); });
-
-    connect(action(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &QWidget::close);
-
-    const QList<std::pair<QString, QWidget*>> toggles = {
-        {QStringLiteral("mnuViewToolbar"), m_toolBar},
-        {QStringLiteral("mnuViewStatusBar"), statusBar()},
-    };
-    for (const auto& [name, bar] : toggles) {
-        QAction* toggle = action(name);
-        toggle->setCheckable(true);
-        toggle->setChecked(true);
-        connect(toggle, &QAction::triggered, bar, [toggle, bar = bar] {
-            bar->setVisible(toggle->isChecked());
-        });
-    }
-
-    connect(action(QStringLiteral("mnuViewWebBrowser")), &QAction::triggered, this,
-            [this] { OpenBrowserPane(browserHomeAddress()); });
-
-    const QList<std::pair<QString, Arrangement>> arrangements = {
-        {QStringLiteral("mnuWindowCascade"), Arrangement::Cascade},
-        {QStringLiteral("mnuWindowTileHorizontal"), Arrangement::TileHorizontal},
-        {QStringLiteral("mnuWindowTileVertical"), Arrangement::TileVertical},
-        {QStringLiteral("mnuWindowArrangeIcons"), Arrangement::ArrangeIcons},
-    };
-    for (const auto& [name, arrangement] : arrangements) {
-        connect(action(name), &QAction::triggered, this,
-                [this, code = static_cast<int>(arrangement)] { Arrange(code); });
-    }
-
-    connect(action(QStringLiteral("mnuHelpContents")), &QAction::triggered, this,
-            &frmMain::showNoHelp);
-    connect(action(QStringLiteral("mnuHelpSearchForHelpOn")), &QAction::triggered, this,
-            &frmMain::showNoHelp);
-    connect(action(QStringLiteral("mnuHelpAbout")), &QAction::triggered, this,
-            &frmMain::showAbout);
+    buildMenus(*menuBar(), *this, table);
 }
 
 void frmMain::launch(const QString& program)
@@ -229,17 +119,18 @@ void frmMain::launch(const QString& program)
                                          .arg(program));
 }
 
-void frmMain::rebuildWindowList()
+// The Window menu lists the child windows below its own items, the active one checked.
+void frmMain::rebuildWindowList(QMenu& menu)
 {
     qDeleteAll(m_windowListActions);
     m_windowListActions.clear();
     const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
     if (windows.isEmpty())
         return;
-    m_windowListActions.append(m_windowMenu->addSeparator());
+    m_windowListActions.append(menu.addSeparator());
     const QMdiSubWindow* active = m_mdiArea->activeSubWindow();
     for (QMdiSubWindow* window : windows) {
-        QAction* entry = m_windowMenu->addAction(menuText(window->windowTitle()));
+        QAction* entry = menu.addAction(menuText(window->windowTitle()));
         entry->setCheckable(true);
         entry->setChecked(window == active);
         connect(entry, &QAction::triggered, this, [this, target = QPointer(window)] {

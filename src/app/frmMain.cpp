@@ -1,9 +1,10 @@
 #include "app/frmMain.h"
 
 #include "app/MainStatusBar.h"
+#include "app/MainToolbar.h"
 #include "app/MenuBarSelection.h"
 #include "app/Placement.h"
-#include "app/WindowArrangement.h"
+#include "documents/DocumentCommands.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "stamp/DateStamp.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QShowEvent>
 #include <QToolBar>
 
@@ -32,9 +34,10 @@ frmMain::frmMain(Services services, QWidget* parent)
     setWindowTitle(platform::kApplicationTitle);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdiArea);
-
-    createMenuBar();
-    qApp->installEventFilter(new MenuBarSelection(this));
+    // The menu bar is made first so that it comes before the bars among the window's
+    // children, as screen readers list them; its items are added once the bars that
+    // View switches exist.
+    menuBar();
 
     m_toolBar = new QToolBar(tr("Toolbar"), this);
     m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
@@ -47,8 +50,10 @@ frmMain::frmMain(Services services, QWidget* parent)
     m_statusBar = new MainStatusBar(m_services.clock, this);
     setStatusBar(m_statusBar);
 
-    connectMenuCommands();
-    bindDocumentCommands();
+    m_documents = new documents::DocumentCommands(m_mdiArea, this, this);
+    createMenuBar();
+    qApp->installEventFilter(new MenuBarSelection(this));
+    new MainToolbar(m_toolBar, *m_documents, this);
     // After the buttons, so the stamp stands to their right.
     m_stamp = new stamp::DateStamp(m_toolBar, m_services.clock);
 }
@@ -60,9 +65,14 @@ void frmMain::FillDateStamp()
     m_stamp->fill();
 }
 
-void frmMain::Arrange(int arrangement)
+void frmMain::Arrange(Arrangement arrangement)
 {
-    arrangeSubWindows(m_mdiArea, static_cast<Arrangement>(arrangement));
+    arrangeSubWindows(m_mdiArea, arrangement);
+}
+
+bool frmMain::confirmCloseDocuments()
+{
+    return m_documents->confirmCloseDocuments();
 }
 
 bool frmMain::event(QEvent* event)

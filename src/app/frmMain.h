@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Services.h"
+#include "app/WindowArrangement.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -10,6 +11,9 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
+namespace quillstow::documents {
+class DocumentCommands;
+}
 namespace quillstow::stamp {
 class DateStamp;
 }
@@ -29,8 +33,6 @@ public:
     QMdiArea* mdiArea() const { return m_mdiArea; }
     QToolBar* toolBar() const { return m_toolBar; }
 
-    // Opens one new numbered document window (DocumentBindings.cpp).
-    void CreateDocumentWindow();
     // Opens one browser pane on `startingAddress` (BrowserBindings.cpp).
     void OpenBrowserPane(const QString& startingAddress);
     // Where new browser panes open, and how many the load step opens there; known ahead
@@ -38,14 +40,13 @@ public:
     // built (BrowserBindings.cpp).
     static QString browserHomeAddress();
     static constexpr int kStartingBrowserPanes = 2;
-    // Asked before the main window closes; false keeps it open (DocumentBindings.cpp).
+    // Asked before the main window closes; false keeps it open.
     bool confirmCloseDocuments();
 
     // Fills the date stamp on the toolbar from one reading of the clock.
     void FillDateStamp();
-    // Arranges the child windows: 0 cascade, 1 tile one above another, 2 tile side by
-    // side, 3 line up the icons of the minimized ones.
-    void Arrange(int arrangement);
+    // Cascades or tiles the child windows, or lines up the icons of the minimized ones.
+    void Arrange(Arrangement arrangement);
 
     void setVisible(bool visible) override;
 
@@ -56,14 +57,10 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
-    // Connects the document subsystem's commands to the menu and toolbar (DocumentBindings.cpp).
-    void bindDocumentCommands();
-
     // MainMenu.cpp
     void createMenuBar();
-    void connectMenuCommands();
     void launch(const QString& program);
-    void rebuildWindowList();
+    void rebuildWindowList(QMenu& menu);
     // HelpCommands.cpp
     void showAbout();
     void showNoHelp();
@@ -75,8 +72,8 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_toolBar = nullptr;
     MainStatusBar* m_statusBar = nullptr;
+    documents::DocumentCommands* m_documents = nullptr;
     stamp::DateStamp* m_stamp = nullptr;
-    QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
     bool m_placed = false;
     bool m_loaded = false;

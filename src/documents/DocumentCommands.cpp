@@ -57,6 +57,21 @@ frmDocument* DocumentCommands::CreateDocumentWindow()
     return document;
 }
 
+void DocumentCommands::run(Command command, Caller caller)
+{
+    switch (command) {
+    case Command::New: fileNew(caller); return;
+    case Command::Open: fileOpen(); return;
+    case Command::Save: fileSave(); return;
+    case Command::SaveAs: fileSaveAs(); return;
+    case Command::PageSetup: filePageSetup(); return;
+    case Command::Print: filePrint(); return;
+    case Command::Cut: editCut(); return;
+    case Command::Copy: editCopy(); return;
+    case Command::Paste: editPaste(); return;
+    }
+}
+
 void DocumentCommands::fileNew(Caller caller)
 {
     if (CreateDocumentWindow() || caller == Caller::Toolbar)

@@ -27,6 +27,8 @@ public:
     // Who asked for a new window: the menu says so when the counter is used up, the
     // toolbar stays silent.
     enum class Caller { Menu, Toolbar };
+    // The commands that the menu bar and the main toolbar run, the same routine from either.
+    enum class Command { New, Open, Save, SaveAs, PageSetup, Print, Cut, Copy, Paste };
 
     static constexpr qint32 kCounterLimit = std::numeric_limits<qint32>::max();
 
@@ -45,6 +47,9 @@ public:
     frmDocument* CreateDocumentWindow();
     qint32 documentCounter() const { return m_counter; }
     void setDocumentCounter(qint32 value) { m_counter = value; }
+
+    // Runs `command` as the menu item or toolbar button of that name does.
+    void run(Command command, Caller caller);
 
     void fileNew(Caller caller);
     void fileOpen();

@@ -86,7 +86,7 @@ void tst_BrowserPanesMain::cascadedPanesKeepAUsableSize()
     const QList<frmBrowser*> opened = panes(window);
     QCOMPARE(opened.size(), 2);
     const QSize designed = quillstow::platform::Twips(window.screen()).toPixels(6540, 5025);
-    window.Arrange(0);
+    window.Arrange(quillstow::app::Arrangement::Cascade);
     for (const frmBrowser* pane : opened) {
         // As designed, unless the area is smaller.
         QVERIFY2(pane->width() >= std::min(designed.width(), window.mdiArea()->width() / 2)

@@ -1,0 +1,68 @@
+#include "app/MenuBuilder.h"
+
+#include "platform/MessageBox.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace quillstow::app {
+namespace {
+
+void setKeys(QAction& action, const MenuItem& item)
+{
+    action.setShortcut(item.shortcut);
+    if (item.desktopKeys == QKeySequence::UnknownKey)
+        return;
+    QList<QKeySequence> keys = {item.shortcut};
+    for (const QKeySequence& key : QKeySequence::keyBindings(item.desktopKeys)) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    action.setShortcuts(keys);
+}
+
+void connectItem(QAction& action, QWidget& owner, const MenuItem& item)
+{
+    if (QWidget* bar = item.switchedBar) {
+        action.setCheckable(true);
+        action.setChecked(true);
+        QObject::connect(&action, &QAction::triggered, bar, [&action, bar] { bar->setVisible(action.isChecked()); });
+    }
+    Q_ASSERT_X(!(item.run && item.switchedBar), "buildMenus", "an item either runs a command or switches a bar");
+    if (item.run) {
+        QObject::connect(&action, &QAction::triggered, &owner, item.run);
+    } else if (!item.switchedBar) {
+        // The message names the handler the item would have.
+        QObject::connect(&action, &QAction::triggered, &owner, [&owner, name = item.name] {
+            platform::MessageBox::show(&owner, QStringLiteral("Add '") + name + QStringLiteral("_Click' code."));
+        });
+    }
+}
+
+} // namespace
+
+void buildMenus(QMenuBar& bar, QWidget& owner, const QList<Menu>& table)
+{
+    for (const Menu& spec : table) {
+        QMenu* menu = bar.addMenu(spec.caption);
+        menu->setObjectName(spec.name);
+        menu->menuAction()->setObjectName(spec.name);
+        for (const MenuItem& item : spec.items) {
+            auto* action = new QAction(&owner);
+            action->setObjectName(item.name);
+            if (item.caption == kMenuSeparator) {
+                action->setSeparator(true);
+            } else {
+                action->setText(item.caption);
+                setKeys(*action, item);
+                connectItem(*action, owner, item);
+            }
+            menu->addAction(action);
+        }
+        if (spec.aboutToShow)
+            QObject::connect(menu, &QMenu::aboutToShow, &owner, [menu, show = spec.aboutToShow] { show(*menu); });
+    }
+}
+
+} // namespace quillstow::app
