@@ -8,28 +8,79 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QIcon>
+#include <QKeySequence>
 #include <QToolBar>
 
-namespace quillstow::app {
-namespace {
+#include <array>
+#include <variant>
 
+namespace quillstow::app {
+
+using namespace Qt::StringLiterals;
 using platform::Alignment;
+using platform::RichTextBox;
 using platform::Tristate;
+using Command = documents::DocumentCommands::Command;
 using Caller = documents::DocumentCommands::Caller;
 
-const QString kNew = QStringLiteral("New");
-const QString kOpen = QStringLiteral("Open");
-const QString kSave = QStringLiteral("Save");
-const QString kPrint = QStringLiteral("Print");
-const QString kCut = QStringLiteral("Cut");
-const QString kCopy = QStringLiteral("Copy");
-const QString kPaste = QStringLiteral("Paste");
-const QString kBold = QStringLiteral("Bold");
-const QString kItalic = QStringLiteral("Italic");
-const QString kUnderline = QStringLiteral("Underline");
-const QString kAlignLeft = QStringLiteral("Align Left");
-const QString kCenter = QStringLiteral("Center");
-const QString kAlignRight = QStringLiteral("Align Right");
+namespace {
+
+// A character format a button switches on and off, by how the box reads and sets it.
+struct Format {
+    Tristate (RichTextBox::*read)() const = nullptr;
+    void (RichTextBox::*write)(Tristate) = nullptr;
+};
+
+// Lets one visit take a lambda for each kind of button.
+template<class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+} // namespace
+
+struct MainToolbar::Button {
+    QString key; // caption, tool tip and object name; empty for a separator
+    QString themeIcon;
+    QString artwork; // our own picture, for a desktop whose theme has none
+    // The format buttons have no menu item, so the keys word processors use reach them
+    // from the keyboard. The tool tip stays the key alone.
+    QKeySequence shortcut;
+    // What a click does; its type is the button's kind: a command the menu runs too, a
+    // format that toggles, or a paragraph alignment, of which at most one shows pressed.
+    std::variant<std::monostate, Command, Format, Alignment> click;
+};
+
+namespace {
+
+// The toolbar, left to right.
+const std::array<MainToolbar::Button, 17>& buttonTable()
+{
+    const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
+    static const std::array<MainToolbar::Button, 17> table = {{
+        {u"New"_s, u"document-new"_s, u"new"_s, {}, Command::New},
+        {u"Open"_s, u"document-open"_s, u"open"_s, {}, Command::Open},
+        {u"Save"_s, u"document-save"_s, u"save"_s, {}, Command::Save},
+        {},
+        {u"Print"_s, u"document-print"_s, u"print"_s, {}, Command::Print},
+        {},
+        {u"Cut"_s, u"edit-cut"_s, u"cut"_s, {}, Command::Cut},
+        {u"Copy"_s, u"edit-copy"_s, u"copy"_s, {}, Command::Copy},
+        {u"Paste"_s, u"edit-paste"_s, u"paste"_s, {}, Command::Paste},
+        {},
+        {u"Bold"_s, u"format-text-bold"_s, u"bold"_s, ctrl(Qt::Key_B),
+         Format{&RichTextBox::SelBold, &RichTextBox::setSelBold}},
+        {u"Italic"_s, u"format-text-italic"_s, u"italic"_s, ctrl(Qt::Key_I),
+         Format{&RichTextBox::SelItalic, &RichTextBox::setSelItalic}},
+        {u"Underline"_s, u"format-text-underline"_s, u"underline"_s, ctrl(Qt::Key_U),
+         Format{&RichTextBox::SelUnderline, &RichTextBox::setSelUnderline}},
+        {},
+        {u"Align Left"_s, u"format-justify-left"_s, u"align-left"_s, ctrl(Qt::Key_L), Alignment::Left},
+        {u"Center"_s, u"format-justify-center"_s, u"align-center"_s, ctrl(Qt::Key_E), Alignment::Center},
+        {u"Align Right"_s, u"format-justify-right"_s, u"align-right"_s, ctrl(Qt::Key_R), Alignment::Right},
+    }};
+    return table;
+}
 
 QIcon toolbarIcon(const QString& themeName, const QString& artwork)
 {
@@ -43,48 +94,6 @@ QIcon toolbarIcon(const QString& themeName, const QString& artwork)
     return QIcon::fromTheme(themeName, ownArtwork);
 }
 
-Tristate readFormat(const platform::RichTextBox& box, const QString& key)
-{
-    if (key == kBold)
-        return box.SelBold();
-    if (key == kItalic)
-        return box.SelItalic();
-    return box.SelUnderline();
-}
-
-void writeFormat(platform::RichTextBox& box, const QString& key, Tristate value)
-{
-    if (key == kBold)
-        box.setSelBold(value);
-    else if (key == kItalic)
-        box.setSelItalic(value);
-    else
-        box.setSelUnderline(value);
-}
-
-} // namespace
-
-namespace {
-
-// The format buttons have no menu item, so the keys word processors use reach them
-// from the keyboard. The tool tip stays the key alone.
-QKeySequence formatShortcut(const QString& key)
-{
-    if (key == kBold)
-        return QKeySequence(Qt::CTRL | Qt::Key_B);
-    if (key == kItalic)
-        return QKeySequence(Qt::CTRL | Qt::Key_I);
-    if (key == kUnderline)
-        return QKeySequence(Qt::CTRL | Qt::Key_U);
-    if (key == kAlignLeft)
-        return QKeySequence(Qt::CTRL | Qt::Key_L);
-    if (key == kCenter)
-        return QKeySequence(Qt::CTRL | Qt::Key_E);
-    if (key == kAlignRight)
-        return QKeySequence(Qt::CTRL | Qt::Key_R);
-    return {};
-}
-
 } // namespace
 
 MainToolbar::MainToolbar(QToolBar* toolBar, documents::DocumentCommands& commands, QObject* parent)
@@ -93,51 +102,15 @@ MainToolbar::MainToolbar(QToolBar* toolBar, documents::DocumentCommands& command
     , m_commands(commands)
     , m_alignment(new QActionGroup(this))
 {
-    setObjectName(QStringLiteral("mainToolbar"));
+    setObjectName(u"mainToolbar"_s);
     // Every alignment button may show released, for a selection of mixed alignment.
     m_alignment->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
 
-    // Left to right; an empty key is a separator.
-    struct Button {
-        QString key;
-        const char* themeIcon;
-        const char* artwork;
-    };
-    const Button buttons[] = {
-        {kNew, "document-new", "new"},
-        {kOpen, "document-open", "open"},
-        {kSave, "document-save", "save"},
-        {{}, nullptr, nullptr},
-        {kPrint, "document-print", "print"},
-        {{}, nullptr, nullptr},
-        {kCut, "edit-cut", "cut"},
-        {kCopy, "edit-copy", "copy"},
-        {kPaste, "edit-paste", "paste"},
-        {{}, nullptr, nullptr},
-        {kBold, "format-text-bold", "bold"},
-        {kItalic, "format-text-italic", "italic"},
-        {kUnderline, "format-text-underline", "underline"},
-        {{}, nullptr, nullptr},
-        {kAlignLeft, "format-justify-left", "align-left"},
-        {kCenter, "format-justify-center", "align-center"},
-        {kAlignRight, "format-justify-right", "align-right"},
-    };
-    for (const Button& entry : buttons) {
-        if (entry.key.isEmpty()) {
+    for (const Button& row : buttonTable()) {
+        if (row.key.isEmpty())
             m_toolBar->addSeparator();
-            continue;
-        }
-        QAction* button = addButton(entry.key, QString::fromLatin1(entry.themeIcon),
-                                    QString::fromLatin1(entry.artwork));
-        if (const QKeySequence shortcut = formatShortcut(entry.key); !shortcut.isEmpty())
-            button->setShortcut(shortcut);
-        if (entry.key == kBold || entry.key == kItalic || entry.key == kUnderline) {
-            button->setCheckable(true);
-            m_values.insert(button, false);
-        } else if (entry.key == kAlignLeft || entry.key == kCenter || entry.key == kAlignRight) {
-            button->setCheckable(true);
-            m_alignment->addAction(button);
-        }
+        else
+            addButton(row);
     }
 
     connect(&m_commands, &documents::DocumentCommands::formatSourceChanged, this,
@@ -149,81 +122,87 @@ MainToolbar::MainToolbar(QToolBar* toolBar, documents::DocumentCommands& command
 
 MainToolbar::~MainToolbar() = default;
 
-QAction* MainToolbar::addButton(const QString& key, const QString& themeIcon, const QString& artwork)
+void MainToolbar::addButton(const Button& row)
 {
-    auto* button = new QAction(toolbarIcon(themeIcon, artwork), key, m_toolBar);
-    button->setObjectName(key);
-    button->setData(key);
-    button->setToolTip(key);
+    auto* button = new QAction(toolbarIcon(row.themeIcon, row.artwork), row.key, m_toolBar);
+    button->setObjectName(row.key);
+    button->setData(row.key);
+    button->setToolTip(row.key);
+    button->setShortcut(row.shortcut);
+    if (!std::holds_alternative<Command>(row.click))
+        button->setCheckable(true);
+    if (std::holds_alternative<Alignment>(row.click))
+        m_alignment->addAction(button);
     m_toolBar->addAction(button);
-    m_buttons.insert(key, button);
+    m_byKey.insert(row.key, m_placed.size());
+    m_placed.append({button, &row});
     connect(button, &QAction::triggered, this, [this, button] { ButtonClick(button); });
-    return button;
 }
 
-void MainToolbar::setValue(QAction* button, bool pressed)
+QAction* MainToolbar::button(const QString& key) const
 {
-    if (m_values.contains(button))
-        m_values[button] = pressed;
-    button->setChecked(pressed);
+    const auto found = m_byKey.constFind(key);
+    if (found == m_byKey.cend())
+        qFatal("The main toolbar has no button \"%s\"", qUtf8Printable(key));
+    return m_placed.at(*found).action;
+}
+
+MainToolbar::Placed& MainToolbar::placedOf(const QAction* button)
+{
+    const auto found = m_byKey.constFind(button->data().toString());
+    if (found == m_byKey.cend() || m_placed.at(*found).action != button)
+        qFatal("The action \"%s\" is not a main toolbar button", qUtf8Printable(button->objectName()));
+    return m_placed[*found];
+}
+
+void MainToolbar::setValue(Placed& placed, bool pressed)
+{
+    placed.value = pressed;
+    placed.action->setChecked(pressed);
 }
 
 void MainToolbar::ButtonClick(QAction* button)
 {
-    const QString key = button->data().toString();
-    if (key == kNew)
-        m_commands.fileNew(Caller::Toolbar);
-    else if (key == kOpen)
-        m_commands.fileOpen();
-    else if (key == kSave)
-        m_commands.fileSave();
-    else if (key == kPrint)
-        m_commands.filePrint();
-    else if (key == kCut)
-        m_commands.editCut();
-    else if (key == kCopy)
-        m_commands.editCopy();
-    else if (key == kPaste)
-        m_commands.editPaste();
-    else if (key == kBold || key == kItalic || key == kUnderline)
-        toggleFormat(button);
-    else if (key == kAlignLeft || key == kCenter || key == kAlignRight) {
-        // The group shows the clicked button pressed, with or without a document.
-        button->setChecked(true);
-        if (documents::frmDocument* document = m_commands.activeDocument()) {
-            const Alignment value = key == kAlignLeft ? Alignment::Left
-                : key == kCenter                      ? Alignment::Center
-                                                      : Alignment::Right;
-            document->rtfText().setSelAlignment(value);
-        }
-    }
+    Placed& placed = placedOf(button);
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [this](Command command) { m_commands.run(command, Caller::Toolbar); },
+                   [this, &placed](const Format&) { toggleFormat(placed); },
+                   [this, button](Alignment alignment) {
+                       // The group shows the clicked button pressed, with or without a document.
+                       button->setChecked(true);
+                       if (documents::frmDocument* document = m_commands.activeDocument())
+                           document->rtfText().setSelAlignment(alignment);
+                   },
+               },
+               placed.row->click);
 }
 
-void MainToolbar::toggleFormat(QAction* button)
+void MainToolbar::toggleFormat(Placed& placed)
 {
-    const QString key = button->data().toString();
+    const Format& format = std::get<Format>(placed.row->click);
     documents::frmDocument* document = m_commands.activeDocument();
     if (!document) {
         // Nothing to format: the button keeps the look the program gave it.
-        button->setChecked(m_values.value(button));
+        placed.action->setChecked(placed.value);
         return;
     }
-    platform::RichTextBox& box = document->rtfText();
+    RichTextBox& box = document->rtfText();
     // A mixed selection takes the format throughout; the next click removes it.
-    const Tristate current = readFormat(box, key);
-    writeFormat(box, key, current == Tristate::True ? Tristate::False : Tristate::True);
-    setValue(button, readFormat(box, key) == Tristate::True);
+    const Tristate current = (box.*format.read)();
+    (box.*format.write)(current == Tristate::True ? Tristate::False : Tristate::True);
+    setValue(placed, (box.*format.read)() == Tristate::True);
 }
 
 void MainToolbar::syncFormatButtons(const platform::RichTextBox& box)
 {
-    setValue(button(kBold), box.SelBold() == Tristate::True);
-    setValue(button(kItalic), box.SelItalic() == Tristate::True);
-    setValue(button(kUnderline), box.SelUnderline() == Tristate::True);
     const Alignment alignment = box.SelAlignment();
-    button(kAlignLeft)->setChecked(alignment == Alignment::Left);
-    button(kCenter)->setChecked(alignment == Alignment::Center);
-    button(kAlignRight)->setChecked(alignment == Alignment::Right);
+    for (Placed& placed : m_placed) {
+        if (const auto* format = std::get_if<Format>(&placed.row->click))
+            setValue(placed, (box.*format->read)() == Tristate::True);
+        else if (const auto* value = std::get_if<Alignment>(&placed.row->click))
+            placed.action->setChecked(alignment == *value);
+    }
 }
 
 } // namespace quillstow::app

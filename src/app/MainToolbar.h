@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -22,29 +23,40 @@ namespace quillstow::app {
 class MainToolbar final : public QObject {
     Q_OBJECT
 public:
+    // One row of the toolbar's table (MainToolbar.cpp).
+    struct Button;
+
     MainToolbar(QToolBar* toolBar, documents::DocumentCommands& commands, QObject* parent = nullptr);
     ~MainToolbar() override;
 
-    QAction* button(const QString& key) const { return m_buttons.value(key); }
+    // The button of `key`; asking for a key the toolbar lacks is a programming error.
+    QAction* button(const QString& key) const;
 
-    // What a click on the button does, by its key. A step that cannot be done (no
-    // document active) is skipped silently.
+    // What a click on the button does. A step that cannot be done (no document active)
+    // is skipped silently.
     void ButtonClick(QAction* button);
 
     // The six format buttons show the format of the box's selection.
     void syncFormatButtons(const platform::RichTextBox& box);
 
 private:
-    QAction* addButton(const QString& key, const QString& themeIcon, const QString& artwork);
-    void toggleFormat(QAction* button);
-    void setValue(QAction* button, bool pressed);
+    struct Placed {
+        QAction* action = nullptr;
+        const Button* row = nullptr;
+        // The pressed look of bold, italic and underline, which only the program sets.
+        bool value = false;
+    };
+
+    void addButton(const Button& row);
+    void toggleFormat(Placed& placed);
+    void setValue(Placed& placed, bool pressed);
+    Placed& placedOf(const QAction* button);
 
     QToolBar* m_toolBar = nullptr;
     documents::DocumentCommands& m_commands;
     QActionGroup* m_alignment = nullptr;
-    QHash<QString, QAction*> m_buttons;
-    // The pressed look of bold, italic and underline, which only the program sets.
-    QHash<QAction*, bool> m_values;
+    QList<Placed> m_placed;
+    QHash<QString, qsizetype> m_byKey;
 };
 
 } // namespace quillstow::app

@@ -29,7 +29,8 @@ void connectItem(QAction& action, QWidget& owner, const MenuItem& item)
         action.setChecked(true);
         QObject::connect(&action, &QAction::triggered, bar, [&action, bar] { bar->setVisible(action.isChecked()); });
     }
-    Q_ASSERT_X(!(item.run && item.switchedBar), "buildMenus", "an item either runs a command or switches a bar");
+    if (item.run && item.switchedBar)
+        qFatal("Menu item %s both runs a command and switches a bar", qUtf8Printable(item.name));
     if (item.run) {
         QObject::connect(&action, &QAction::triggered, &owner, item.run);
     } else if (!item.switchedBar) {
