@@ -6,26 +6,26 @@
 #include <QIcon>
 #include <QToolBar>
 
-#include <array>
-
 namespace quillstow::browser {
 namespace {
-
-struct Button {
-    const char16_t* key;
-    const char16_t* picture;
-};
-
-constexpr std::array kButtons{
-    Button{u"Back", u":/browser/back.svg"},       Button{u"Forward", u":/browser/forward.svg"},
-    Button{u"Stop", u":/browser/stop.svg"},       Button{u"Refresh", u":/browser/refresh.svg"},
-    Button{u"Home", u":/browser/home.svg"},       Button{u"Search", u":/browser/search.svg"},
-};
 
 constexpr QSize kPictureSize{24, 24};
 constexpr QSize kButtonSize{31, 30};
 
 } // namespace
+
+const QList<PaneButton>& paneButtons()
+{
+    static const QList<PaneButton> buttons = {
+        {QStringLiteral("Back"), QStringLiteral(":/browser/back.svg"), QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {QStringLiteral("Forward"), QStringLiteral(":/browser/forward.svg"), QKeySequence(Qt::ALT | Qt::Key_Right)},
+        {QStringLiteral("Stop"), QStringLiteral(":/browser/stop.svg"), QKeySequence(Qt::Key_Escape)},
+        {QStringLiteral("Refresh"), QStringLiteral(":/browser/refresh.svg"), QKeySequence(Qt::Key_F5)},
+        {QStringLiteral("Home"), QStringLiteral(":/browser/home.svg"), QKeySequence(Qt::ALT | Qt::Key_Home)},
+        {QStringLiteral("Search"), QStringLiteral(":/browser/search.svg"), {}},
+    };
+    return buttons;
+}
 
 QToolBar* makeBrowserToolBar(QWidget* pane, std::function<void(const QString& key)> onButton)
 {
@@ -34,9 +34,9 @@ QToolBar* makeBrowserToolBar(QWidget* pane, std::function<void(const QString& ke
     bar->setIconSize(kPictureSize);
     bar->setMovable(false);
     bar->setFloatable(false);
-    for (const Button& button : kButtons) {
-        const QString key = QString::fromUtf16(button.key);
-        auto* action = new QAction(platform::paletteIcon(QString::fromUtf16(button.picture)), key, bar);
+    for (const PaneButton& button : paneButtons()) {
+        const QString key = button.key;
+        auto* action = new QAction(platform::paletteIcon(button.picture), key, bar);
         action->setObjectName(key);
         action->setToolTip(key);
         QObject::connect(action, &QAction::triggered, bar, [onButton, key] { onButton(key); });

@@ -105,24 +105,14 @@ QSize frmBrowser::sizeHint() const
 
 void frmBrowser::addNavigationKeys()
 {
-    // The keys desktop browsers use, for the pane that has the focus. Each runs the very
-    // toolbar step its button runs; none is a key that the main window's commands use.
-    struct NavigationKey {
-        const char16_t* key;
-        QKeySequence sequence;
-    };
-    const NavigationKey keys[] = {
-        {u"Back", QKeySequence(Qt::ALT | Qt::Key_Left)},
-        {u"Forward", QKeySequence(Qt::ALT | Qt::Key_Right)},
-        {u"Stop", QKeySequence(Qt::Key_Escape)},
-        {u"Refresh", QKeySequence(Qt::Key_F5)},
-        {u"Home", QKeySequence(Qt::ALT | Qt::Key_Home)},
-    };
-    for (const NavigationKey& entry : keys) {
-        const QString key = QString::fromUtf16(entry.key);
+    // Each key runs the very toolbar step its button runs.
+    for (const PaneButton& button : paneButtons()) {
+        if (button.shortcut.isEmpty())
+            continue;
+        const QString key = button.key;
         auto* action = new QAction(this);
         action->setObjectName(QStringLiteral("key") + key);
-        action->setShortcut(entry.sequence);
+        action->setShortcut(button.shortcut);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
         addAction(action);
