@@ -40,7 +40,7 @@ void frmMain::createMenuBar()
     const auto arrange = [this](Arrangement arrangement) { return [this, arrangement] { Arrange(arrangement); }; };
     const auto launcher = [this](const QString& program) { return [this, program] { launch(program); }; };
     const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
-    const QString bar = kMenuSeparator;
+    const QString bar = kMenuSeparator.toString();
 
     // Every item of the menu bar, in order; an item without a command is listed but not built.
     const QList<Menu> table = {

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -13,7 +14,7 @@ class QWidget;
 namespace quillstow::app {
 
 // The caption of a separator line.
-inline const QString kMenuSeparator = QStringLiteral("-");
+inline constexpr QStringView kMenuSeparator = u"-";
 
 // One item of a menu and what choosing it does, by mouse, access key or shortcut.
 struct MenuItem {
