@@ -14,7 +14,10 @@ For each run of each program, from the moment the process is started:
   PSS        the proportional set size of the tree when ready, which counts each shared
              page once;
   idle CPU   the CPU time the tree uses over the idle seconds that follow, counted per
-             thread in nanoseconds.
+             thread in nanoseconds;
+  main CPU   the CPU time of the program's main thread until ready: what the program
+             itself does before it answers, which other work on the machine disturbs far
+             less than it disturbs the time until ready.
 Runs of the programs alternate, in turn in either order, so a slow phase of the machine
 hits them alike. Every run starts with a fresh, empty home folder (a first start, caches
 cold); with --warm each program keeps one home across its runs, after a first run that
@@ -90,6 +93,14 @@ def waiting_threads(pids):
     """How many threads of these processes are running, runnable or in a disk wait: a
     tree stalled on a busy machine is not a quiet one."""
     return sum(1 for _, text in thread_files(pids, "stat") if text[text.rindex(")") + 2] in "RD")
+
+
+def thread_cpu_ns(pid, tid):
+    try:
+        with open(f"/proc/{pid}/task/{tid}/schedstat") as file:
+            return int(file.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 0
 
 
 def pss_bytes(pids):
@@ -230,6 +241,7 @@ def measure_once(binary, display, idle_seconds, log_folder, screenshots, name, r
                 state = "never went quiet" if mapped_at else "never showed a window"
                 raise RuntimeError(f"{name} {state} in {START_TIMEOUT_SECONDS} s; see {log_path}")
         pss = pss_bytes(tracker.pids)
+        main_cpu = thread_cpu_ns(process.pid, process.pid) / 1e9
         if screenshots:
             # What "ready" looked like, to check the signal against the screen.
             subprocess.run(["import", "-display", display, "-window", "root",
@@ -247,6 +259,7 @@ def measure_once(binary, display, idle_seconds, log_folder, screenshots, name, r
             "peak_rss": tracker.peak_rss,
             "pss": pss,
             "idle_cpu": tracker.thread_cpu_seconds() - idle_start_cpu,
+            "main_cpu": main_cpu,
             "processes": len(tracker.pids),
         }
     finally:
@@ -304,6 +317,7 @@ def main():
                       f"(window {figures['mapped'] * 1000:5.0f} ms), peak RSS "
                       f"{mib(figures['peak_rss']):6.1f} MiB, PSS {mib(figures['pss']):6.1f} MiB, "
                       f"idle CPU {figures['idle_cpu'] * 1000:6.1f} ms, "
+                      f"main CPU {figures['main_cpu'] * 1000:5.0f} ms, "
                       f"{figures['processes']} processes", flush=True)
     finally:
         server.terminate()
@@ -316,10 +330,12 @@ def main():
 
     start = "warm starts" if arguments.warm else "first starts"
     print(f"\nmedians over {arguments.runs} {start}; idle CPU over the {arguments.idle_seconds:g} s after ready")
-    print(f"{'program':>16} {'ready ms':>9} {'peak RSS MiB':>13} {'PSS MiB':>8} {'idle CPU ms':>12}")
+    print(f"{'program':>16} {'ready ms':>9} {'peak RSS MiB':>13} {'PSS MiB':>8} {'idle CPU ms':>12} "
+          f"{'main CPU ms':>12}")
     for name, _ in programs:
         print(f"{name:>16} {median(name, 'ready') * 1000:9.0f} {mib(median(name, 'peak_rss')):13.1f} "
-              f"{mib(median(name, 'pss')):8.1f} {median(name, 'idle_cpu') * 1000:12.1f}")
+              f"{mib(median(name, 'pss')):8.1f} {median(name, 'idle_cpu') * 1000:12.1f} "
+              f"{median(name, 'main_cpu') * 1000:12.0f}")
     if len(programs) >= 2:
         (first, _), (base, _) = programs[0], programs[-1]
 
@@ -328,7 +344,15 @@ def main():
             return f"{median(first, key) / below:.2f}x" if below else "n/a"
 
         print(f"{first + '/' + base:>16} {ratio('ready'):>9} {ratio('peak_rss'):>13} "
-              f"{ratio('pss'):>8} {ratio('idle_cpu'):>12}")
+              f"{ratio('pss'):>8} {ratio('idle_cpu'):>12} {ratio('main_cpu'):>12}")
+        # The two runs of one round met the same state of the machine: their ratio, round by
+        # round, shows how far the figures can be trusted.
+        print("round by round, median (lowest-highest):")
+        for key in ("ready", "main_cpu"):
+            ratios = sorted(a[key] / b[key] for a, b in zip(results[first], results[base]) if b[key])
+            if ratios:
+                print(f"{key:>16} {statistics.median(ratios):.2f}x ({ratios[0]:.2f}-{ratios[-1]:.2f}), "
+                      f"quartiles {ratios[len(ratios) // 4]:.2f}-{ratios[(3 * len(ratios)) // 4]:.2f}")
     print(f"program output: {logs}")
 
 
