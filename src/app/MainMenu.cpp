@@ -34,8 +34,8 @@ QString menuText(const QString& caption)
 
 void frmMain::createMenuBar()
 {
-    const auto document = [documents = m_documents](DocumentCommand command) {
-        return [documents, command] { documents->run(command, documents::DocumentCommands::Caller::Menu); };
+    const auto document = [commands = m_documents](DocumentCommand command) {
+        return [commands, command] { commands->run(command, documents::DocumentCommands::Caller::Menu); };
     };
     const auto arrange = [this](Arrangement arrangement) { return [this, arrangement] { Arrange(arrangement); }; };
     const auto launcher = [this](const QString& program) { return [this, program] { launch(program); }; };
