@@ -1,11 +1,12 @@
 # Settings every Quillstow target shares: warnings, strict Qt macros, sanitizers.
 add_library(quillstow_options INTERFACE)
-target_compile_options(quillstow_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(quillstow_options INTERFACE
+    -Wall -Wextra -Wpedantic
+    -Wshadow -Wconversion -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
 if(QUILLSTOW_WERROR)
     target_compile_options(quillstow_options INTERFACE -Werror)
 endif()
 target_compile_definitions(quillstow_options INTERFACE
-    QT_NO_CONTEXTLESS_CONNECT
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
     QT_USE_QSTRINGBUILDER

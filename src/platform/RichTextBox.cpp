@@ -233,10 +233,10 @@ QMimeData* RichTextBox::offerSelection() const
     const QTextCursor cursor = textCursor();
     if (m_inMouseMove) // a drag, which may move the selected text away
         keepOffered(cursor.selectionStart(), cursor.selectionEnd());
-    auto* data = new SelectionMimeData(cursor);
+    auto* mime = new SelectionMimeData(cursor);
     std::erase_if(m_offered, [](const QPointer<SelectionMimeData>& offered) { return offered.isNull(); });
-    m_offered.emplace_back(data);
-    return data;
+    m_offered.emplace_back(mime);
+    return mime;
 }
 
 void RichTextBox::keepOffered(int from, int to) const

@@ -177,17 +177,17 @@ QTextListFormat ListTable::format(int override, int level, const std::array<int,
         : std::find_if(body.begin(), body.end(), [](QChar c) { return c.unicode() < 9; }) - body.begin();
     if (first < body.size()) {
         const auto spelt = [&](QStringView part) {
-            QString text;
+            QString out;
             for (const QChar c : part) {
                 if (c.unicode() >= 9) {
-                    text += c;
+                    out += c;
                     continue;
                 }
                 const int at = c.unicode();
                 const Level& other = list->levels.at(std::min<qsizetype>(at, list->levels.size() - 1));
-                text += listNumberText(numbers[std::size_t(at)], numberStyle(other.numberFormat));
+                out += listNumberText(numbers[std::size_t(at)], numberStyle(other.numberFormat));
             }
-            return text;
+            return out;
         };
         format.setNumberPrefix(spelt(body.left(first)));
         format.setNumberSuffix(spelt(body.sliced(first + 1)));

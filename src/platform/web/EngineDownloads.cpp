@@ -100,14 +100,14 @@ void EngineBrowser::onDownloadRequested(QWebEngineDownloadRequest* download)
         }
         known = m_downloads.insert(download->id(), {folder, name, isRichText(*download), nullptr});
     }
-    Download& item = *known;
-    download->setDownloadDirectory(item.folder);
-    download->setDownloadFileName(item.name);
-    const QString shownFolder = QDir::toNativeSeparators(item.folder);
-    if (item.line)
-        item.line->deleteLater();
-    item.line = m_bar->addLine(tr("Downloading \"%1\" into %2").arg(item.name, shownFolder));
-    item.line->addButton(tr("Cancel"), [download = QPointer(download)] {
+    Download& entry = *known;
+    download->setDownloadDirectory(entry.folder);
+    download->setDownloadFileName(entry.name);
+    const QString shownFolder = QDir::toNativeSeparators(entry.folder);
+    if (entry.line)
+        entry.line->deleteLater();
+    entry.line = m_bar->addLine(tr("Downloading \"%1\" into %2").arg(entry.name, shownFolder));
+    entry.line->addButton(tr("Cancel"), [download = QPointer(download)] {
         if (download)
             download->cancel();
     });
