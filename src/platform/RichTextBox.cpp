@@ -1,5 +1,6 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/FontLineGaps.h"
 #include "platform/Twips.h"
 #include "rtf/Codec.h"
 
@@ -209,6 +210,8 @@ private:
 RichTextBox::RichTextBox(QWidget* parent)
     : QTextEdit(parent)
 {
+    // Lines of the document's fonts stand as far apart as in other word processors.
+    useWordProcessorLineGaps();
     setObjectName(QStringLiteral("rtfText"));
     setAcceptRichText(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::noteCursorMove);

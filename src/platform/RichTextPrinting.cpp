@@ -3,6 +3,7 @@
 #include "rtf/PageSetup.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace quillstow::platform {
 namespace {
@@ -100,6 +103,42 @@ void scaleIndentsToLayout(QTextDocument& document)
     }
 }
 
+bool isFixedPitchText(const QTextCharFormat& format, const QFont& defaultFont)
+{
+    return !format.isImageFormat() && QFontInfo(format.font().resolve(defaultFont)).fixedPitch();
+}
+
+// Other word processors set a fixed-pitch font's characters a whole twip apart: Courier
+// New at 10 points comes 6 points to the character, where its design gives 6.001, and a
+// line of exactly 72 of them fills six inches. Kept at the design's fraction, that line
+// would break a word early. Fully hinted, the font's advances come to whole pixels of the
+// layout, which are twips; its line height stays as it was.
+void wholeTwipFixedPitch(QTextDocument& document)
+{
+    // The runs are gathered first: a format set on one can join it to its neighbour.
+    std::vector<std::pair<int, int>> runs;
+    QHash<int, bool> fixedPitch; // by the document's format index
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            auto known = fixedPitch.find(fragment.charFormatIndex());
+            if (known == fixedPitch.end())
+                known = fixedPitch.insert(fragment.charFormatIndex(),
+                                          isFixedPitchText(fragment.charFormat(), document.defaultFont()));
+            if (*known)
+                runs.emplace_back(fragment.position(), fragment.position() + fragment.length());
+        }
+    }
+    QTextCharFormat hinted;
+    hinted.setFontHintingPreference(QFont::PreferFullHinting);
+    QTextCursor cursor(&document);
+    for (const auto& [start, end] : runs) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(hinted);
+    }
+}
+
 // The pages the printer asks for, counted from 0, in the order they come out.
 QList<int> pagesToPrint(const QPrinter& printer, int pageCount)
 {
@@ -135,6 +174,7 @@ void printPages(const QTextDocument& source, const rtf::PageSetup& setup, QPrint
     document->documentLayout()->setPaintDevice(&reference);
     document->setUseDesignMetrics(true);
     scaleIndentsToLayout(*document);
+    wholeTwipFixedPitch(*document);
     QTextFrameFormat frame = document->rootFrame()->frameFormat();
     frame.setMargin(0); // the page's margins are the printer's paint rectangle
     frame.setPadding(0);

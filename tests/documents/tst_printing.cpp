@@ -30,6 +30,7 @@ struct Word {
     QString text;
     double x = 0;
     double y = 0;
+    double height = 0; // as tall as its font is set
 };
 
 struct Page {
@@ -66,9 +67,10 @@ QList<Page> pdfPages(const QString& path, double top = 0, double bottom = 0)
         } else if (xml.name() == u"word" && !pages.isEmpty()) {
             const double x = attributes.value(u"xMin"_s).toDouble();
             const double y = attributes.value(u"yMin"_s).toDouble();
+            const double height = attributes.value(u"yMax"_s).toDouble() - y;
             const QString text = xml.readElementText();
             if (y >= top - 2 && y < pages.last().height - bottom)
-                pages.last().words.append({text, x, y});
+                pages.last().words.append({text, x, y, height});
         }
     }
     return pages;
@@ -83,19 +85,63 @@ const Word* findWord(const Page& page, const QString& text)
     return nullptr;
 }
 
-// The first word of every line: where the lines break.
-QStringList lineStarts(const QList<Page>& pages)
+// The first word of every line of every page.
+QList<QList<Word>> linesOf(const QList<Page>& pages)
 {
-    QStringList starts;
+    QList<QList<Word>> lines;
     for (const Page& page : pages) {
+        lines.append(QList<Word>());
         double lastY = -1000;
         for (const Word& word : page.words) {
             if (qAbs(word.y - lastY) > 3) // a new line
-                starts.append(word.text);
+                lines.last().append(word);
             lastY = word.y;
         }
     }
+    return lines;
+}
+
+// Where the lines and the pages break: the first word of every line, and a mark where each
+// page begins.
+QStringList lineStarts(const QList<QList<Word>>& lines)
+{
+    QStringList starts;
+    for (qsizetype page = 0; page < lines.size(); ++page) {
+        starts.append(u"(page %1)"_s.arg(page + 1));
+        for (const Word& line : lines[page])
+            starts.append(line.text);
+    }
     return starts;
+}
+
+// The runs of lines of one font and size, as both sides set them: how far each run's last
+// line stands below its first, in points, with the run's first word and number of lines.
+struct Run {
+    QString first;
+    int lines = 0;
+    double ours = 0;
+    double theirs = 0;
+};
+
+QList<Run> runsOf(const QList<QList<Word>>& ours, const QList<QList<Word>>& theirs)
+{
+    QList<Run> runs;
+    for (qsizetype page = 0; page < ours.size() && page < theirs.size(); ++page) {
+        const QList<Word>& a = ours[page];
+        const QList<Word>& b = theirs[page];
+        qsizetype start = 0;
+        for (qsizetype line = 1; line <= a.size() && line <= b.size(); ++line) {
+            const bool sameRun = line < a.size() && line < b.size()
+                && qAbs(a[line].height - a[line - 1].height) < 0.01
+                && qAbs(b[line].height - b[line - 1].height) < 0.01;
+            if (sameRun)
+                continue;
+            if (line - start > 1)
+                runs.append({a[start].text, int(line - start), a[line - 1].y - a[start].y, b[line - 1].y - b[start].y});
+            start = line;
+        }
+    }
+    return runs;
 }
 
 QByteArray rtfWith(const QByteArray& pageWords, const QByteArray& body)
@@ -271,9 +317,11 @@ void TestPrinting::chosenPagesInChosenOrder()
     QCOMPARE(printed, expected);
 }
 
-// Printed text breaks its lines at the same words as LibreOffice's print of the same file,
-// with the document's fonts resolved to the same metric-compatible faces, in sizes that do
-// and do not come to whole pixels on a screen.
+// Printed text breaks its lines at the same words and its pages at the same lines as
+// LibreOffice's print of the same file, its lines as far apart, with the document's fonts
+// resolved to the same metric-compatible faces, in sizes that do and do not come to whole
+// pixels on a screen. Among them: Calibri, whose face's two ascents differ, and a Courier
+// New line of exactly as many characters as the line holds.
 void TestPrinting::linesBreakAsInLibreOffice()
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
@@ -286,10 +334,14 @@ void TestPrinting::linesBreakAsInLibreOffice()
         "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
         "matches, and a jovial mayor of the town reads aloud from a weathered almanac of "
         "forgotten harvests, measuring each sentence against the patience of his listeners. ";
+    // At 10 points its first line of 72 characters fills the six inches between the margins.
+    const QByteArray fixedPitch = "The quick brown fox jumps over the lazy dogs while seven wizards quietly judge "
+                                  "boxing matches, and a jovial mayor of the town reads aloud. ";
     const QByteArray paragraphs = "\\pard\\sa120 " + words + words + words + "\\par\\pard\\sa120\\fi720\\f1\\fs22 "
         + words + words + "\\par\\pard\\li1440\\ri720\\f0\\fs28 " + words + words
         + "\\par\\pard\\sa120\\f2\\fs22 " + words + words + "\\par\\pard\\fi-360\\li360\\f3\\fs21 " + words
-        + words + "\\par\\pard\\f4\\fs22 " + words + "\\par\\pard\\f0\\fs24 ";
+        + words + "\\par\\pard\\f4\\fs22 " + words + "\\par\\pard\\f4\\fs20 " + fixedPitch + fixedPitch
+        + "\\par\\pard\\f0\\fs24 ";
     // Long enough to go on to a second page.
     const QByteArray body = paragraphs + paragraphs + "\\par";
     const QByteArray rtf = rtfWith("\\paperw12240\\paperh15840\\margl1800\\margr1800\\margt1440\\margb1440", body);
@@ -304,7 +356,17 @@ void TestPrinting::linesBreakAsInLibreOffice()
     QVERIFY(office.waitForFinished(120000));
     const QList<Page> theirs = pdfPages(outDir + u"/document.pdf"_s, 72, 72);
     QVERIFY(!theirs.isEmpty());
-    QCOMPARE(lineStarts(ours), lineStarts(theirs));
+    const QList<QList<Word>> ourLines = linesOf(ours);
+    const QList<QList<Word>> theirLines = linesOf(theirs);
+    QCOMPARE(lineStarts(ourLines), lineStarts(theirLines));
+    // Each side rounds a line's height to its own units: a twip a line may part them.
+    for (const Run& run : runsOf(ourLines, theirLines)) {
+        QVERIFY2(qAbs(run.ours - run.theirs) <= 0.1 + 0.05 * (run.lines - 1),
+                 qPrintable(u"%1 lines from \"%2\" span %3 pt, in LibreOffice %4 pt"_s.arg(run.lines)
+                                .arg(run.first)
+                                .arg(run.ours)
+                                .arg(run.theirs)));
+    }
 }
 
 QTEST_MAIN(TestPrinting)
