@@ -72,8 +72,6 @@ port_known() {
 wait_until 20 port_known || fail "the HTTP server did not start: $(cat "$work/http.log")"
 
 step "start"
-# The engine builds the pages' accessibility tree on Linux only when asked to.
-export QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY=1
 start_quillstow
 wait_until 60 panes_idle || fail "the panes did not finish loading"
 wait_until 30 shows_page "Index of /" || fail "no pane shows the root listing"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The date stamp selected with the mouse reaches the primary selection, as another program
 # (xclip) reads it: a double click takes all of it, a drag part of it. Screen readers find
-# the stamp, the address boxes and the pages by names they can say, and only the stamp's
-# one field.
+# the stamp, the address boxes and the pages by names they can say, only the stamp's one
+# field, and only the windows a user sees.
 source "$(dirname "$0")/e2e.sh"
 e2e_begin "$@"
 
@@ -47,14 +47,24 @@ page_views() {
     awk -F'\t' '$2 == "document web" && $1 == depth + 1 { print name }
         { depth = $1; name = $3 }' <<<"$tree"
 }
+# The pages themselves, by name.
+pages() {
+    awk -F'\t' '$2 == "document web" { print $3 }' <<<"$tree"
+}
+# The program's windows, by name.
+frames() {
+    awk -F'\t' '$1 == 1 { print $3 }' <<<"$tree"
+}
 names_said() {
     tree=$(timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --texts Quillstow)
     [ "$(toolbar_fields)" = "Date stamp" ] && [ "$(address_boxes)" -eq 2 ] &&
-        [ "$(page_views | grep -cx 'Index of /')" -eq 2 ]
+        [ "$(page_views | grep -cx 'Index of /')" -eq 2 ] && [ "$(pages | grep -cx 'Index of /')" -eq 2 ] &&
+        [ "$(frames)" = "Quillstow" ]
 }
 wait_until 30 names_said || fail "the toolbar's text fields are named \"$(toolbar_fields)\", not just \"Date stamp\";
 $(address_boxes) combo boxes are named Address, not one in each of the two panes;
-the pages are named \"$(page_views | tr '\n' ',')\", not after their title \"Index of /\""
+the page views are named \"$(page_views | tr '\n' ',')\" and the pages \"$(pages | tr '\n' ',')\", not after
+their title \"Index of /\"; the program's windows are \"$(frames | tr '\n' ',')\", not just the main window"
 
 step "double click"
 printf 'held before' | xclip -selection primary -i

@@ -1,6 +1,7 @@
 #include "platform/web/WebEngineBrowser.h"
 
 #include "platform/Volumes.h"
+#include "platform/web/EngineAccessibility.h"
 #include "platform/web/EngineBrowser.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@ void prepareWebEngine()
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareEngineAccessibility();
 }
 
 WebBrowser* makeWebEngineBrowser(QWidget* parent)
