@@ -81,8 +81,11 @@ address_selected() {
     set_clipboard "held before"
     xdotool key --clearmodifiers End shift+ctrl+Left
 }
+address_selected_empty_clipboard() { address_selected; set_clipboard ""; }
 run_case "pane copy" address_selected ctrl+c c address_text
 run_case "pane cut" address_selected ctrl+x t address_text
+run_case "pane paste" address_selected ctrl+v p address_text
+run_case "pane paste, empty clipboard" address_selected_empty_clipboard ctrl+v p address_text
 
 step "file new"
 choose f n
