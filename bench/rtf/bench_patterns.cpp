@@ -3,6 +3,7 @@
 // stays linear (the same figure at both sizes) or not.
 
 #include "rtf/Codec.h"
+#include "rtf/ListNumbering.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -108,6 +109,27 @@ void BM_TableFloor(benchmark::State& state)
     perRepetition(state);
 }
 
+// The numbers a long list shows, counted again as after an edit, and the list written.
+void BM_LongListNumbers(benchmark::State& state)
+{
+    QTextDocument document;
+    rtf::read(longList(int(state.range(0))), document);
+    for (auto _ : state) {
+        const rtf::ListNumbering numbering(document);
+        benchmark::DoNotOptimize(numbering.markerText(document.lastBlock()));
+    }
+    perRepetition(state);
+}
+
+void BM_WriteLongList(benchmark::State& state)
+{
+    QTextDocument document;
+    rtf::read(longList(int(state.range(0))), document);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rtf::write(document).size());
+    perRepetition(state);
+}
+
 // A paste of the tab-stop shape into a document that already holds text.
 void BM_PasteOwnTabStops(benchmark::State& state)
 {
@@ -124,6 +146,8 @@ void BM_PasteOwnTabStops(benchmark::State& state)
 }
 
 BENCHMARK(BM_LongList)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListNumbers)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLongList)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OwnTabStops)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PasteOwnTabStops)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OwnCellWidths)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,9 +4,14 @@
 #include <QString>
 #include <QTextEdit>
 
+#include <memory>
 #include <vector>
 
 class QPrinter;
+
+namespace quillstow::rtf {
+class ListNumbering;
+}
 
 namespace quillstow::platform {
 
@@ -101,6 +106,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Qt's text, then the markers of the lists whose numbers we count.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Before the text from `from` to `to` changes: writes out the offered flavours that
@@ -128,6 +135,12 @@ private:
     mutable std::vector<QPointer<SelectionMimeData>> m_offered;
     // A selection offered while the mouse moves is a drag, which may move the text away.
     bool m_inMouseMove = false;
+    // The numbers the lists of the shown document show, counted again after edits that
+    // can change them (RichTextMarkers.cpp).
+    const rtf::ListNumbering& listNumbering();
+    std::shared_ptr<rtf::ListNumbering> m_listNumbering;
+    QPointer<QTextDocument> m_numberedDocument;
+    int m_numberedBlocks = 0;
 };
 
 // The clipboard flavours of a piece of rich text.

@@ -1,5 +1,7 @@
+#include "platform/ListMarkers.h"
 #include "platform/RichTextBox.h"
 
+#include "rtf/ListNumbering.h"
 #include "rtf/PageSetup.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -183,6 +185,7 @@ void printPages(const QTextDocument& source, const rtf::PageSetup& setup, QPrint
     const QSizeF page(text.width() * kLayoutDpi, text.height() * kLayoutDpi);
     document->setPageSize(page);
 
+    const rtf::ListNumbering numbering(*document);
     const QList<int> pages = pagesToPrint(printer, document->pageCount());
     if (pages.isEmpty())
         return;
@@ -207,6 +210,7 @@ void printPages(const QTextDocument& source, const rtf::PageSetup& setup, QPrint
         context.clip = view.adjusted(0, 0, 0, -1);
         context.palette.setColor(QPalette::Text, Qt::black);
         document->documentLayout()->draw(&painter, context);
+        drawListMarkers(painter, *document, numbering, context.clip, context.palette);
         painter.restore();
     };
     if (printer.collateCopies()) {

@@ -2,6 +2,7 @@
 
 #include "rtf/FormatProperties.h"
 #include "rtf/Limits.h"
+#include "rtf/ListNumbering.h"
 #include "rtf/Preserved.h"
 
 #include <QPointer>
@@ -223,34 +224,31 @@ void DocumentBuilder::attachToList(const ParaState& para)
         // Older \pn lists are defined paragraph by paragraph: a paragraph outside them
         // ends them, and the next one starts its numbering afresh.
         m_oldLists.clear();
+        m_oldIdentities.clear();
         return;
     }
-    auto& lists = para.listOverride < 0 ? m_oldLists : m_lists;
+    const bool old = para.listOverride < 0;
+    auto& lists = old ? m_oldLists : m_lists;
     // An item ends the runs of the levels below it: their numbering starts again.
     for (int level = para.listLevel + 1; level < limits::kMaxListLevels; ++level) {
         ParaState deeper = para;
         deeper.listLevel = level;
         lists.remove(listKey(deeper));
     }
-    const qint64 key = listKey(para);
-    QPointer<QTextList>& list = lists[key];
+    QPointer<QTextList>& list = lists[listKey(para)];
     if (list && list->count() < limits::kMaxListItems) {
         list->add(m_cursor.block());
-        ++m_numbers[key];
         return;
     }
-    std::array<int, limits::kMaxListLevels> numbers{};
-    for (int level = 0; level < para.listLevel; ++level) {
-        ParaState above = para;
-        above.listLevel = level;
-        numbers[std::size_t(level)] = m_numbers.value(listKey(above), 0);
-    }
-    const QTextListFormat format = m_listTable.format(para.listOverride, para.listLevel, numbers);
+    QTextListFormat format = m_listTable.format(para.listOverride, para.listLevel);
     if (format.style() == QTextListFormat::ListStyleUndefined)
         return;
-    const bool continued = list != nullptr; // a long list goes on in a new one
-    list = m_cursor.createList(format);
-    m_numbers[key] = continued ? m_numbers.value(key) + 1 : (format.hasProperty(kListStart) ? format.intProperty(kListStart) : 1);
+    // All levels of a list, and the pieces a long one is read in, count as one.
+    auto& identities = old ? m_oldIdentities : m_identities;
+    auto identity = identities.find(para.listOverride);
+    if (identity == identities.end())
+        identity = identities.insert(para.listOverride, m_nextIdentity++);
+    list = m_cursor.createList(numberedByUs(format, *identity));
 }
 
 void DocumentBuilder::syncTable(const ParaState& para, int cellsRead)

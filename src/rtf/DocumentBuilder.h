@@ -95,7 +95,9 @@ private:
 
     QHash<qint64, QPointer<QTextList>> m_lists;
     QHash<qint64, QPointer<QTextList>> m_oldLists; // \pn lists, which end at a paragraph outside them
-    QHash<qint64, int> m_numbers; // the number each list level shows now, as the file counts
+    QHash<int, int> m_identities;    // \ls to the identity its lists count under (kListIdentity)
+    QHash<int, int> m_oldIdentities; // the same for \pn lists, while they run
+    int m_nextIdentity = 1;
 
     std::function<TablePlan(int)> m_planner;
     TablePlan m_plan;

@@ -21,6 +21,17 @@ inline constexpr std::uint8_t kUnderlineDouble = 0x40;
 // The number a list's first item shows (\levelstartat, \pnstart) when it is not 1, on the
 // list format: Qt numbers every list from 1, so the writer takes its numbers from here.
 inline constexpr int kListStart = QTextFormat::UserProperty + 0x5157;
+// Qt numbers every list from 1 and knows no level texts that show the numbers of the levels
+// above ("1.1."), so the numbers of the lists a file defines are drawn by us (ListNumbering.h):
+// such a list's own style is ListStyleUndefined, which Qt draws no marker for, and this list
+// format property holds the QTextListFormat::Style its numbers take.
+inline constexpr int kListNumberStyle = QTextFormat::UserProperty + 0x5160;
+// A level text that shows other levels' numbers: characters 0 to 8 stand for the number
+// each level shows now, the rest is shown as it stands.
+inline constexpr int kListLevelText = QTextFormat::UserProperty + 0x5161;
+// Lists with the same number here count as one: the levels of one list of the file, and the
+// pieces a long list is read in.
+inline constexpr int kListIdentity = QTextFormat::UserProperty + 0x5162;
 
 // A key that the reader gives formats with list-valued properties (tab stops, column widths):
 // Qt's format collection hashes such lists by their length alone, so formats that differ only

@@ -22,9 +22,10 @@ inline constexpr int kMaxNameLength = 4096;
 inline constexpr int kMaxTableColumns = 63;
 // Rows of a single table; further rows continue in the last one, text kept.
 inline constexpr int kMaxTableRows = 100000;
-// Qt touches every item of a list when one more joins it, so a list costs the square of its
-// length; longer lists go on as new lists of the same format (their numbering restarts).
-inline constexpr int kMaxListItems = 500;
+// Qt marks every item of a list again when one more joins it, so a list object costs the
+// square of its length; a longer list goes on in new list objects of the same format, which
+// count on as one (kListIdentity in FormatProperties.h), so no number changes.
+inline constexpr int kMaxListItems = 64;
 // List levels as the published format defines them (0 to 8).
 inline constexpr int kMaxListLevels = 9;
 // Pixel width or height of a shown picture; larger goals are scaled down to it.

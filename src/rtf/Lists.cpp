@@ -117,7 +117,7 @@ QString listNumberText(int value, QTextListFormat::Style style)
     return QString::number(value);
 }
 
-QTextListFormat ListTable::format(int override, int level, const std::array<int, limits::kMaxListLevels>& numbers) const
+QTextListFormat ListTable::format(int override, int level) const
 {
     QTextListFormat format;
     format.setIndent(level + 1);
@@ -170,27 +170,16 @@ QTextListFormat ListTable::format(int override, int level, const std::array<int,
     format.setStyle(numberStyle(def.numberFormat));
     if (def.start != 1)
         format.setProperty(kListStart, def.start);
-    // The number Qt draws is this level's; placeholders of the levels above (a "1.1."
-    // level text) become the numbers those levels show now, in their own styles.
-    const qsizetype own = body.indexOf(QChar(ushort(std::min<qsizetype>(level, list->levels.size() - 1))));
-    const qsizetype first = own >= 0 ? own
-        : std::find_if(body.begin(), body.end(), [](QChar c) { return c.unicode() < 9; }) - body.begin();
-    if (first < body.size()) {
-        const auto spelt = [&](QStringView part) {
-            QString out;
-            for (const QChar c : part) {
-                if (c.unicode() >= 9) {
-                    out += c;
-                    continue;
-                }
-                const int at = c.unicode();
-                const Level& other = list->levels.at(std::min<qsizetype>(at, list->levels.size() - 1));
-                out += listNumberText(numbers[std::size_t(at)], numberStyle(other.numberFormat));
-            }
-            return out;
-        };
-        format.setNumberPrefix(spelt(body.left(first)));
-        format.setNumberSuffix(spelt(body.sliced(first + 1)));
+    // The usual level text shows the level's own number between a prefix and a suffix;
+    // any other is kept whole, to show the numbers of the levels above as they stand.
+    const int own = int(std::min<qsizetype>(level, list->levels.size() - 1));
+    const qsizetype first = body.indexOf(QChar(char16_t(own)));
+    const bool usual = first >= 0 && std::count_if(body.begin(), body.end(), [](QChar c) { return c.unicode() < 9; }) == 1;
+    if (usual) {
+        format.setNumberPrefix(body.left(first).toString());
+        format.setNumberSuffix(body.sliced(first + 1).toString());
+    } else {
+        format.setProperty(kListLevelText, body.toString());
     }
     return format;
 }

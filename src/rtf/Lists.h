@@ -33,9 +33,10 @@ public:
     void endOverride();
 
     // The format for paragraphs with \lsN\ilvlM; a bullet list when nothing defines it, and
-    // ListStyleUndefined for a level without a marker. `numbers` holds the numbers the
-    // levels above show now, for level texts that show them too ("1.1.").
-    QTextListFormat format(int override, int level, const std::array<int, limits::kMaxListLevels>& numbers) const;
+    // ListStyleUndefined for a level without a marker. A level text that shows more than
+    // the level's own number between a prefix and a suffix ("1.1.") is kept whole as
+    // kListLevelText.
+    QTextListFormat format(int override, int level) const;
 
     // The last \listtext marker: what a list that nothing defines shows ("10.").
     void setMarkerText(const QString& text) { m_marker = text; }

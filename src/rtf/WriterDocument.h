@@ -6,6 +6,7 @@
 // pictures (WriterPictures.cpp).
 
 #include "rtf/Limits.h"
+#include "rtf/ListNumbering.h"
 #include "rtf/Writer.h"
 #include "rtf/WriterStream.h"
 
@@ -18,6 +19,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -62,16 +64,9 @@ public:
         m_colorEntries.push_back(QColor(rgb));
         return index;
     }
-    int listIndex(const QTextList* list)
-    {
-        auto it = m_lists.constFind(list);
-        if (it != m_lists.cend())
-            return *it;
-        const int index = int(m_listOrder.size()) + 1;
-        m_lists.insert(list, index);
-        m_listOrder.push_back(list);
-        return index;
-    }
+    // The \ls number of a list: lists that count as one (kListIdentity) share one, each
+    // giving the level it stands at.
+    int listIndex(const QTextList* list);
 
     // The file's font table, braces included; empty for a document of our own.
     const QByteArray& keptFonts() const { return m_keptFonts; }
@@ -79,7 +74,11 @@ public:
     const std::vector<std::pair<int, QString>>& newFonts() const { return m_newFonts; }
     // Every colour table entry in order; an invalid colour is automatic.
     const std::vector<QColor>& colors() const { return m_colorEntries; }
-    const std::vector<const QTextList*>& lists() const { return m_listOrder; }
+    struct ListGroup {
+        const QTextList* first = nullptr;
+        std::array<const QTextList*, kListLevels> levels{}; // the first list at each level
+    };
+    const std::vector<ListGroup>& lists() const { return m_listOrder; }
 
 private:
     QHash<QString, int> m_fonts;
@@ -90,7 +89,8 @@ private:
     QHash<QRgb, int> m_colors;
     std::vector<QColor> m_colorEntries;
     QHash<const QTextList*, int> m_lists;
-    std::vector<const QTextList*> m_listOrder;
+    QHash<int, int> m_listIdentities; // kListIdentity to \ls
+    std::vector<ListGroup> m_listOrder;
 };
 
 class DocumentWriter final {
@@ -191,6 +191,7 @@ private:
     // Control words of each character format the document uses, by format index.
     QHash<int, QByteArray> m_characterCache;
     std::optional<Piece> m_piece;
+    std::optional<ListNumbering> m_numbering; // made at the first list item
 };
 
 // True when writing the range straight from the document gives what a copy of it holds:

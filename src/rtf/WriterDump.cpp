@@ -1,4 +1,5 @@
 #include "rtf/WriterDump.h"
+#include "rtf/ListNumbering.h"
 #include "rtf/Writer.h"
 
 #include <QColor>
@@ -132,7 +133,7 @@ QJsonObject cellAttributes(const QTextTableCellFormat& format, const QTextTableF
 
 class Dumper final {
 public:
-    explicit Dumper(const QTextDocument& document) : m_document(document) {}
+    explicit Dumper(const QTextDocument& document) : m_document(document), m_numbering(document) {}
 
     QJsonObject run()
     {
@@ -154,6 +155,7 @@ private:
     QJsonArray m_blocks;
     QJsonArray m_tables;
     QHash<const QTextList*, int> m_lists;
+    ListNumbering m_numbering;
 };
 
 void Dumper::walk(const QTextFrame* frame, const QJsonArray& cellPath)
@@ -300,10 +302,10 @@ void Dumper::addBlock(const QTextBlock& block, const QJsonArray& cellPath)
             known = m_lists.insert(list, int(m_lists.size()));
         QJsonObject membership;
         membership[u"list"] = *known;
-        membership[u"style"] = listStyleName(list->format().style());
+        membership[u"style"] = listStyleName(listNumberStyle(list->format()));
         membership[u"level"] = list->format().indent();
         membership[u"item"] = list->itemNumber(block);
-        membership[u"marker"] = list->itemText(block);
+        membership[u"marker"] = isNumberedByUs(list->format()) ? m_numbering.markerText(block) : list->itemText(block);
         description[u"list"] = membership;
     }
     if (!cellPath.isEmpty())

@@ -1,5 +1,6 @@
 #include "rtf/FormatProperties.h"
 #include "rtf/Limits.h"
+#include "rtf/ListNumbering.h"
 #include "rtf/Lists.h"
 #include "rtf/WriterDocument.h"
 
@@ -40,14 +41,38 @@ void writeLevelText(WriterStream& out, const QTextListFormat& format, int level)
 {
     out.open();
     out.word("leveltext");
-    if (isBullet(format.style())) {
+    const QTextListFormat::Style style = listNumberStyle(format);
+    if (isBullet(style)) {
         out.byte(1);
-        const char16_t bullet = bulletFor(format.style());
+        const char16_t bullet = bulletFor(style);
         out.text(QStringView(&bullet, 1));
         out.text(u";");
         out.close();
         out.open();
         out.word("levelnumbers");
+        out.text(u";");
+        out.close();
+        return;
+    }
+    if (format.hasProperty(kListLevelText)) {
+        // Characters below 9 stand for level numbers: written as bytes, and listed.
+        const QString text = format.stringProperty(kListLevelText).left(codes::kMaxLevelTextLength);
+        QByteArray numbers;
+        out.byte(int(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).unicode() < kListLevels) {
+                out.byte(text.at(i).unicode());
+                numbers.append(char(i + 1));
+            } else {
+                out.text(QStringView(text).sliced(i, 1));
+            }
+        }
+        out.text(u";");
+        out.close();
+        out.open();
+        out.word("levelnumbers");
+        for (const char at : numbers)
+            out.byte(at);
         out.text(u";");
         out.close();
         return;
@@ -76,25 +101,53 @@ int listLevel(const QTextListFormat& format)
     return qBound(0, format.indent() - 1, kListLevels - 1);
 }
 
+int Tables::listIndex(const QTextList* list)
+{
+    auto it = m_lists.constFind(list);
+    if (it != m_lists.cend())
+        return *it;
+    const QTextListFormat format = list->format();
+    int index = 0;
+    if (format.hasProperty(kListIdentity))
+        index = m_listIdentities.value(format.intProperty(kListIdentity), 0);
+    if (index == 0) {
+        m_listOrder.emplace_back();
+        index = int(m_listOrder.size());
+        if (format.hasProperty(kListIdentity))
+            m_listIdentities.insert(format.intProperty(kListIdentity), index);
+    }
+    ListGroup& group = m_listOrder[std::size_t(index - 1)];
+    if (!group.first)
+        group.first = list;
+    const QTextList*& level = group.levels[std::size_t(listLevel(format))];
+    if (!level)
+        level = list;
+    m_lists.insert(list, index);
+    return index;
+}
+
 void DocumentWriter::writeListTable()
 {
-    // One list definition per list of the document. Every level takes the list's style,
-    // so a reader finds it at the level the paragraphs name, whichever their indent.
+    // One list definition per list of the document, its levels from the lists at each
+    // level; a level no list stands at takes the first one's style, so a reader finds one
+    // at the level the paragraphs name, whichever their indent.
     m_out->destination("listtable");
     const auto& lists = m_tables.lists();
     for (std::size_t n = 0; n < lists.size(); ++n) {
-        const QTextListFormat format = lists[n]->format();
         m_out->newline();
         m_out->open();
         m_out->word("list");
         m_out->word("listtemplateid", int(n + 1));
         m_out->word("listsimple", 0);
         for (int level = 0; level < kListLevels; ++level) {
+            const QTextList* own = lists[n].levels[std::size_t(level)];
+            const QTextListFormat format = (own ? own : lists[n].first)->format();
+            const int code = numberFormatCode(listNumberStyle(format));
             m_out->newline();
             m_out->open();
             m_out->word("listlevel");
-            m_out->word("levelnfc", numberFormatCode(format.style()));
-            m_out->word("levelnfcn", numberFormatCode(format.style()));
+            m_out->word("levelnfc", code);
+            m_out->word("levelnfcn", code);
             m_out->word("leveljc", 0);
             m_out->word("levelfollow", 0);
             m_out->word("levelstartat", format.hasProperty(kListStart) ? format.intProperty(kListStart) : 1);
@@ -130,21 +183,18 @@ void DocumentWriter::writeListText(const QTextBlock& block, const QTextList* lis
     m_out->word("listtext");
     m_out->word("pard");
     m_out->word("plain");
-    const QTextListFormat::Style style = list->format().style();
+    const QTextListFormat format = list->format();
+    const QTextListFormat::Style style = listNumberStyle(format);
+    const QTextBlock numbered = numberedAs(block, list);
     if (isBullet(style)) {
         const char16_t bullet = bulletFor(style);
         m_out->text(QStringView(&bullet, 1));
+    } else if (isNumberedByUs(format)) {
+        if (!m_numbering)
+            m_numbering.emplace(m_document);
+        m_out->text(m_numbering->markerText(numbered));
     } else {
-        const QTextListFormat format = list->format();
-        const QTextBlock numbered = numberedAs(block, list);
-        if (format.hasProperty(kListStart)) {
-            // Qt counts from 1; the list's own first number says where it really starts.
-            const int number = list->itemNumber(numbered) + format.intProperty(kListStart);
-            const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : u"."_qs;
-            m_out->text(QString(format.numberPrefix() + listNumberText(number, style) + suffix));
-        } else {
-            m_out->text(list->itemText(numbered));
-        }
+        m_out->text(list->itemText(numbered));
     }
     m_out->word("tab");
     m_out->close();

@@ -2,10 +2,11 @@
 // table cells with their spans and shading, the same list levels and numbers, the same
 // paragraph directions. LibreOffice's reading is taken from its flat ODF of each file.
 #include "rtf/Codec.h"
-#include "rtf/FormatProperties.h"
+#include "rtf/ListNumbering.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,25 @@ QString cellText(const QTextTableCell& cell)
     return cursor.selectedText().replace(u'\u2029', u'|');
 }
 
+// A list longer than the pieces it is read in, starting at 5, with sub-levels whose level
+// text shows the parent's number ("7.1.") and that start again under each parent.
+QByteArray longNumberedList()
+{
+    QByteArray text = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1"
+        "{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}\\fi-360\\li1440}"
+        "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    for (int item = 1; item <= 700; ++item) {
+        text += "\\pard\\ls1\\ilvl0 item " + QByteArray::number(item) + "\\par";
+        if (item % 100 == 0) {
+            for (int sub = 1; sub <= 2; ++sub)
+                text += "\\pard\\ls1\\ilvl1 sub " + QByteArray::number(item) + '.' + QByteArray::number(sub) + "\\par";
+        }
+    }
+    return text + "\\pard end\\par}";
+}
+
 // Our reading, in the words used for LibreOffice's below.
 QStringList structureOf(const QTextDocument& document)
 {
@@ -55,12 +75,14 @@ QStringList structureOf(const QTextDocument& document)
             }
         }
     }
+    // The number a marker shows last is the item's own ("2" of "1.2.").
+    static const QRegularExpression ownNumber(u"(\\d+)\\D*$"_qs);
+    const rtf::ListNumbering numbering(document);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (const QTextList* list = block.textList()) {
-            const QTextListFormat format = list->format();
-            const int start = format.hasProperty(rtf::kListStart) ? format.intProperty(rtf::kListStart) : 1;
-            facts << u"\"%1\" level %2 number %3"_qs.arg(block.text()).arg(format.indent())
-                         .arg(list->itemNumber(block) + start);
+            const QRegularExpressionMatch shown = ownNumber.match(numbering.markerText(block));
+            facts << u"\"%1\" level %2 number %3"_qs.arg(block.text()).arg(list->format().indent())
+                         .arg(shown.hasMatch() ? shown.captured(1).toInt() : list->itemNumber(block) + 1);
         }
         if (block.blockFormat().layoutDirection() == Qt::RightToLeft)
             facts << u"\"%1\" right to left"_qs.arg(block.text());
@@ -181,6 +203,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_scratch;
+    QHash<QString, QByteArray> m_inputs; // each file LibreOffice reads, by name
 };
 
 void TestInteropStructure::initTestCase()
@@ -192,11 +215,27 @@ void TestInteropStructure::initTestCase()
             QFAIL("soffice is not installed; it is needed in CI");
         QSKIP("soffice is not installed");
     }
+    for (const char* name : kFixtures) {
+        QFile file(fixturePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_inputs.insert(QString::fromLatin1(name), file.readAll());
+    }
+    m_inputs.insert(u"long-numbered-list"_qs, longNumberedList());
+    // Each file, and the copy we save of it: LibreOffice must read the copy as we read the file.
+    for (const QString& name : m_inputs.keys()) {
+        QTextDocument document;
+        rtf::read(m_inputs.value(name), document);
+        m_inputs.insert(name + u"-saved"_qs, rtf::write(document));
+    }
     // A profile of its own: other LibreOffice runs at the same time never share it.
     QStringList arguments{u"-env:UserInstallation="_qs + QUrl::fromLocalFile(m_scratch.filePath(u"profile"_qs)).toString(),
                           u"--headless"_qs, u"--convert-to"_qs, u"fodt"_qs, u"--outdir"_qs, m_scratch.path()};
-    for (const char* name : kFixtures)
-        arguments << fixturePath(QString::fromLatin1(name));
+    for (auto it = m_inputs.cbegin(); it != m_inputs.cend(); ++it) {
+        QFile file(m_scratch.filePath(it.key() + u".rtf"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+        arguments << file.fileName();
+    }
     QProcess process;
     process.start(soffice, arguments);
     QVERIFY2(process.waitForFinished(120000), "LibreOffice did not finish");
@@ -205,23 +244,31 @@ void TestInteropStructure::initTestCase()
 void TestInteropStructure::sameStructure_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saved");
+    QStringList names{u"long-numbered-list"_qs};
     for (const char* name : kFixtures)
-        QTest::newRow(name) << QString::fromLatin1(name);
+        names << QString::fromLatin1(name);
+    for (const QString& name : names) {
+        QTest::newRow(qPrintable(name)) << name << false;
+        QTest::newRow(qPrintable(name + u" saved"_qs)) << name << true;
+    }
 }
 
 void TestInteropStructure::sameStructure()
 {
     QFETCH(QString, name);
-    QFile flat(m_scratch.filePath(name + u".fodt"_qs));
+    QFETCH(bool, saved);
+    QFile flat(m_scratch.filePath(name + (saved ? u"-saved"_qs : QString()) + u".fodt"_qs));
     QVERIFY2(flat.open(QIODevice::ReadOnly), "LibreOffice wrote no flat ODF");
     const QStringList theirs = structureOf(flat.readAll());
-    QFile file(fixturePath(name));
-    QVERIFY(file.open(QIODevice::ReadOnly));
     QTextDocument document;
-    rtf::read(file.readAll(), document);
+    rtf::read(m_inputs.value(name), document);
     const QStringList ours = structureOf(document);
     QVERIFY(!theirs.isEmpty());
-    QCOMPARE(ours.join(u'\n'), theirs.join(u'\n'));
+    // Fact by fact, so that a long document shows where the two part.
+    for (qsizetype i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+        QCOMPARE(ours.at(i), theirs.at(i));
+    QCOMPARE(ours.size(), theirs.size());
 }
 
 QTEST_MAIN(TestInteropStructure)

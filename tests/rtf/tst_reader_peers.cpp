@@ -2,6 +2,7 @@
 // and structure, including those programs' own habits.
 #include "BlockWith.h"
 #include "rtf/Codec.h"
+#include "rtf/ListNumbering.h"
 
 #include <QFile>
 #include <QImage>
@@ -75,7 +76,7 @@ void TestReaderPeers::libreOfficeFeatures()
     QCOMPARE(nested->format().indent(), 2);
     const QTextList* numbers = blockWith(*document, u"first"_qs).textList();
     QVERIFY(numbers);
-    QCOMPARE(numbers->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(rtf::listNumberStyle(numbers->format()), QTextListFormat::ListDecimal);
     QCOMPARE(blockWith(*document, u"second"_qs).textList(), numbers);
 
     QTextTable* table = QTextCursor(blockWith(*document, u"a1"_qs)).currentTable();

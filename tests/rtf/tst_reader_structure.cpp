@@ -1,4 +1,5 @@
 #include "BlockWith.h"
+#include "rtf/ListNumbering.h"
 #include "rtf/Codec.h"
 
 #include <QBuffer>
@@ -127,7 +128,7 @@ void TestReaderStructure::lists()
         return;
     }
     QVERIFY(item.textList());
-    QCOMPARE(int(item.textList()->format().style()), style);
+    QCOMPARE(int(rtf::listNumberStyle(item.textList()->format())), style);
     QCOMPARE(item.textList()->format().indent(), indent);
     if (!suffix.isEmpty())
         QCOMPARE(item.textList()->format().numberSuffix(), suffix);
@@ -163,7 +164,7 @@ void TestReaderStructure::oldStyleLists()
     QVERIFY(!blockWith(*document, u"mid"_qs).textList());
     const QTextList* numbers = blockWith(*document, u"c"_qs).textList();
     QVERIFY(numbers);
-    QCOMPARE(numbers->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(rtf::listNumberStyle(numbers->format()), QTextListFormat::ListDecimal);
     QCOMPARE(blockWith(*document, u"d"_qs).textList(), numbers);
 }
 

@@ -2,6 +2,7 @@
 // facts about the document, and the round trip (read, write, read again: the same facts
 // and the same dump).
 #include "rtf/Codec.h"
+#include "rtf/ListNumbering.h"
 #include "rtf/WriterDump.h"
 
 #include <QImage>
@@ -121,6 +122,7 @@ void describeTable(const QTextTable* table, const QString& prefix, QStringList& 
 // and links, each named by its text.
 void describeBlocks(const QTextDocument& document, QStringList& facts)
 {
+    const rtf::ListNumbering numbering(document);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QString at = u'"' + block.text() + u'"';
         const QTextBlockFormat format = block.blockFormat();
@@ -138,9 +140,10 @@ void describeBlocks(const QTextDocument& document, QStringList& facts)
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             facts << at + u" new page"_qs;
         if (const QTextList* list = block.textList()) {
-            const int style = list->format().style();
+            const int style = rtf::listNumberStyle(list->format());
             const bool bullet = style >= QTextListFormat::ListSquare && style <= QTextListFormat::ListDisc;
-            facts << at + u" marker "_qs + (bullet ? u"bullet %1"_qs.arg(-style) : list->itemText(block));
+            const QString number = rtf::isNumberedByUs(list->format()) ? numbering.markerText(block) : list->itemText(block);
+            facts << at + u" marker "_qs + (bullet ? u"bullet %1"_qs.arg(-style) : number);
         }
         for (const QTextOption::Tab& tab : format.tabPositions())
             facts << u"%1 tab %2"_qs.arg(at).arg(qRound(tab.position * 15));
@@ -353,19 +356,26 @@ void TestStructure::text_data()
         << QStringList{u"\"one\" marker 1."_qs, u"\"x\" marker 1.1."_qs, u"\"y\" marker 1.2."_qs,
                        u"\"two\" marker 2."_qs, u"\"z\" marker 2.1."_qs}
         << QByteArray("{\\listtext\\pard\\plain 2.1.\\tab}");
+    QByteArray longList = kHeader + lists;
+    for (int i = 1; i <= 150; ++i)
+        longList += "\\pard\\ls1 item " + QByteArray::number(i) + "\\par";
+    QTest::newRow("long list counts on")
+        << QByteArray(longList + "\\pard\\ls1\\ilvl1 sub\\par}")
+        << QStringList{u"\"item 65\" marker 65."_qs, u"\"item 150\" marker 150."_qs, u"\"sub\" marker 150.1."_qs}
+        << QByteArray("{\\listtext\\pard\\plain 150.1.\\tab}");
     QTest::newRow("bullet given as a Unicode character")
         << QByteArray(kHeader + lists + "\\pard\\ls2 square\\par}")
         << QStringList{u"\"square\" marker bullet 3"_qs} << QByteArray();
     QTest::newRow("level that starts at five")
         << QByteArray(kHeader + lists + "\\pard\\ls3 five\\par\\pard\\ls3 six\\par}")
-        << QStringList{u"\"six\" marker 2."_qs} << QByteArray("{\\listtext\\pard\\plain 6.\\tab}");
+        << QStringList{u"\"five\" marker 5."_qs, u"\"six\" marker 6."_qs} << QByteArray("{\\listtext\\pard\\plain 6.\\tab}");
     QTest::newRow("undefined list keeps its own numbers")
         << QByteArray(kHeader + "\\pard{\\listtext 10.\\tab}\\ls7 ten\\par\\pard{\\listtext 11.\\tab}\\ls7 eleven\\par}")
-        << QStringList{u"\"ten\" marker 1."_qs} << QByteArray("{\\listtext\\pard\\plain 11.\\tab}");
+        << QStringList{u"\"ten\" marker 10."_qs, u"\"eleven\" marker 11."_qs} << QByteArray("{\\listtext\\pard\\plain 11.\\tab}");
     QTest::newRow("older numbering with start and text after")
         << QByteArray(kHeader + "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta )}}three\\par"
                       "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta )}}four\\par}")
-        << QStringList{u"\"four\" marker 2)"_qs} << QByteArray("{\\listtext\\pard\\plain 4)\\tab}");
+        << QStringList{u"\"three\" marker 3)"_qs, u"\"four\" marker 4)"_qs} << QByteArray("{\\listtext\\pard\\plain 4)\\tab}");
     QTest::newRow("continuation paragraph has no number")
         << QByteArray(kHeader + lists + "\\pard\\ls1 one\\par\\pard{\\*\\pn\\pnlvlcont}\\ls1 more\\par\\pard\\ls1 two\\par}")
         << QStringList{u"\"one\" marker 1."_qs, u"!\"more\" marker 2."_qs, u"\"two\" marker 2."_qs}

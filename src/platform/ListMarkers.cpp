@@ -1,0 +1,87 @@
+#include "platform/ListMarkers.h"
+
+#include "rtf/ListNumbering.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace quillstow::platform {
+namespace {
+
+// Paragraphs past the area's end are looked at this far on, for the cells of a table row
+// that start above the end after a cell that reaches below it.
+constexpr int kBlocksPastArea = 64;
+
+void drawMarker(QPainter& painter, const QTextBlock& block, const QRectF& blockRect, const QString& marker,
+                const QPalette& palette)
+{
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return;
+    const QTextCharFormat format = block.charFormat();
+    QFont font = format.font();
+    if (QPaintDevice* device = block.document()->documentLayout()->paintDevice())
+        font = QFont(font, device);
+    const QFontMetrics metrics(font); // whole pixels, as Qt places its own markers
+    const Qt::LayoutDirection direction = block.textDirection();
+    const QRectF line = layout->lineAt(0).naturalTextRect();
+    QPointF at = blockRect.topLeft().toPoint() + line.topLeft().toPoint();
+    if (direction == Qt::RightToLeft)
+        at.rx() += line.width();
+    const qreal width = metrics.horizontalAdvance(marker);
+    const qreal space = metrics.horizontalAdvance(u' ');
+    const qreal left = direction == Qt::LeftToRight ? at.x() - space - width : at.x() + space;
+
+    QTextLayout text(marker, font, block.document()->documentLayout()->paintDevice());
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(direction);
+    text.setTextOption(option);
+    text.beginLayout();
+    QTextLine only = text.createLine();
+    if (only.isValid())
+        only.setLeadingIncluded(true);
+    text.endLayout();
+    painter.save();
+    const QBrush foreground = format.foreground();
+    painter.setPen(QPen(foreground.style() == Qt::NoBrush ? palette.text() : foreground, 0));
+    text.draw(&painter, QPointF(left, at.y()));
+    painter.restore();
+}
+
+} // namespace
+
+void drawListMarkers(QPainter& painter, const QTextDocument& document, const rtf::ListNumbering& numbering,
+                     const QRectF& area, const QPalette& palette)
+{
+    if (numbering.isEmpty())
+        return;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
+    QTextBlock block = first >= 0 ? document.findBlock(first) : document.begin();
+    // A table row's earlier cells start above the paragraph found there.
+    for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
+        if (layout->blockBoundingRect(before).bottom() < area.top())
+            break;
+        block = before;
+    }
+    for (int past = 0; block.isValid() && past < kBlocksPastArea; block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() > area.bottom()) {
+            ++past;
+            continue;
+        }
+        past = 0;
+        if (rect.bottom() < area.top())
+            continue;
+        const QString marker = numbering.markerText(block);
+        if (!marker.isEmpty())
+            drawMarker(painter, block, rect, marker, palette);
+    }
+}
+
+} // namespace quillstow::platform

@@ -1,0 +1,52 @@
+#include "platform/ListMarkers.h"
+#include "platform/RichTextBox.h"
+
+#include "rtf/ListNumbering.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextDocument>
+
+namespace quillstow::platform {
+
+const rtf::ListNumbering& RichTextBox::listNumbering()
+{
+    QTextDocument* text = document();
+    if (m_numberedDocument != text) {
+        m_numberedDocument = text;
+        m_listNumbering.reset();
+        // Typing or deleting inside a paragraph leaves every number as it is; new or
+        // removed paragraphs and format changes (a paragraph joining a list) may not.
+        connect(text, &QTextDocument::contentsChange, this, [this, text](int, int removed, int added) {
+            if (!m_listNumbering || text != m_numberedDocument)
+                return;
+            if ((removed == 0 || added == 0) && text->blockCount() == m_numberedBlocks)
+                return;
+            m_listNumbering.reset();
+            viewport()->update();
+        });
+    }
+    if (!m_listNumbering) {
+        m_listNumbering = std::make_shared<rtf::ListNumbering>(*text);
+        m_numberedBlocks = text->blockCount();
+    }
+    return *m_listNumbering;
+}
+
+void RichTextBox::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    const rtf::ListNumbering& numbering = listNumbering();
+    if (numbering.isEmpty())
+        return;
+    // Where QTextEdit puts the document: scrolled, from the right for right-to-left boxes.
+    const QScrollBar* across = horizontalScrollBar();
+    const int x = isRightToLeft() ? across->maximum() - across->value() : across->value();
+    const QPointF offset(x, verticalScrollBar()->value());
+    QPainter painter(viewport());
+    painter.translate(-offset);
+    drawListMarkers(painter, *document(), numbering, QRectF(event->rect()).translated(offset), palette());
+}
+
+} // namespace quillstow::platform

@@ -1,0 +1,162 @@
+#include "platform/RichTextBox.h"
+#include "rtf/Codec.h"
+#include "rtf/FormatProperties.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
+
+using quillstow::platform::RichTextBox;
+namespace rtf = quillstow::rtf;
+
+namespace {
+
+const QByteArray kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}";
+const QByteArray kLists =
+    "{\\*\\listtable{\\list\\listtemplateid1"
+    "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+    "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}}\\listid1}"
+    "{\\list\\listtemplateid3{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+    "\\listid3}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+    "{\\listoverride\\listid3\\listoverridecount0\\ls3}}";
+
+QTextBlock blockWith(const QTextDocument& document, const QString& text)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text() == text)
+            return block;
+    }
+    return {};
+}
+
+// What the box shows left of the paragraph's first line: its marker, and nothing else.
+QImage markerArea(RichTextBox& box, const QTextBlock& block)
+{
+    // The scroll range is known once the box is laid out and shown.
+    box.show();
+    box.document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    box.setTextCursor(QTextCursor(block));
+    box.ensureCursorVisible();
+    const QImage shot = box.viewport()->grab().toImage();
+    const QRectF rect = box.document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineAt(0);
+    const QRectF area(0, rect.top() + line.y() - box.verticalScrollBar()->value(),
+                      rect.left() + line.naturalTextRect().left() - 2, line.height());
+    return shot.copy(area.toAlignedRect());
+}
+
+bool hasInk(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+// A box that shows `text` as the marker of the paragraph `at`, drawn by Qt itself: the
+// paragraph's list becomes one of Qt's own, with empty items before it to reach the number.
+void showNatively(RichTextBox& box, const QTextDocument& document, const QString& at, const QString& text)
+{
+    box.setDocument(document.clone(&box));
+    QTextBlock block = blockWith(*box.document(), at);
+    QVERIFY(block.textList());
+    qsizetype digits = text.size() - 1;
+    while (digits > 0 && text.at(digits - 1).isDigit())
+        --digits;
+    qsizetype end = digits;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    QTextListFormat format = block.textList()->format();
+    format.setStyle(QTextListFormat::ListDecimal);
+    format.setNumberPrefix(text.left(digits));
+    format.setNumberSuffix(text.sliced(end));
+    format.clearProperty(rtf::kListNumberStyle);
+    QTextList* list = block.textList();
+    list->setFormat(format);
+    const int wanted = text.sliced(digits, end - digits).toInt();
+    QTextCursor cursor(block);
+    while (list->itemNumber(blockWith(*box.document(), at)) + 1 < wanted)
+        cursor.insertBlock();
+}
+
+void compareMarker(const QByteArray& rtfText, const QString& at, const QString& shown, RichTextBox* edited = nullptr)
+{
+    RichTextBox ours;
+    ours.resize(500, 300);
+    if (!edited)
+        rtf::read(rtfText, *ours.document());
+    RichTextBox& box = edited ? *edited : ours;
+    RichTextBox reference;
+    reference.resize(box.size());
+    showNatively(reference, *box.document(), at, shown);
+    const QImage mine = markerArea(box, blockWith(*box.document(), at));
+    const QImage expected = markerArea(reference, blockWith(*reference.document(), at));
+    QVERIFY2(hasInk(expected), qPrintable(at));
+    QVERIFY2(mine == expected, qPrintable(u"\"%1\" should show %2"_qs.arg(at, shown)));
+}
+
+} // namespace
+
+class tst_ListMarkers final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheFilesNumbers_data();
+    void showsTheFilesNumbers();
+    void numbersFollowEdits();
+};
+
+void tst_ListMarkers::showsTheFilesNumbers_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("level that starts at five")
+        << QByteArray(kHeader + kLists + "\\pard\\ls3 five\\par\\pard\\ls3 six\\par}") << u"six"_qs << u"6."_qs;
+    QTest::newRow("older numbering with a start")
+        << QByteArray(kHeader + "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta )}}three\\par}") << u"three"_qs
+        << u"3)"_qs;
+    QTest::newRow("level text with the parent's number")
+        << QByteArray(kHeader + kLists + "\\pard\\ls1 one\\par\\pard\\ls1 two\\par\\pard\\ls1\\ilvl1 x\\par"
+                      "\\pard\\ls1\\ilvl1 y\\par}")
+        << u"y"_qs << u"2.2."_qs;
+    QByteArray longList = kHeader + kLists;
+    for (int i = 1; i <= 620; ++i)
+        longList += "\\pard\\ls1 item " + QByteArray::number(i) + "\\par";
+    QTest::newRow("long list goes on counting") << QByteArray(longList + "}") << u"item 612"_qs << u"612."_qs;
+}
+
+void tst_ListMarkers::showsTheFilesNumbers()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, at);
+    QFETCH(QString, shown);
+    compareMarker(rtf, at, shown);
+}
+
+void tst_ListMarkers::numbersFollowEdits()
+{
+    // A new item typed above the first one takes its number; the ones below count on.
+    RichTextBox box;
+    box.resize(500, 300);
+    rtf::read(kHeader + kLists + "\\pard\\ls3 five\\par\\pard\\ls3 six\\par}", *box.document());
+    box.setTextCursor(QTextCursor(blockWith(*box.document(), u"five"_qs)));
+    QTest::keyClick(&box, Qt::Key_Return);
+    QTest::keyClick(&box, Qt::Key_Up);
+    QTest::keyClicks(&box, u"new"_qs);
+    compareMarker({}, u"new"_qs, u"5."_qs, &box);
+    compareMarker({}, u"six"_qs, u"7."_qs, &box);
+}
+
+QTEST_MAIN(tst_ListMarkers)
+#include "tst_listmarkers.moc"
