@@ -359,9 +359,10 @@ void TestPrinting::linesBreakAsInLibreOffice()
     const QList<QList<Word>> ourLines = linesOf(ours);
     const QList<QList<Word>> theirLines = linesOf(theirs);
     QCOMPARE(lineStarts(ourLines), lineStarts(theirLines));
-    // Each side rounds a line's height to its own units: a twip a line may part them.
+    // Each side rounds a line's height to its own units, so a twip (0.05 pt) a line may
+    // part them, and LibreOffice places its lines to a tenth of a point.
     for (const Run& run : runsOf(ourLines, theirLines)) {
-        QVERIFY2(qAbs(run.ours - run.theirs) <= 0.1 + 0.05 * (run.lines - 1),
+        QVERIFY2(qAbs(run.ours - run.theirs) <= 0.15 + 0.05 * (run.lines - 1),
                  qPrintable(u"%1 lines from \"%2\" span %3 pt, in LibreOffice %4 pt"_s.arg(run.lines)
                                 .arg(run.first)
                                 .arg(run.ours)
