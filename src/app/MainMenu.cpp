@@ -5,7 +5,7 @@
 #include "app/MainStatusBar.h"
 #include "app/MenuBuilder.h"
 #include "documents/DocumentCommands.h"
-#include "platform/Launcher.h"
+#include "platform/core/Launcher.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>

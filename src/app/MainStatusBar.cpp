@@ -1,6 +1,6 @@
 #include "app/MainStatusBar.h"
 
-#include "platform/Twips.h"
+#include "platform/core/Twips.h"
 
 #include <QLabel>
 #include <QLocale>

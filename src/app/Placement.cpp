@@ -1,7 +1,7 @@
 #include "app/Placement.h"
 
-#include "platform/SettingsStore.h"
-#include "platform/Twips.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/core/Twips.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

@@ -6,7 +6,7 @@
 #include "app/Placement.h"
 #include "documents/DocumentCommands.h"
 #include "platform/MessageBox.h"
-#include "platform/Twips.h"
+#include "platform/core/Twips.h"
 #include "stamp/DateStamp.h"
 
 #include <QApplication>

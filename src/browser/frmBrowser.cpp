@@ -4,8 +4,8 @@
 #include "platform/DriveList.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedComboBox.h"
-#include "platform/Twips.h"
-#include "platform/Volumes.h"
+#include "platform/core/Twips.h"
+#include "platform/core/Volumes.h"
 #include "platform/WebBrowser.h"
 
 #include <QAction>

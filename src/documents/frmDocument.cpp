@@ -1,7 +1,7 @@
 #include "documents/frmDocument.h"
 
 #include "platform/RichTextBox.h"
-#include "platform/Twips.h"
+#include "units/Twips.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -48,15 +48,15 @@ bool frmDocument::isModified() const
 
 QSize frmDocument::sizeHint() const
 {
-    return {platform::twipsToPixels(kDesignWidth, logicalDpiX()),
-            platform::twipsToPixels(kDesignHeight, logicalDpiY())};
+    return {units::wholePixels(kDesignWidth, logicalDpiX()),
+            units::wholePixels(kDesignHeight, logicalDpiY())};
 }
 
 void frmDocument::layoutControl()
 {
     // Each step on its own: a refused size still lets the margin follow the kept width.
-    const auto clientWidth = float(platform::pixelsToTwips(width(), logicalDpiX()));
-    const auto clientHeight = float(platform::pixelsToTwips(height(), logicalDpiY()));
+    const auto clientWidth = float(units::pixelsToTwips(width(), logicalDpiX()));
+    const auto clientHeight = float(units::pixelsToTwips(height(), logicalDpiY()));
     m_rtfText->Move(kBorder, kBorder, clientWidth - 2 * kBorder, clientHeight - 2 * kBorder);
     m_rtfText->setRightMargin(m_rtfText->Width() - kWrapInset);
 }

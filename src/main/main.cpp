@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
 #include "platform/StartupWarmUp.h"
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 #include "platform/web/PreparedBrowsers.h"
 #include "platform/web/WebEngineBrowser.h"
 

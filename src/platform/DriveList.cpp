@@ -1,6 +1,6 @@
 #include "platform/DriveList.h"
 
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 
 namespace quillstow::platform {
 

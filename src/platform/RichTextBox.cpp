@@ -1,8 +1,8 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/FontLineGaps.h"
-#include "platform/Twips.h"
 #include "rtf/Codec.h"
+#include "units/Twips.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -30,7 +30,7 @@ const QString kLooseRtfMimeType = QStringLiteral("text/richtext");
 // Window coordinates are single-precision twips.
 float toTwipsAt(int pixels, int dpi)
 {
-    return float(pixelsToTwips(pixels, dpi));
+    return float(units::pixelsToTwips(pixels, dpi));
 }
 
 bool isBold(const QTextCharFormat& format)
@@ -504,8 +504,8 @@ bool RichTextBox::Move(float left, float top, float width, float height)
 {
     if (width < 0 || height < 0)
         return false;
-    setGeometry(twipsToPixels(left, logicalDpiX()), twipsToPixels(top, logicalDpiY()),
-                twipsToPixels(width, logicalDpiX()), twipsToPixels(height, logicalDpiY()));
+    setGeometry(units::wholePixels(left, logicalDpiX()), units::wholePixels(top, logicalDpiY()),
+                units::wholePixels(width, logicalDpiX()), units::wholePixels(height, logicalDpiY()));
     return true;
 }
 
@@ -532,7 +532,7 @@ void RichTextBox::applyWrapWidth()
 {
     // The document's text width starts inside the frame and ends one document margin
     // before the wrap edge; chosen so that lines break at the margin itself.
-    const int edge = twipsToPixels(m_rightMargin, logicalDpiX());
+    const int edge = units::wholePixels(m_rightMargin, logicalDpiX());
     const int textWidth = edge - frameWidth() + qRound(document()->documentMargin());
     // Each change of the wrap width lays the whole document out again.
     if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != qMax(1, textWidth)) {

@@ -3,6 +3,7 @@
 
 #include "rtf/ListNumbering.h"
 #include "rtf/PageSetup.h"
+#include "units/Twips.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -32,10 +33,9 @@ namespace {
 // as 11.25 points and lines would break elsewhere than in other word processors. In twips
 // every size the format can give (half points) is a whole number, and a long document
 // (some two thousand pages) still fits the layout's coordinates.
-constexpr qreal kDocumentDpi = 96;
-constexpr qreal kLayoutDpi = 1440;
-constexpr qreal kLayoutScale = kLayoutDpi / kDocumentDpi;
-constexpr qreal kTwipsPerPoint = 20;
+constexpr qreal kLayoutDpi = units::kTwipsPerInch;
+constexpr qreal kLayoutScale = units::twipsPerPixel(units::kDocumentDotsPerInch);
+constexpr qreal kTwipsPerPoint = units::kTwipsPerPoint;
 // Margins of a document that names none: an inch all round, as other word processors
 // print such a file.
 constexpr int kDefaultMarginTwips = 1440;

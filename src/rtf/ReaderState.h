@@ -2,6 +2,7 @@
 
 #include "rtf/ControlWords.h"
 #include "rtf/FormatProperties.h"
+#include "units/Twips.h"
 
 #include <QColor>
 #include <QHash>
@@ -121,7 +122,7 @@ bool applyParagraphWord(ParaState& state, Word word, int param);
 QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables);
 QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& tables);
 
-// Twips as the pixels Qt's text layout uses (96 per inch).
-inline qreal twipsToPixels(int twips) { return twips / 15.0; }
+// Twips as the pixels Qt's text layout uses (96 per inch), unrounded.
+using units::twipsToPixels;
 
 } // namespace quillstow::rtf

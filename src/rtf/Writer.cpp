@@ -169,26 +169,26 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
     if (list)
         left += list->format().indent() * indentWidth;
     if (left != 0)
-        m_out->word("li", pixelsToTwips(left));
+        m_out->word("li", wholeTwips(left));
     if (format.rightMargin() != 0)
-        m_out->word("ri", pixelsToTwips(format.rightMargin()));
+        m_out->word("ri", wholeTwips(format.rightMargin()));
     if (format.textIndent() != 0)
-        m_out->word("fi", pixelsToTwips(format.textIndent()));
+        m_out->word("fi", wholeTwips(format.textIndent()));
     if (format.topMargin() != 0)
-        m_out->word("sb", pixelsToTwips(format.topMargin()));
+        m_out->word("sb", wholeTwips(format.topMargin()));
     if (format.bottomMargin() != 0)
-        m_out->word("sa", pixelsToTwips(format.bottomMargin()));
+        m_out->word("sa", wholeTwips(format.bottomMargin()));
     switch (format.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
         m_out->word("sl", int(240 * format.lineHeight() / 100 + 0.5));
         m_out->word("slmult", 1);
         break;
     case QTextBlockFormat::FixedHeight:
-        m_out->word("sl", -pixelsToTwips(format.lineHeight()));
+        m_out->word("sl", -wholeTwips(format.lineHeight()));
         m_out->word("slmult", 0);
         break;
     case QTextBlockFormat::MinimumHeight:
-        m_out->word("sl", pixelsToTwips(format.lineHeight()));
+        m_out->word("sl", wholeTwips(format.lineHeight()));
         m_out->word("slmult", 0);
         break;
     default:
@@ -208,7 +208,7 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
         case QTextOption::DelimiterTab: m_out->word("tqdec"); break;
         default: break;
         }
-        m_out->word("tx", pixelsToTwips(tab.position));
+        m_out->word("tx", wholeTwips(tab.position));
     }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         m_out->word("pagebb");

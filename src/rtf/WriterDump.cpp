@@ -111,18 +111,18 @@ QJsonObject cellAttributes(const QTextTableCellFormat& format, const QTextTableF
         const QString name = QString::fromUtf16(side.name);
         QJsonObject line;
         if (format.hasProperty(side.width)) {
-            line[u"width"] = pixelsToTwips(format.doubleProperty(side.width));
+            line[u"width"] = wholeTwips(format.doubleProperty(side.width));
             line[u"style"] = format.intProperty(side.style);
             line[u"color"] = colorName(format.brushProperty(side.brush));
         } else if (table.border() > 0) {
-            line[u"width"] = pixelsToTwips(table.border());
+            line[u"width"] = wholeTwips(table.border());
             line[u"style"] = int(table.borderStyle());
             line[u"color"] = colorName(table.borderBrush());
         }
         if (line.value(u"width").toInt() > 0 && line.value(u"style").toInt() != QTextFrameFormat::BorderStyle_None)
             borders[name] = line;
         if (format.hasProperty(side.padding))
-            padding[name] = pixelsToTwips(format.doubleProperty(side.padding));
+            padding[name] = wholeTwips(format.doubleProperty(side.padding));
     }
     if (!borders.isEmpty())
         cell[u"borders"] = borders;
@@ -181,7 +181,7 @@ void Dumper::walkTable(const QTextTable* table, const QJsonArray& cellPath)
     QJsonArray widths;
     for (const QTextLength& length : table->format().columnWidthConstraints()) {
         if (length.type() == QTextLength::FixedLength)
-            widths.append(pixelsToTwips(length.rawValue()));
+            widths.append(wholeTwips(length.rawValue()));
         else if (length.type() == QTextLength::PercentageLength)
             widths.append(QString(QString::number(length.rawValue()) + u'%'));
         else
@@ -191,8 +191,8 @@ void Dumper::walkTable(const QTextTable* table, const QJsonArray& cellPath)
     description[u"depth"] = int(cellPath.size()) + 1;
     const QTextTableFormat format = table->format();
     description[u"alignment"] = alignmentName(format.alignment());
-    description[u"cellPadding"] = pixelsToTwips(format.cellPadding());
-    description[u"leftMargin"] = pixelsToTwips(format.leftMargin());
+    description[u"cellPadding"] = wholeTwips(format.cellPadding());
+    description[u"leftMargin"] = wholeTwips(format.leftMargin());
     QJsonArray cells;
     for (int row = 0; row < table->rows(); ++row) {
         for (int column = 0; column < table->columns(); ++column) {
@@ -275,11 +275,11 @@ void Dumper::addBlock(const QTextBlock& block, const QJsonArray& cellPath)
     const QTextList* list = block.textList();
     if (list)
         left += list->format().indent() * indentWidth;
-    description[u"leftIndent"] = pixelsToTwips(left);
-    description[u"rightIndent"] = pixelsToTwips(format.rightMargin());
-    description[u"firstLineIndent"] = pixelsToTwips(format.textIndent());
-    description[u"spaceBefore"] = pixelsToTwips(format.topMargin());
-    description[u"spaceAfter"] = pixelsToTwips(format.bottomMargin());
+    description[u"leftIndent"] = wholeTwips(left);
+    description[u"rightIndent"] = wholeTwips(format.rightMargin());
+    description[u"firstLineIndent"] = wholeTwips(format.textIndent());
+    description[u"spaceBefore"] = wholeTwips(format.topMargin());
+    description[u"spaceAfter"] = wholeTwips(format.bottomMargin());
     if (format.lineHeightType() != QTextBlockFormat::SingleHeight) {
         QJsonObject height;
         height[u"type"] = format.lineHeightType();
@@ -289,7 +289,7 @@ void Dumper::addBlock(const QTextBlock& block, const QJsonArray& cellPath)
     QJsonArray tabs;
     for (const QTextOption::Tab& tab : format.tabPositions()) {
         QJsonObject stop;
-        stop[u"position"] = pixelsToTwips(tab.position);
+        stop[u"position"] = wholeTwips(tab.position);
         stop[u"type"] = int(tab.type);
         tabs.append(stop);
     }

@@ -48,7 +48,7 @@ void DocumentWriter::writeHeader()
     m_out->word("ansicpg", root.hasProperty(preserved::kCodePage) ? root.intProperty(preserved::kCodePage) : 1252);
     m_out->word("deff", m_tables.defaultFont());
     m_out->word("uc", 1);
-    m_out->word("deftab", pixelsToTwips(m_document.defaultTextOption().tabStopDistance()));
+    m_out->word("deftab", wholeTwips(m_document.defaultTextOption().tabStopDistance()));
     m_out->newline();
 
     const QByteArray& keptFonts = m_tables.keptFonts();

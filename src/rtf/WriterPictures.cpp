@@ -71,8 +71,8 @@ void DocumentWriter::writeImage(const QTextImageFormat& format)
     m_out->word(kind);
     m_out->word("picw", pixels.width());
     m_out->word("pich", pixels.height());
-    m_out->word("picwgoal", pixelsToTwips(width));
-    m_out->word("pichgoal", pixelsToTwips(height));
+    m_out->word("picwgoal", wholeTwips(width));
+    m_out->word("pichgoal", wholeTwips(height));
     m_out->hex(data);
     m_out->close();
 }

@@ -11,7 +11,7 @@ std::vector<int> columnEdges(const QTextTable* table, int widthTwips)
     const QTextLength tableWidth = format.width();
     int total = widthTwips;
     if (tableWidth.type() == QTextLength::FixedLength)
-        total = pixelsToTwips(tableWidth.rawValue());
+        total = wholeTwips(tableWidth.rawValue());
     else if (tableWidth.type() == QTextLength::PercentageLength)
         total = int(widthTwips * tableWidth.rawValue() / 100.0 + 0.5);
 
@@ -22,7 +22,7 @@ std::vector<int> columnEdges(const QTextTable* table, int widthTwips)
     for (int c = 0; c < columns; ++c) {
         const QTextLength length = c < constraints.size() ? constraints[c] : QTextLength();
         if (length.type() == QTextLength::FixedLength)
-            widths[std::size_t(c)] = pixelsToTwips(length.rawValue());
+            widths[std::size_t(c)] = wholeTwips(length.rawValue());
         else if (length.type() == QTextLength::PercentageLength)
             widths[std::size_t(c)] = int(total * length.rawValue() / 100.0 + 0.5);
         if (widths[std::size_t(c)] >= 0)
@@ -58,7 +58,7 @@ const char* borderStyleWord(QTextFrameFormat::BorderStyle style)
 
 void DocumentWriter::writeCellBorders(const QTextTableCellFormat& cell, const QTextTableFormat& table)
 {
-    const int tableBorder = table.border() > 0 ? qMax(1, pixelsToTwips(table.border())) : 0;
+    const int tableBorder = table.border() > 0 ? qMax(1, wholeTwips(table.border())) : 0;
     struct Side {
         const char* word;
         QTextFormat::Property width;
@@ -82,7 +82,7 @@ void DocumentWriter::writeCellBorders(const QTextTableCellFormat& cell, const QT
                 continue;
             m_out->word(side.word);
             m_out->word(borderStyleWord(style));
-            m_out->word("brdrw", qMax(1, pixelsToTwips(width)));
+            m_out->word("brdrw", qMax(1, wholeTwips(width)));
             const QBrush brush = cell.brushProperty(side.brush);
             if (brush.style() != Qt::NoBrush)
                 m_out->word("brdrcf", m_tables.colorIndex(brush.color()));
@@ -100,8 +100,8 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
 {
     const QTextTableFormat format = table->format();
     m_out->word("trowd");
-    m_out->word("trgaph", pixelsToTwips(format.cellPadding()));
-    const int left = pixelsToTwips(format.leftMargin());
+    m_out->word("trgaph", wholeTwips(format.cellPadding()));
+    const int left = wholeTwips(format.leftMargin());
     m_out->word("trleft", left); // cell edges count from the margin, not from the table
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignHCenter)
@@ -125,7 +125,7 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
     };
     for (const Padding& padding : kPaddings) {
         if (first.hasProperty(padding.property)) {
-            m_out->word(padding.word, pixelsToTwips(first.doubleProperty(padding.property)));
+            m_out->word(padding.word, wholeTwips(first.doubleProperty(padding.property)));
             m_out->word(padding.unit, 3); // twips
         }
     }

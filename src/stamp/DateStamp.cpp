@@ -1,6 +1,6 @@
 #include "stamp/DateStamp.h"
 
-#include "platform/Twips.h"
+#include "platform/core/Twips.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -4,7 +4,7 @@
 #include "app/SettingsSandbox.h"
 #include "app/frmMain.h"
 #include "platform/TestScriptPath.h"
-#include "platform/Twips.h"
+#include "platform/core/Twips.h"
 #include "stamp/DateStamp.h"
 #include "support/MessageRecorder.h"
 

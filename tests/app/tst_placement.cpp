@@ -5,8 +5,8 @@
 #include "app/MainWindowFixture.h"
 #include "app/SettingsSandbox.h"
 #include "app/frmMain.h"
-#include "platform/SettingsStore.h"
-#include "platform/Twips.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/core/Twips.h"
 
 #include <QAction>
 #include <QApplication>

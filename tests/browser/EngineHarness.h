@@ -3,7 +3,7 @@
 // What the QtWebEngine tests share: a shown host window, an event loop that runs the
 // engine's tasks, a local HTTP server, and reading what a page shows.
 
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 #include "platform/WebBrowser.h"
 #include "platform/web/WebEngineBrowser.h"
 

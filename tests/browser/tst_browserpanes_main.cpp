@@ -2,7 +2,7 @@
 #include "app/SettingsSandbox.h"
 #include "app/frmMain.h"
 #include "browser/frmBrowser.h"
-#include "platform/Twips.h"
+#include "platform/core/Twips.h"
 #include "support/FakeWebBrowser.h"
 
 #include <QAction>

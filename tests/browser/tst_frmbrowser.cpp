@@ -1,7 +1,7 @@
 #include "browser/frmBrowser.h"
 #include "platform/DriveList.h"
-#include "platform/Twips.h"
-#include "platform/Volumes.h"
+#include "platform/core/Twips.h"
+#include "platform/core/Volumes.h"
 #include "support/FakeWebBrowser.h"
 #include "support/MessageRecorder.h"
 

@@ -1,5 +1,5 @@
 #include "platform/DriveList.h"
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 
 #include <QSignalSpy>
 #include <QTest>

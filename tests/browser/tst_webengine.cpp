@@ -1,6 +1,6 @@
 #include "EngineHarness.h"
 #include "browser/frmBrowser.h"
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 #include "platform/WebBrowser.h"
 #include "platform/web/EngineBrowser.h"
 #include "platform/web/PreparedBrowsers.h"

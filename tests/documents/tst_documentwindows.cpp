@@ -2,7 +2,7 @@
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
-#include "platform/Twips.h"
+#include "units/Twips.h"
 #include "support/MessageRecorder.h"
 
 #include <QMdiArea>
@@ -116,12 +116,12 @@ void TestDocumentWindows::layoutKeepsBorderAndMargin()
         const auto& box = document->rtfText();
         const double dpiX = document->logicalDpiX();
         const double dpiY = document->logicalDpiY();
-        const double width = quillstow::platform::pixelsToTwips(size.width(), dpiX);
-        const double height = quillstow::platform::pixelsToTwips(size.height(), dpiY);
-        using quillstow::platform::twipsToPixels;
-        QCOMPARE(box.geometry(), QRect(twipsToPixels(100, dpiX), twipsToPixels(100, dpiY),
-                                       twipsToPixels(width - 200, dpiX),
-                                       twipsToPixels(height - 200, dpiY)));
+        const double width = quillstow::units::pixelsToTwips(size.width(), dpiX);
+        const double height = quillstow::units::pixelsToTwips(size.height(), dpiY);
+        using quillstow::units::wholePixels;
+        QCOMPARE(box.geometry(), QRect(wholePixels(100, dpiX), wholePixels(100, dpiY),
+                                       wholePixels(width - 200, dpiX),
+                                       wholePixels(height - 200, dpiY)));
         QCOMPARE(box.RightMargin(), box.Width() - 400);
     }
 }

@@ -1,6 +1,6 @@
 #include "platform/RichTextBox.h"
 #include "platform/RichTextFile.h"
-#include "platform/Twips.h"
+#include "units/Twips.h"
 #include "support/Watchdog.h"
 
 #include <QFontInfo>
@@ -188,14 +188,14 @@ void TestRichTextBox::moveRefusesNegativeSizes()
     QWidget window;
     window.resize(400, 300);
     auto* box = new RichTextBox(&window);
-    using quillstow::platform::twipsToPixels;
+    using quillstow::units::wholePixels;
     QVERIFY(box->Move(1440, 720, 2880, 1440));
     const QRect placed = box->geometry();
     const int dpiX = box->logicalDpiX();
     const int dpiY = box->logicalDpiY();
-    QCOMPARE(placed, QRect(twipsToPixels(1440, dpiX), twipsToPixels(720, dpiY),
-                           twipsToPixels(2880, dpiX), twipsToPixels(1440, dpiY)));
-    QCOMPARE(box->Width(), float(quillstow::platform::pixelsToTwips(placed.width(), dpiX)));
+    QCOMPARE(placed, QRect(wholePixels(1440, dpiX), wholePixels(720, dpiY),
+                           wholePixels(2880, dpiX), wholePixels(1440, dpiY)));
+    QCOMPARE(box->Width(), float(quillstow::units::pixelsToTwips(placed.width(), dpiX)));
     QVERIFY(!box->Move(0, 0, -1, 100));
     QVERIFY(!box->Move(0, 0, 100, -1));
     QCOMPARE(box->geometry(), placed);

@@ -1,4 +1,4 @@
-#include "platform/Launcher.h"
+#include "platform/core/Launcher.h"
 #include "platform/TestScriptPath.h"
 
 #include <QCoreApplication>

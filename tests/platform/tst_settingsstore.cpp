@@ -1,5 +1,5 @@
 #include "app/SettingsSandbox.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

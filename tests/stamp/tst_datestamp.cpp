@@ -1,4 +1,4 @@
-#include "platform/Twips.h"
+#include "platform/core/Twips.h"
 #include "stamp/DateStamp.h"
 
 #include <QAccessible>

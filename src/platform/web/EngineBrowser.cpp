@@ -1,6 +1,6 @@
 #include "platform/web/EngineBrowser.h"
 
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 #include "platform/web/EnginePage.h"
 #include "platform/web/LocalFileGuard.h"
 #include "platform/web/PageBar.h"

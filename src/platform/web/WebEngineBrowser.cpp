@@ -1,6 +1,6 @@
 #include "platform/web/WebEngineBrowser.h"
 
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 #include "platform/web/EngineAccessibility.h"
 #include "platform/web/EngineBrowser.h"
 

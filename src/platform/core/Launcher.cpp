@@ -1,4 +1,4 @@
-#include "platform/Launcher.h"
+#include "platform/core/Launcher.h"
 
 #include <QDir>
 #include <QProcess>

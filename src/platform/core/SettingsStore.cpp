@@ -1,6 +1,4 @@
-#include "platform/SettingsStore.h"
-
-#include "platform/MessageBox.h"
+#include "platform/core/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +7,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -17,11 +14,14 @@
 namespace quillstow::platform {
 namespace {
 
+// The organization and application name QSettings files the store under.
+constexpr QStringView kApplicationName = u"Quillstow";
+
 // Where QSettings keeps the application's native store on this desktop.
 QString storePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'
-           + kApplicationTitle + u'/' + kApplicationTitle + QStringLiteral(".conf");
+           + kApplicationName + u'/' + kApplicationName + QStringLiteral(".conf");
 }
 
 QByteArrayView trimmed(QByteArrayView text)

@@ -1,4 +1,4 @@
-#include "platform/Volumes.h"
+#include "platform/core/Volumes.h"
 
 #include <QDir>
 #include <QFileInfo>

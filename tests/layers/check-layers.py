@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Fails when a library under src/ includes a header of a library it may not use.
+
+Each folder of src/ is one library; a library may include its own headers and those of the
+libraries below it (the table here, as docs/ARCHITECTURE.md draws it), never those of one
+above or beside it. A folder the table does not know fails too, so that a new library
+takes its place in the table.
+"""
+import pathlib
+import re
+import sys
+
+# Each library with the libraries it stands directly on.
+LAYERS = {
+    "units": [],
+    "rtf": ["units"],
+    "platform/core": ["units"],
+    "platform": ["platform/core", "rtf"],
+    "platform/web": ["platform"],
+    "stamp": ["platform/core"],
+    "documents": ["platform"],
+    "browser": ["platform"],
+    "app": ["documents", "browser", "stamp", "platform"],
+    "main": ["app", "platform/web"],
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def below(library, seen=None):
+    seen = set() if seen is None else seen
+    for lower in LAYERS[library]:
+        if lower not in seen:
+            seen.add(lower)
+            below(lower, seen)
+    return seen
+
+
+def library_of(path):
+    """The library a header path ("platform/core/Twips.h") or folder belongs to."""
+    parts = pathlib.PurePosixPath(path).parts
+    for length in range(len(parts), 0, -1):
+        name = "/".join(parts[:length])
+        if name in LAYERS:
+            return name
+    return None
+
+
+def main(root):
+    root = pathlib.Path(root)
+    problems = []
+    for source in sorted(root.rglob("*")):
+        if source.suffix not in (".h", ".cpp") or not source.is_file():
+            continue
+        relative = source.relative_to(root).as_posix()
+        owner = library_of(pathlib.PurePosixPath(relative).parent.as_posix())
+        if owner is None:
+            problems.append(f"{relative}: its folder is no library of the table")
+            continue
+        allowed = below(owner) | {owner}
+        for number, line in enumerate(source.read_text(encoding="utf-8").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match or match.group(1).endswith(".moc"):
+                continue
+            used = library_of(match.group(1))
+            if used is None:
+                problems.append(f"{relative}:{number}: includes {match.group(1)}, which is no library's header")
+            elif used not in allowed:
+                problems.append(f"{relative}:{number}: includes {match.group(1)}, but {owner} may not use {used}")
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
