@@ -1,3 +1,4 @@
+#include "rtf/FontDescription.h"
 #include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
@@ -59,10 +60,20 @@ void DocumentWriter::writeHeader()
         m_out->word("fonttbl");
     }
     for (const auto& [number, name] : m_tables.newFonts()) {
+        // A font the file did not list: described from the face itself, so that readers
+        // without it fall back to one of its kind.
+        const FontDescription face = describeFont(name);
         m_out->open();
         m_out->word("f", number);
-        m_out->word("fnil");
-        m_out->word("fcharset", name == u"Symbol" ? 2 : 0);
+        m_out->word(face.family);
+        m_out->word("fcharset", face.charset);
+        if (face.pitch != 0)
+            m_out->word("fprq", face.pitch);
+        if (!face.panose.isEmpty()) {
+            m_out->destination("panose");
+            m_out->text(QString::fromLatin1(face.panose.toHex()));
+            m_out->close();
+        }
         m_out->text(name);
         m_out->text(u";");
         m_out->close();

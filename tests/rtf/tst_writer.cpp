@@ -1,6 +1,7 @@
 #include "rtf/Codec.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void header();
     void features_data();
     void features();
+    void newFontsDescribeTheirFace_data();
+    void newFontsDescribeTheirFace();
     void unicode_data();
     void unicode();
     void tables();
@@ -72,7 +75,9 @@ void tst_Writer::header()
     const QByteArray rtf = rtf::write(document);
     QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"), rtf.constData());
     QVERIFY(rtf.endsWith("}\n"));
-    QVERIFY(rtf.contains("{\\f0\\fnil\\fcharset0 DejaVu Sans;}"));
+    // A font of our own is described from its face (which fonts-dejavu installs).
+    QVERIFY2(rtf.contains("{\\f0\\fswiss\\fcharset0\\fprq2{\\*\\panose 020b0603030804020204}DejaVu Sans;"),
+             rtf.constData());
     QVERIFY(rtf.contains("{\\colortbl ;}"));
     // Every paragraph ends with \par, the last one too, so an empty last paragraph stays.
     QVERIFY2(rtf.contains("\\plain\\fs22\\pard one\\par\\plain\\fs22\\pard two\\par}"), rtf.constData());
@@ -80,6 +85,48 @@ void tst_Writer::header()
 
     QTextDocument empty;
     QCOMPARE(braceBalance(rtf::write(empty)), 0);
+}
+
+void tst_Writer::newFontsDescribeTheirFace_data()
+{
+    // The faces install-deps.sh installs, and names fontconfig maps to them.
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("words");   // family word and pitch, as a reader without the face needs them
+    QTest::addColumn<bool>("panose");     // the face's own classification goes along
+
+    QTest::newRow("serif face") << u"Liberation Serif"_qs << u"\\froman\\fcharset0\\fprq2"_qs << true;
+    QTest::newRow("sans face") << u"Liberation Sans"_qs << u"\\fswiss\\fcharset0\\fprq2"_qs << true;
+    QTest::newRow("fixed pitch face") << u"Liberation Mono"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << true;
+    QTest::newRow("rounded sans face") << u"Carlito"_qs << u"\\fswiss\\fcharset0\\fprq2"_qs << true;
+    QTest::newRow("symbol face") << u"OpenSymbol"_qs << u"\\ftech\\fcharset0\\fprq2"_qs << true;
+    // Not installed: described as the face it is drawn in here, which is not its own.
+    QTest::newRow("metric twin") << u"Courier New"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << false;
+    QTest::newRow("generic name") << u"monospace"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << false;
+    QTest::newRow("symbol name") << u"Symbol"_qs << u"\\ftech\\fcharset2\\fprq2"_qs << false;
+}
+
+void tst_Writer::newFontsDescribeTheirFace()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, words);
+    QFETCH(bool, panose);
+    QTextDocument document;
+    useTwelvePoints(document);
+    QTextCursor cursor(&document);
+    QTextCharFormat picked;
+    picked.setFontFamilies({family});
+    cursor.insertText(u"picked"_qs, picked);
+    const QString rtf = QString::fromLatin1(rtf::write(document));
+
+    const QRegularExpression entry(u"\\{\\\\f(\\d+)((?:\\\\[a-z]+\\d*)*)(?:\\{\\\\\\*\\\\panose ([0-9a-f]{20})\\})? ?"_qs
+                                   + QRegularExpression::escape(family) + u";"_qs);
+    const QRegularExpressionMatch match = entry.match(rtf);
+    QVERIFY2(match.hasMatch(), qPrintable(rtf));
+    QCOMPARE(match.captured(2), words);
+    QCOMPARE(match.hasCaptured(3), panose);
+    if (panose) // the face's class in its own bytes agrees with the family word
+        QCOMPARE(match.captured(3).left(2), words.startsWith(u"\\ftech"_qs) ? u"05"_qs : u"02"_qs);
+    QVERIFY(rtf.contains(u"\\f"_qs + match.captured(1) + u" picked"_qs));
 }
 
 void tst_Writer::features_data()
@@ -98,7 +145,7 @@ void tst_Writer::features_data()
                           << QByteArrayList{"{\\scaps sc}", "{\\caps up}"};
     QTest::newRow("font and size")
         << u"<span style='font-family:Courier New; font-size:15pt'>mono</span>"_qs
-        << QByteArrayList{"{\\f1\\fnil\\fcharset0 Courier New;}", "{\\f1\\fs30 mono}"};
+        << QByteArrayList{"{\\f1\\fmodern\\fcharset0\\fprq1 Courier New;}", "{\\f1\\fs30 mono}"};
     QTest::newRow("colours")
         << u"<span style='color:#ff0000; background-color:#00ff00'>hue</span>"_qs
         << QByteArrayList{"{\\colortbl ;\\red255\\green0\\blue0 ;\\red0\\green255\\blue0 ;}",
