@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/FontLineGaps.h"
+#include "platform/NoteList.h"
 #include "rtf/Codec.h"
 #include "units/Twips.h"
 
@@ -214,6 +215,7 @@ RichTextBox::RichTextBox(QWidget* parent)
     useWordProcessorLineGaps();
     setObjectName(QStringLiteral("rtfText"));
     setAcceptRichText(true);
+    new NoteList(*this); // the document's notes, under its text
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::noteCursorMove);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::noteCursorMove);
     connect(this, &QTextEdit::textChanged, this, [this] { boundLayout(); });

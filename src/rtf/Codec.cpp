@@ -154,9 +154,11 @@ QByteArray writePlainText(const QTextDocument& document)
 bool stripKept(QTextCharFormat& format)
 {
     bool stripped = false;
-    for (const int property : {preserved::kVerbatim, preserved::kShownOnly, preserved::kHiddenText}) {
+    for (const int property : {preserved::kVerbatim, preserved::kShownOnly, preserved::kHiddenText,
+                               preserved::kNoteMark}) {
         if (format.hasProperty(property)) {
-            if (property == preserved::kShownOnly)
+            // A note's text shows as tool tip on its mark and anchor, not on what follows.
+            if (property != preserved::kHiddenText)
                 format.clearProperty(QTextFormat::TextToolTip);
             format.clearProperty(property);
             stripped = true;

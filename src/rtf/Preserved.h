@@ -34,7 +34,8 @@
 //    still name the same one, and fonts keep their families, pitch and panose.
 // Words the reader knows are never kept: whoever reads one into the document writes it.
 // A paragraph that ended in something other than \par keeps that word in kParagraphEnd
-// (\sect).
+// (\sect). A note's anchor carries its text as tool tip and, in kNoteMark, the mark the
+// text shows for it (empty when it shows none), so that the notes can be listed (Notes.h).
 namespace quillstow::rtf::preserved {
 
 enum Property : int {
@@ -49,6 +50,7 @@ enum Property : int {
     kCodePage,        // int: the file's \ansicpg, on the root frame (kept groups use it)
     kPlainEncoding,   // QByteArray, on the root frame of a document read from plain text
     kPlainLineEnd,    // QByteArray: that text's line end
+    kNoteMark,        // QString, on a footnote's or endnote's anchor: the mark the text shows for it
 };
 
 } // namespace quillstow::rtf::preserved

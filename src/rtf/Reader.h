@@ -158,6 +158,7 @@ private:
     int m_noteCount = 0;
     int m_markFrom = -1; // the last note mark shown, which takes the note's text as tool tip
     int m_markTo = -1;
+    QString m_markText;  // what that mark shows
     int m_shppictAt = -1; // the picture a \nonshppict that follows belongs to
     int m_shppictEnd = -1;
 };

@@ -82,8 +82,11 @@ void Reader::finishKept(GroupState& closing)
         chr.hidden = false;
         QTextCharFormat format = charFormat(chr, m_tables);
         format.setProperty(preserved::kVerbatim, bytes);
-        if (closing.keptWord == Word::Footnote && !m_noteText.trimmed().isEmpty())
-            format.setToolTip(m_noteText.trimmed());
+        if (closing.keptWord == Word::Footnote) {
+            if (!m_noteText.trimmed().isEmpty())
+                format.setToolTip(m_noteText.trimmed());
+            format.setProperty(preserved::kNoteMark, m_markFrom >= 0 ? m_markText : QString());
+        }
         m_builder.appendAnchor(format, parent.para);
     }
     m_bodyStarted = true;
@@ -167,7 +170,10 @@ void Reader::keepMark(Word word)
         // The note's number, shown; its text comes as tool tip with the note.
         CharState shown = s.chr;
         shown.shownOnly = true;
-        m_builder.appendText(QString::number(++m_noteCount), shown, s.para);
+        m_markText = QString::number(++m_noteCount);
+        m_builder.appendText(m_markText, shown, s.para);
+    } else {
+        m_markText.clear();
     }
     CharState chr = s.chr;
     chr.hidden = false;

@@ -1,0 +1,64 @@
+#include "rtf/Notes.h"
+
+#include "rtf/Preserved.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace quillstow::rtf {
+namespace {
+
+template <typename Visit>
+void forEachAnchor(const QTextDocument& document, int from, int to, Visit visit)
+{
+    const QTextBlock last = document.findBlock(to);
+    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= from || fragment.position() >= to)
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            if (!isNoteAnchor(format))
+                continue;
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const int position = fragment.position() + int(i);
+                if (text[i] == QChar::ObjectReplacementCharacter && position >= from && position < to
+                    && !visit(position, format))
+                    return;
+            }
+        }
+        if (block == last)
+            return;
+    }
+}
+
+} // namespace
+
+bool isNoteAnchor(const QTextCharFormat& format)
+{
+    return format.hasProperty(preserved::kNoteMark) && format.hasProperty(preserved::kVerbatim)
+        && format.objectType() == QTextFormat::NoObject;
+}
+
+std::vector<Note> notesOf(const QTextDocument& document)
+{
+    std::vector<Note> notes;
+    forEachAnchor(document, 0, document.characterCount(), [&notes](int position, const QTextCharFormat& format) {
+        notes.push_back({position, format.property(preserved::kNoteMark).toString(), format.toolTip()});
+        return true;
+    });
+    return notes;
+}
+
+bool holdsNote(const QTextDocument& document, int from, int to)
+{
+    bool found = false;
+    forEachAnchor(document, from, to, [&found](int, const QTextCharFormat&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+} // namespace quillstow::rtf
