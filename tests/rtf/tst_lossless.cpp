@@ -87,6 +87,7 @@ Reading readFlatOdf(const QByteArray& xml)
     int headerDepth = 0;
     int noteDepth = 0;
     int hiddenDepth = 0;
+    int clockDepth = 0; // inside a date or time field, which each reading fills in anew
     QStringList spanStack;
     QString noteText;
     QString noteClass;
@@ -138,14 +139,19 @@ Reading readFlatOdf(const QByteArray& xml)
                                 || name == u"text:author-name" || name == u"text:time"
                                 || name == u"text:section" || name == u"draw:text-box"
                                 || name == u"office:annotation" || name == u"table:table"
-                                || name == u"draw:frame"))
+                                || name == u"draw:frame")) {
                 reading.marks.append(name.toString());
+                if (name == u"text:date" || name == u"text:time")
+                    ++clockDepth;
+            }
         } else if (in.isEndElement()) {
             if (name.startsWith(u"style:header") || name.startsWith(u"style:footer")) {
                 --headerDepth;
                 reading.headers += u'\n';
             } else if (name == u"office:text")
                 inText = false;
+            else if (inText && (name == u"text:date" || name == u"text:time"))
+                --clockDepth;
             else if (inText && name == u"text:note") {
                 --noteDepth;
                 reading.notes += noteClass + u": "_qs + noteText.simplified() + u'\n';
@@ -165,7 +171,7 @@ Reading readFlatOdf(const QByteArray& xml)
             else if (inText) {
                 if (noteDepth > 0)
                     noteText += in.text();
-                else if (name.isEmpty())
+                else if (name.isEmpty() && clockDepth == 0)
                     reading.body += in.text();
                 if (hiddenDepth > 0)
                     reading.hidden += in.text();
