@@ -22,8 +22,9 @@ void describeApplication()
     // The installed io.github.quillstow.Quillstow.desktop; Wayland compositors and task
     // bars match windows to their menu entry and icon through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillstow.Quillstow"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillstow.svg")));
 }
+
+const QString kIconPath = QStringLiteral(":/icons/quillstow.svg");
 
 } // namespace
 
@@ -33,12 +34,13 @@ int main(int argc, char* argv[])
     namespace platform = quillstow::platform;
 
     platform::web::prepareWebEngine();
-    // Start-up runs on several cores where it can: fonts and image plug-ins load on
-    // threads of their own while the display is opened, and the start-up panes' pages
-    // load while the window is built.
+    // Start-up runs on several cores where it can: fonts, image plug-ins and the window
+    // icon load on threads of their own while the display is opened and the web engine
+    // starts, and the start-up panes' pages load while the window is built.
     platform::StartupWarmUp warmUp;
     QApplication application(argc, argv);
     warmUp.loadImagePlugins();
+    warmUp.drawWindowIcon(kIconPath);
     describeApplication();
     platform::web::PreparedBrowsers browsers(platform::Volumes::system(),
                                              frmMain::kStartingBrowserPanes,
@@ -46,6 +48,8 @@ int main(int argc, char* argv[])
     quillstow::app::Services services;
     services.makeWebBrowser = [&browsers](QWidget* parent) { return browsers.take(parent); };
     warmUp.wait();
+    const QIcon drawn = warmUp.windowIcon();
+    QApplication::setWindowIcon(drawn.isNull() ? QIcon(kIconPath) : drawn);
     const auto window = quillstow::app::Main(std::move(services));
     return application.exec();
 }

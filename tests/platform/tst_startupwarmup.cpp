@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFile>
 #include <QFontInfo>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +21,7 @@ public:
 private Q_SLOTS:
     void fontsAndImagesWorkAfterIt();
     void endsCleanlyWhateverWasCalled();
+    void drawsTheWindowIcon();
 
 private:
     std::unique_ptr<StartupWarmUp> m_warmUp;
@@ -45,6 +48,38 @@ void tst_StartupWarmUp::endsCleanlyWhateverWasCalled()
         started.loadImagePlugins();
     }
     QVERIFY(!QFontDatabase::families().isEmpty());
+}
+
+void tst_StartupWarmUp::drawsTheWindowIcon()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("icon.svg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Red on the left half, nothing on the right.
+    file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+               R"(<rect x="0" y="0" width="32" height="64" fill="#ff0000"/></svg>)");
+    file.close();
+
+    StartupWarmUp warmUp;
+    warmUp.drawWindowIcon(path);
+    warmUp.drawWindowIcon(path);
+    warmUp.wait();
+    const QIcon icon = warmUp.windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
+    for (const QSize& size : sizes) {
+        const QImage image = icon.pixmap(size).toImage();
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.pixelColor(size.width() / 4, size.height() / 2), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(size.width() * 3 / 4, size.height() / 2).alpha(), 0);
+    }
+
+    // A picture that cannot be read gives no icon, so the caller keeps its own.
+    StartupWarmUp missing;
+    missing.drawWindowIcon(folder.filePath(QStringLiteral("none.svg")));
+    missing.wait();
+    QVERIFY(missing.windowIcon().isNull());
 }
 
 int main(int argc, char* argv[])
