@@ -186,16 +186,43 @@ constexpr bool namesAreUnique()
 }
 static_assert(namesAreUnique(), "a control word is listed twice");
 
+// Every word of a document is looked up: an open-addressed hash table of the sorted
+// entries' indices finds one in a probe or two instead of a binary search of strings.
+constexpr std::size_t kSlots = 1024; // a power of two, well over twice the words
+static_assert(kWords.size() * 2 < kSlots, "the word table needs more slots");
+
+constexpr std::size_t hashName(std::string_view name)
+{
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (const char c : name)
+        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+    return hash & (kSlots - 1);
+}
+
+constexpr auto kSlotTable = [] {
+    std::array<std::uint16_t, kSlots> slots{}; // index + 1 into kWords, 0 for empty
+    for (std::size_t i = 0; i < kWords.size(); ++i) {
+        std::size_t slot = hashName(kWords[i].name);
+        while (slots[slot] != 0)
+            slot = (slot + 1) & (kSlots - 1);
+        slots[slot] = std::uint16_t(i + 1);
+    }
+    return slots;
+}();
+
 } // namespace
 
 WordInfo lookupWord(QByteArrayView name)
 {
     const std::string_view key(name.data(), std::size_t(name.size()));
-    const auto it = std::lower_bound(kWords.begin(), kWords.end(), key,
-                                     [](const Entry& e, std::string_view k) { return e.name < k; });
-    if (it == kWords.end() || it->name != key)
-        return {};
-    return it->info;
+    for (std::size_t slot = hashName(key);; slot = (slot + 1) & (kSlots - 1)) {
+        const std::uint16_t index = kSlotTable[slot];
+        if (index == 0)
+            return {};
+        const Entry& entry = kWords[index - 1];
+        if (entry.name == key)
+            return entry.info;
+    }
 }
 
 WordInfo lookupSymbol(char symbol)
