@@ -46,6 +46,7 @@ void DocumentBuilder::prepareRun(const CharState& chr, const ParaState& para)
 {
     if (para.inTable != (m_table != nullptr) || m_rowEnded)
         syncTable(para);
+    openBlock(&para);
     if (!m_pending.isEmpty() && !(chr == m_pendingState))
         flushText();
     if (m_pending.isEmpty())
@@ -59,6 +60,7 @@ void DocumentBuilder::appendImage(const QString& resourceName, qreal width, qrea
 {
     syncTable(para);
     flushText();
+    openBlock(&para);
     QTextImageFormat format;
     format.setName(resourceName);
     if (shownOnly)
@@ -76,6 +78,7 @@ void DocumentBuilder::appendAnchor(const QTextCharFormat& format, const ParaStat
 {
     syncTable(para);
     flushText();
+    openBlock(&para);
     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     m_trailingBreak = false;
 }
@@ -83,12 +86,14 @@ void DocumentBuilder::appendAnchor(const QTextCharFormat& format, const ParaStat
 int DocumentBuilder::position()
 {
     flushText();
+    openBlock();
     return m_cursor.position();
 }
 
 bool DocumentBuilder::attachToObject(int from, const QByteArray& bytes)
 {
     flushText();
+    openBlock();
     const int to = m_cursor.position();
     QTextDocument* document = m_cursor.document();
     if (to != from + 1 || document->characterAt(from) != QChar::ObjectReplacementCharacter)
@@ -106,6 +111,7 @@ bool DocumentBuilder::attachToObject(int from, const QByteArray& bytes)
 void DocumentBuilder::extendKept(int at, const QByteArray& bytes)
 {
     flushText();
+    openBlock();
     QTextCursor object(m_cursor.document());
     object.setPosition(at);
     object.setPosition(at + 1, QTextCursor::KeepAnchor);
@@ -117,6 +123,7 @@ void DocumentBuilder::extendKept(int at, const QByteArray& bytes)
 void DocumentBuilder::mergeRange(int from, int to, const QTextCharFormat& format)
 {
     flushText();
+    openBlock();
     if (to <= from)
         return;
     QTextCursor range(m_cursor.document());
@@ -149,13 +156,45 @@ const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
     return m_format;
 }
 
+const QTextBlockFormat& DocumentBuilder::blockFormatFor(const ParaState& para)
+{
+    if (!m_nextBlockValid || !(para == m_nextBlockState)) {
+        m_nextBlockFormat = blockFormat(para, m_tables);
+        m_nextBlockState = para;
+        m_nextBlockValid = true;
+    }
+    return m_nextBlockFormat;
+}
+
+void DocumentBuilder::openPendingBlock(const ParaState* para)
+{
+    m_blockPending = false;
+    const ParaState& state = para ? *para : m_lastParagraph;
+    m_cursor.insertBlock(blockFormatFor(state), m_pendingMark);
+    m_provisional = para && !(state == m_lastParagraph);
+    m_blockState = state;
+    m_blockStateValid = true;
+}
+
+void DocumentBuilder::settleBlock()
+{
+    if (!m_provisional)
+        return;
+    m_provisional = false;
+    m_cursor.setBlockFormat(blockFormatFor(m_lastParagraph));
+}
+
 void DocumentBuilder::closeBlock(const ParaState& para)
 {
+    m_provisional = false;
     if (!m_blockStateValid || !(para == m_blockState) || m_breakBefore) {
-        QTextBlockFormat format = blockFormat(para, m_tables);
-        if (m_breakBefore)
+        if (m_breakBefore) {
+            QTextBlockFormat format = blockFormatFor(para);
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        m_cursor.setBlockFormat(format);
+            m_cursor.setBlockFormat(format);
+        } else {
+            m_cursor.setBlockFormat(blockFormatFor(para));
+        }
         m_breakBefore = false;
     }
     attachToList(para);
@@ -165,6 +204,7 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, 
 {
     syncTable(para);
     flushText();
+    openBlock(&para);
     closeBlock(para);
     if (end || chr.shownOnly) {
         QTextBlockFormat mark;
@@ -182,18 +222,12 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, 
         if (m_cursor.blockCharFormat() != own)
             m_cursor.setBlockCharFormat(own);
     }
-    ParaState next = para;
-    next.listOverride = 0; // list membership is given to each paragraph on its own
-    if (!m_nextBlockValid || !(next == m_nextBlockState)) {
-        m_nextBlockFormat = blockFormat(next, m_tables);
-        m_nextBlockState = next;
-        m_nextBlockValid = true;
-    }
-    m_cursor.insertBlock(m_nextBlockFormat, formatFor(chr));
+    m_lastParagraph = para;
+    m_lastParagraph.listOverride = 0; // list membership is given to each paragraph on its own
+    m_pendingMark = formatFor(chr);
+    m_blockPending = true;
     m_markState = chr;
     m_markValid = true;
-    m_blockState = next;
-    m_blockStateValid = true;
     m_trailingBreak = true;
 }
 
@@ -210,9 +244,13 @@ void DocumentBuilder::finish(const ParaState& para, bool wholeDocument)
         leaveTable();
     if (wholeDocument && m_trailingBreak) {
         // The last \par ends the last paragraph; it does not open an empty one.
-        m_cursor.deletePreviousChar();
+        if (m_blockPending)
+            m_blockPending = false;
+        else
+            m_cursor.deletePreviousChar();
         return;
     }
+    openBlock(&para);
     closeBlock(para);
 }
 
@@ -336,8 +374,14 @@ void DocumentBuilder::enterTable(int cellsRead)
     flushText();
     // The \par before a table ended its paragraph; the empty block it opened would stand
     // as an extra paragraph before the table, so the table follows the paragraph instead.
-    if (m_trailingBreak && m_cursor.block().length() == 1 && m_cursor.block().previous().isValid())
-        m_cursor.deletePreviousChar();
+    if (m_blockPending && m_trailingBreak) {
+        m_blockPending = false;
+    } else {
+        openBlock();
+        settleBlock();
+        if (m_trailingBreak && m_cursor.block().length() == 1 && m_cursor.block().previous().isValid())
+            m_cursor.deletePreviousChar();
+    }
     m_trailingBreak = false;
     m_plan = m_planner ? m_planner(cellsRead) : TablePlan{};
     if (m_plan.rows.empty()) {
@@ -445,6 +489,8 @@ void DocumentBuilder::startNextRow()
 
 void DocumentBuilder::moveToRowCell()
 {
+    openBlock();
+    settleBlock();
     const int column = m_row < int(m_plan.rows.size()) ? m_plan.column(m_row, m_cell) : std::min(m_cell, m_table->columns() - 1);
     const QTextTableCell cell = m_table->cellAt(m_row, column);
     // Finding a cell's row and column costs a search: only merged tables need them.
@@ -458,6 +504,8 @@ void DocumentBuilder::moveToRowCell()
 void DocumentBuilder::leaveTable()
 {
     flushText();
+    openBlock();
+    settleBlock();
     const int used = m_row + 1;
     if (m_table->rows() > used)
         m_table->removeRows(used, m_table->rows() - used);
@@ -478,8 +526,12 @@ void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
     flushText();
     // A cell that a merged one covers holds nothing of its own: its paragraph properties
     // must not replace those of the cell it is part of.
-    if (!m_covered || m_cellContent)
+    const bool closes = !m_covered || m_cellContent;
+    openBlock(closes ? &cellPara : nullptr);
+    if (closes)
         closeBlock(cellPara);
+    else
+        settleBlock();
     m_trailingBreak = false;
     const int cells = int(m_plan.definitionOf(std::min(m_row, int(m_plan.rows.size()) - 1)).cells.size());
     if (m_cell + 1 < cells) {
@@ -497,6 +549,7 @@ void DocumentBuilder::endRow()
     if (!m_table)
         return;
     flushText();
+    openBlock();
     m_rowEnded = true;
     m_trailingBreak = false;
 }

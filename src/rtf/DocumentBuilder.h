@@ -70,6 +70,19 @@ private:
     void leaveTable();
     void closeBlock(const ParaState& para);
     void attachToList(const ParaState& para);
+    const QTextBlockFormat& blockFormatFor(const ParaState& para);
+    // Inserts the block that the last \par opened. With the paragraph state of the content
+    // that goes in, the block is made in that format at once; without, in the last
+    // paragraph's, as when it is made at its \par.
+    void openBlock(const ParaState* para = nullptr)
+    {
+        if (m_blockPending)
+            openPendingBlock(para);
+    }
+    void openPendingBlock(const ParaState* para);
+    // A block made in its content's format that is left without being closed (a table
+    // begins in it, or the cursor moves on) takes the last paragraph's format after all.
+    void settleBlock();
 
     QTextCursor& m_cursor;
     const DocumentTables& m_tables;
@@ -89,6 +102,12 @@ private:
     QTextBlockFormat m_nextBlockFormat;
     bool m_nextBlockValid = false;
     bool m_breakBefore = false;
+    // A \par's new block waits for its content, so that it is inserted in the format that
+    // content gives it rather than inserted in one and changed to another.
+    bool m_blockPending = false;
+    QTextCharFormat m_pendingMark;
+    ParaState m_lastParagraph; // the state the pending block takes when nothing says otherwise
+    bool m_provisional = false; // the current block was made in its content's format
     bool m_trailingBreak = false; // the last thing added was a \par
     CharState m_markState;        // the state the current block's mark was made with
     bool m_markValid = false;
