@@ -8,6 +8,7 @@
 #include <QTextDocumentFragment>
 
 #include <cstring>
+#include <utility>
 
 namespace quillstow::rtf {
 
@@ -17,10 +18,11 @@ void DocumentWriter::writeFrame(const QTextFrame* frame, int depth, const char* 
 {
     // Blocks end with \par except the container's last, which ends as the caller says
     // (\cell in a table, nothing at the end of a selection).
+    bool atStart = true;
     for (auto it = frame->begin(); !it.atEnd();) {
         const QTextFrame* child = it.currentFrame();
         const QTextBlock block = it.currentBlock();
-        const bool first = it == frame->begin();
+        const bool first = std::exchange(atStart, false);
         ++it;
         const bool last = it.atEnd();
         // Qt keeps an empty block before a table that opens the document; it is no

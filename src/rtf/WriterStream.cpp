@@ -138,29 +138,14 @@ void WriterStream::byte(int value)
 
 void WriterStream::newline()
 {
-    m_out.append('\n');
-    m_lineLength = 0;
     // A line break ends a control word as a space would, but some readers keep the
     // space that follows; writing it first keeps the meaning identical for all.
     if (m_pendingDelimiter) {
-        m_out.insert(m_out.size() - 1, ' ');
-        m_pendingDelimiter = false;
-    }
-}
-
-void WriterStream::textChar(char c)
-{
-    if (m_pendingDelimiter) {
         m_out.append(' ');
-        ++m_lineLength;
         m_pendingDelimiter = false;
     }
-    if (m_lineLength >= kHardColumn)
-        newline();
-    m_out.append(c);
-    ++m_lineLength;
-    if (c == ' ' && m_lineLength >= kWrapColumn)
-        newline();
+    m_out.append('\n');
+    m_lineLength = 0;
 }
 
 void WriterStream::unicode(char16_t unit)
@@ -189,12 +174,48 @@ void WriterStream::unicode(char16_t unit)
     token(buffer.data(), qsizetype(end - buffer.data()));
 }
 
+void WriterStream::plainText(const char16_t* from, const char16_t* to)
+{
+    if (m_pendingDelimiter) {
+        m_out.append(' ');
+        ++m_lineLength;
+        m_pendingDelimiter = false;
+    }
+    // Lines break after a space past the wrap column, or anywhere past the hard one.
+    // Room is made once: each character takes at most itself and one line break.
+    const qsizetype start = m_out.size();
+    m_out.resize(start + 2 * (to - from));
+    char* out = m_out.data() + start;
+    for (; from != to; ++from) {
+        if (m_lineLength >= kHardColumn) {
+            *out++ = '\n';
+            m_lineLength = 0;
+        }
+        const char c = char(*from);
+        *out++ = c;
+        ++m_lineLength;
+        if (c == ' ' && m_lineLength >= kWrapColumn) {
+            *out++ = '\n';
+            m_lineLength = 0;
+        }
+    }
+    m_out.resize(out - m_out.constData());
+}
+
 void WriterStream::text(QStringView text)
 {
-    for (const QChar qc : text) {
-        const char16_t unit = qc.unicode();
-        if (unit >= 0x20 && unit < 0x7f && unit != u'\\' && unit != u'{' && unit != u'}') {
-            textChar(char(unit));
+    const auto plain = [](char16_t unit) {
+        return unit >= 0x20 && unit < 0x7f && unit != u'\\' && unit != u'{' && unit != u'}';
+    };
+    const char16_t* const end = text.utf16() + text.size();
+    for (const char16_t* at = text.utf16(); at != end; ++at) {
+        const char16_t unit = *at;
+        if (plain(unit)) {
+            const char16_t* runEnd = at + 1;
+            while (runEnd != end && plain(*runEnd))
+                ++runEnd;
+            plainText(at, runEnd);
+            at = runEnd - 1;
         } else if (const char* symbol = symbolFor(unit)) {
             if (isControlWord(symbol))
                 word(symbol + 1);

@@ -32,7 +32,7 @@ public:
 
 private:
     void token(const char* bytes, qsizetype length);
-    void textChar(char c);
+    void plainText(const char16_t* from, const char16_t* to);
     void unicode(char16_t unit);
 
     QByteArray& m_out;
