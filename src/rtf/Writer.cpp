@@ -87,11 +87,6 @@ bool DocumentWriter::isDetached(const QTextBlock& block) const
     return m_piece && (m_piece->writingLead || (m_piece->detachedFirst && block == m_piece->first));
 }
 
-QTextBlockFormat DocumentWriter::paragraphFormatOf(const QTextBlock& block) const
-{
-    return isDetached(block) ? QTextBlockFormat() : block.blockFormat();
-}
-
 const QTextList* DocumentWriter::listOf(const QTextBlock& block) const
 {
     return isDetached(block) ? nullptr : block.textList();
@@ -143,55 +138,77 @@ bool isPieceWritable(const QTextDocument& document, int start, int end)
 
 void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
 {
-    const QTextBlockFormat format = paragraphFormatOf(block);
+    if (isDetached(block)) {
+        m_out->wordSequence(paragraphWords(QTextBlockFormat(), nullptr, depth));
+        return;
+    }
+    const QTextList* list = block.textList();
+    const ParagraphKey key{block.blockFormatIndex(), depth, list};
+    auto it = m_paragraphCache.constFind(key);
+    if (it == m_paragraphCache.cend())
+        it = m_paragraphCache.insert(key, paragraphWords(block.blockFormat(), list, depth));
+    m_out->wordSequence(*it);
+}
+
+QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const QTextList* list, int depth)
+{
+    QByteArray words;
+    const auto add = [&words](const char* word) {
+        words.append('\\');
+        words.append(word);
+    };
+    const auto addValue = [&words](const char* word, int value) {
+        words.append('\\');
+        words.append(word);
+        words.append(QByteArray::number(value));
+    };
     // \plain first: some readers take a \plain after \intbl or \ls as the end of the
     // table or list.
-    m_out->word("plain");
+    add("plain");
     if (m_defaultHalfPoints != kDefaultFontHalfPoints)
-        m_out->word("fs", m_defaultHalfPoints);
-    m_out->word("pard");
+        addValue("fs", m_defaultHalfPoints);
+    add("pard");
     if (depth > 0) {
-        m_out->word("intbl");
+        add("intbl");
         if (depth > 1)
-            m_out->word("itap", depth);
+            addValue("itap", depth);
     }
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignJustify)
-        m_out->word("qj");
+        add("qj");
     else if (alignment & Qt::AlignHCenter)
-        m_out->word("qc");
+        add("qc");
     else if (alignment & (Qt::AlignRight | Qt::AlignTrailing))
-        m_out->word("qr");
+        add("qr");
     if (format.layoutDirection() == Qt::RightToLeft)
-        m_out->word("rtlpar");
+        add("rtlpar");
 
-    const QTextList* list = listOf(block);
     const double indentWidth = m_document.indentWidth();
     double left = format.leftMargin() + format.indent() * indentWidth;
     if (list)
         left += list->format().indent() * indentWidth;
     if (left != 0)
-        m_out->word("li", wholeTwips(left));
+        addValue("li", wholeTwips(left));
     if (format.rightMargin() != 0)
-        m_out->word("ri", wholeTwips(format.rightMargin()));
+        addValue("ri", wholeTwips(format.rightMargin()));
     if (format.textIndent() != 0)
-        m_out->word("fi", wholeTwips(format.textIndent()));
+        addValue("fi", wholeTwips(format.textIndent()));
     if (format.topMargin() != 0)
-        m_out->word("sb", wholeTwips(format.topMargin()));
+        addValue("sb", wholeTwips(format.topMargin()));
     if (format.bottomMargin() != 0)
-        m_out->word("sa", wholeTwips(format.bottomMargin()));
+        addValue("sa", wholeTwips(format.bottomMargin()));
     switch (format.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
-        m_out->word("sl", int(240 * format.lineHeight() / 100 + 0.5));
-        m_out->word("slmult", 1);
+        addValue("sl", int(240 * format.lineHeight() / 100 + 0.5));
+        addValue("slmult", 1);
         break;
     case QTextBlockFormat::FixedHeight:
-        m_out->word("sl", -wholeTwips(format.lineHeight()));
-        m_out->word("slmult", 0);
+        addValue("sl", -wholeTwips(format.lineHeight()));
+        addValue("slmult", 0);
         break;
     case QTextBlockFormat::MinimumHeight:
-        m_out->word("sl", wholeTwips(format.lineHeight()));
-        m_out->word("slmult", 0);
+        addValue("sl", wholeTwips(format.lineHeight()));
+        addValue("slmult", 0);
         break;
     default:
         break;
@@ -203,23 +220,24 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
         const int leader = stop < leaders.size() ? leaders.at(stop).unicode() - u'0' : 0;
         ++stop;
         if (leader > 0 && leader < int(std::size(kLeaderWords)))
-            m_out->word(kLeaderWords[leader]);
+            add(kLeaderWords[leader]);
         switch (tab.type) {
-        case QTextOption::RightTab: m_out->word("tqr"); break;
-        case QTextOption::CenterTab: m_out->word("tqc"); break;
-        case QTextOption::DelimiterTab: m_out->word("tqdec"); break;
+        case QTextOption::RightTab: add("tqr"); break;
+        case QTextOption::CenterTab: add("tqc"); break;
+        case QTextOption::DelimiterTab: add("tqdec"); break;
         default: break;
         }
-        m_out->word("tx", wholeTwips(tab.position));
+        addValue("tx", wholeTwips(tab.position));
     }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-        m_out->word("pagebb");
+        add("pagebb");
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
-        m_out->word("cbpat", m_tables.colorIndex(format.background().color()));
+        addValue("cbpat", m_tables.colorIndex(format.background().color()));
     if (list) {
-        m_out->word("ls", m_tables.listIndex(list));
-        m_out->word("ilvl", listLevel(list->format()));
+        addValue("ls", m_tables.listIndex(list));
+        addValue("ilvl", listLevel(list->format()));
     }
+    return words;
 }
 
 void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* end)

@@ -158,7 +158,6 @@ private:
 
     void writePiece();
     bool isDetached(const QTextBlock& block) const;
-    QTextBlockFormat paragraphFormatOf(const QTextBlock& block) const;
     const QTextList* listOf(const QTextBlock& block) const;
     // The block whose list number this block shows.
     QTextBlock numberedAs(const QTextBlock& block, const QTextList* list);
@@ -180,6 +179,25 @@ private:
     bool writeKept(const QTextCharFormat& format, int formatIndex, const QString& text);
     void writeKeptOne(const QTextCharFormat& format, int formatIndex);
     const QByteArray& characterProperties(const QTextFormat& format, int formatIndex);
+    // What a fragment's format asks of the writer beyond its control words.
+    struct RunFormat {
+        bool shownOnly = false;
+        bool plain = true; // no bookmarks, kept bytes or picture: text and its properties
+        QString href;
+    };
+    const RunFormat& runFormat(const QTextFragment& fragment);
+    // The control words that start a paragraph, one after another.
+    QByteArray paragraphWords(const QTextBlockFormat& format, const QTextList* list, int depth);
+    struct ParagraphKey {
+        int formatIndex;
+        int depth;
+        const QTextList* list;
+        bool operator==(const ParagraphKey&) const = default;
+        friend size_t qHash(const ParagraphKey& key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.formatIndex, key.depth, key.list);
+        }
+    };
 
     const QTextDocument& m_document;
     const QTextDocument& m_resources;
@@ -190,6 +208,10 @@ private:
     WriterStream* m_out = nullptr;
     // Control words of each character format the document uses, by format index.
     QHash<int, QByteArray> m_characterCache;
+    QHash<int, RunFormat> m_runCache;
+    // Paragraph control words by block format, depth and list: formats repeat, and reading
+    // every property of each block's format costs more than writing its words.
+    QHash<ParagraphKey, QByteArray> m_paragraphCache;
     std::optional<Piece> m_piece;
     std::optional<ListNumbering> m_numbering; // made at the first list item
 };

@@ -31,10 +31,11 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
         const QString text = textOf(fragment);
         if (text.isEmpty())
             continue;
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.hasProperty(preserved::kShownOnly) && format.boolProperty(preserved::kShownOnly))
+        const int formatIndex = fragment.charFormatIndex();
+        const RunFormat& run = runFormat(fragment);
+        if (run.shownOnly)
             continue; // the kept group it comes from holds it
-        const QString href = format.isAnchor() ? format.anchorHref() : QString();
+        const QString href = run.href;
         if (linkOpen && href != openLink) {
             m_out->close();
             m_out->close();
@@ -57,23 +58,28 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
             openLink = href;
             linkOpen = true;
         }
-        for (const QString& name : format.anchorNames()) {
-            m_out->destination("bkmkstart");
-            m_out->text(name);
-            m_out->close();
-            m_out->destination("bkmkend");
-            m_out->text(name);
-            m_out->close();
+        if (!run.plain) {
+            const QTextCharFormat format = fragment.charFormat();
+            for (const QString& name : format.anchorNames()) {
+                m_out->destination("bkmkstart");
+                m_out->text(name);
+                m_out->close();
+                m_out->destination("bkmkend");
+                m_out->text(name);
+                m_out->close();
+            }
+            if ((format.hasProperty(preserved::kVerbatim) || format.hasProperty(preserved::kHiddenText))
+                && writeKept(format, formatIndex, fragment.text()))
+                continue;
+            if (format.isImageFormat()) {
+                for (qsizetype i = 0; i < text.size(); ++i)
+                    writeImage(format.toImageFormat());
+                continue;
+            }
         }
-        if ((format.hasProperty(preserved::kVerbatim) || format.hasProperty(preserved::kHiddenText))
-            && writeKept(format, fragment.charFormatIndex(), fragment.text()))
-            continue;
-        if (format.isImageFormat()) {
-            for (qsizetype i = 0; i < text.size(); ++i)
-                writeImage(format.toImageFormat());
-            continue;
-        }
-        const QByteArray& properties = characterProperties(format, fragment.charFormatIndex());
+        const auto cached = m_characterCache.constFind(formatIndex);
+        const QByteArray& properties = cached != m_characterCache.cend()
+            ? *cached : characterProperties(fragment.charFormat(), formatIndex);
         if (properties.isEmpty()) {
             m_out->text(text);
             continue;
@@ -88,6 +94,21 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
         m_out->close();
         m_out->close();
     }
+}
+
+const DocumentWriter::RunFormat& DocumentWriter::runFormat(const QTextFragment& fragment)
+{
+    const int index = fragment.charFormatIndex();
+    const auto it = m_runCache.constFind(index);
+    if (it != m_runCache.cend())
+        return *it;
+    const QTextCharFormat format = fragment.charFormat();
+    RunFormat run;
+    run.shownOnly = format.hasProperty(preserved::kShownOnly) && format.boolProperty(preserved::kShownOnly);
+    run.href = format.isAnchor() ? format.anchorHref() : QString();
+    run.plain = format.anchorNames().isEmpty() && !format.hasProperty(preserved::kVerbatim)
+        && !format.hasProperty(preserved::kHiddenText) && !format.isImageFormat();
+    return *m_runCache.insert(index, run);
 }
 
 bool DocumentWriter::writeKept(const QTextCharFormat& format, int formatIndex, const QString& text)

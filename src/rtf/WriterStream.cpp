@@ -122,6 +122,25 @@ void WriterStream::words(QByteArrayView words)
     m_pendingDelimiter = true;
 }
 
+void WriterStream::wordSequence(QByteArrayView words)
+{
+    qsizetype at = 0;
+    while (at < words.size()) {
+        qsizetype next = words.indexOf('\\', at + 1);
+        if (next < 0)
+            next = words.size();
+        const QByteArrayView one = words.sliced(at, next - at);
+        // A word with a number keeps room for its delimiter, as word(name, value) does.
+        const qsizetype room = one.back() >= '0' && one.back() <= '9' ? 1 : 0;
+        if (m_lineLength > 0 && m_lineLength + one.size() + room > kWrapColumn)
+            newline();
+        m_out.append(one);
+        m_lineLength += int(one.size());
+        m_pendingDelimiter = true;
+        at = next;
+    }
+}
+
 void WriterStream::destination(const char* name)
 {
     open();

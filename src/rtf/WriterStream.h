@@ -17,6 +17,8 @@ public:
     void word(const char* name, int value);
     // Control words already written out ("\b\fs20"), kept on one line.
     void words(QByteArrayView words);
+    // Control words already written out, each wrapped as word() would wrap it.
+    void wordSequence(QByteArrayView words);
     void open() { token("{", 1); }
     void close() { token("}", 1); }
     // "{\*\name": a destination readers may skip.
