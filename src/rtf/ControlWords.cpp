@@ -200,14 +200,14 @@ constexpr std::size_t hashName(std::string_view name)
 }
 
 constexpr auto kSlotTable = [] {
-    std::array<std::uint16_t, kSlots> slots{}; // index + 1 into kWords, 0 for empty
+    std::array<std::uint16_t, kSlots> table{}; // index + 1 into kWords, 0 for empty
     for (std::size_t i = 0; i < kWords.size(); ++i) {
         std::size_t slot = hashName(kWords[i].name);
-        while (slots[slot] != 0)
+        while (table[slot] != 0)
             slot = (slot + 1) & (kSlots - 1);
-        slots[slot] = std::uint16_t(i + 1);
+        table[slot] = std::uint16_t(i + 1);
     }
-    return slots;
+    return table;
 }();
 
 } // namespace
@@ -220,7 +220,7 @@ WordInfo lookupWord(QByteArrayView name)
         if (index == 0)
             return {};
         const Entry& entry = kWords[index - 1];
-        if (entry.name == key)
+        if (entry.name.size() == key.size() && std::equal(key.begin(), key.end(), entry.name.begin()))
             return entry.info;
     }
 }

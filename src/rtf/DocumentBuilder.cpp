@@ -142,18 +142,25 @@ void DocumentBuilder::flushText()
 
 const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
 {
-    if (m_formatValid && chr == m_formatState)
-        return m_format;
+    // Runs take turns among a few formats: those are found without hashing their state.
+    for (std::size_t i = 0; i < m_recentCount; ++i) {
+        if (m_recent[i].state == chr)
+            return m_recent[i].format;
+    }
     auto it = m_formats.find(chr);
     if (it == m_formats.end()) {
-        if (m_formats.size() >= limits::kMaxCachedFormats)
+        if (m_formats.size() >= limits::kMaxCachedFormats) {
             m_formats.clear();
+            m_recentCount = 0;
+        }
         it = m_formats.insert(chr, charFormat(chr, m_tables));
     }
-    m_format = *it;
-    m_formatState = chr;
-    m_formatValid = true;
-    return m_format;
+    RecentFormat& slot = m_recent[m_nextRecent];
+    m_recentCount = std::max(m_recentCount, m_nextRecent + 1);
+    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
+    slot.state = chr;
+    slot.format = *it;
+    return slot.format;
 }
 
 const QTextBlockFormat& DocumentBuilder::blockFormatFor(const ParaState& para)

@@ -15,6 +15,7 @@
 
 #include <QTextList>
 
+#include <array>
 #include <functional>
 
 class QTextTable;
@@ -90,9 +91,13 @@ private:
 
     QString m_pending;
     CharState m_pendingState;
-    CharState m_formatState;
-    QTextCharFormat m_format;
-    bool m_formatValid = false;
+    struct RecentFormat {
+        CharState state;
+        QTextCharFormat format;
+    };
+    std::array<RecentFormat, 4> m_recent; // the formats used last, the oldest replaced first
+    std::size_t m_recentCount = 0;
+    std::size_t m_nextRecent = 0;
     // Formats already made, so each keeps its computed hash when the document looks it up.
     QHash<CharState, QTextCharFormat> m_formats;
 

@@ -495,6 +495,17 @@ void Reader::flushBytes()
 int Reader::currentCodePage() const
 {
     const GroupState& s = m_stack.back();
+    if (s.dest == Destination::FontTable)
+        return codePageFor(s);
+    // Text comes run after run in a few fonts: each one's code page is worked out once.
+    CodePageCache& cached = m_codePageCache[std::size_t(s.chr.font) % m_codePageCache.size()];
+    if (!cached.valid || cached.font != s.chr.font || cached.ansi != m_ansiCodePage)
+        cached = {true, s.chr.font, m_ansiCodePage, codePageFor(s)};
+    return cached.codePage;
+}
+
+int Reader::codePageFor(const GroupState& s) const
+{
     const int fontIndex = s.dest == Destination::FontTable ? m_tableFont : s.chr.font;
     const FontEntry* font = nullptr;
     if (s.dest == Destination::FontTable)

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class QTextCursor;
@@ -80,6 +81,7 @@ private:
     bool consumeFallback();
     bool escapedTrailByte(char symbol) const;
     int currentCodePage() const;
+    int codePageFor(const GroupState& state) const;
     void commitFont();
     void beginField();
     void beginFieldResult();
@@ -116,6 +118,13 @@ private:
 
     QByteArray m_pendingBytes;
     int m_ansiCodePage = kCodePageDefault;
+    struct CodePageCache {
+        bool valid = false;
+        int font = 0;
+        int ansi = 0;
+        int codePage = 0;
+    };
+    mutable std::array<CodePageCache, 8> m_codePageCache; // emptied when the font table changes
     bool m_starPending = false;
     int m_fallbackRemaining = 0;
 

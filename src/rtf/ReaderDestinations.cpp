@@ -371,6 +371,7 @@ void Reader::commitFont()
     if (m_tables.fonts.size() < limits::kMaxTableEntries || m_tables.fonts.contains(m_tableFont)) {
         m_fontEntry.name = m_fontEntry.name.trimmed();
         m_tables.fonts.insert(m_tableFont, m_fontEntry);
+        m_codePageCache = {};
     }
     m_fontEntry = FontEntry{};
     m_tableFont = -1;

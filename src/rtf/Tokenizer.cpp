@@ -3,6 +3,7 @@
 #include "rtf/Limits.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace quillstow::rtf {
@@ -10,6 +11,14 @@ namespace {
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The bytes that end a run of text.
+constexpr auto kEndsText = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'{', '}', '\\', '\r', '\n'})
+        ends[std::uint8_t(c)] = true;
+    return ends;
+}();
 
 } // namespace
 
@@ -34,12 +43,8 @@ Token Tokenizer::next()
             continue;
         default: {
             const qsizetype start = m_pos;
-            while (m_pos < size) {
-                const char t = data[m_pos];
-                if (t == '{' || t == '}' || t == '\\' || t == '\r' || t == '\n')
-                    break;
+            while (m_pos < size && !kEndsText[std::uint8_t(data[m_pos])])
                 ++m_pos;
-            }
             Token token = Token::of(Token::Kind::Text);
             token.text = m_input.sliced(start, m_pos - start);
             return token;
