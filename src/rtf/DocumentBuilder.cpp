@@ -44,7 +44,7 @@ void DocumentBuilder::appendText(QLatin1StringView text, const CharState& chr, c
 
 void DocumentBuilder::prepareRun(const CharState& chr, const ParaState& para)
 {
-    if (para.inTable != (m_table != nullptr) || m_rowEnded)
+    if (para.inTable != (m_table != nullptr) || m_rowEnded || (m_table && nestingOutOfStep(para)))
         syncTable(para);
     openBlock(&para);
     if (!m_pending.isEmpty() && !(chr == m_pendingState))
@@ -225,7 +225,9 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, 
     // The paragraph mark takes the state at its own \par, not the one its block was opened
     // with: an empty paragraph shows it, typing at the end takes it.
     if (!m_markValid || !(chr == m_markState)) {
-        const QTextCharFormat& own = formatFor(chr);
+        QTextCharFormat own = formatFor(chr);
+        if (m_table)
+            keepCellFormat(own);
         if (m_cursor.blockCharFormat() != own)
             m_cursor.setBlockCharFormat(own);
     }
@@ -303,6 +305,7 @@ void DocumentBuilder::syncTable(const ParaState& para, int cellsRead)
             enterTable(cellsRead);
         else if (m_rowEnded)
             startNextRow();
+        syncNesting(para);
     } else if (m_table) {
         leaveTable();
     }
@@ -433,54 +436,60 @@ void DocumentBuilder::formatCells()
                 row.borders[lastRow ? Bottom : InsideHorizontal],
                 row.borders[lastColumn ? Right : InsideVertical],
             };
-            QTextTableCellFormat format = cell.format().toTableCellFormat();
-            for (int side = 0; side < 4; ++side) {
-                const BorderLine& line = def.borders[std::size_t(side)].given ? def.borders[std::size_t(side)]
-                                                                             : fallback[std::size_t(side)];
-                if (!line.present())
-                    continue;
-                const QBrush brush(colorAt(m_tables, line.color, Qt::black));
-                const auto style = QTextFrameFormat::BorderStyle(line.style);
-                switch (side) {
-                case Top:
-                    format.setTopBorder(borderPixels(line));
-                    format.setTopBorderStyle(style);
-                    format.setTopBorderBrush(brush);
-                    break;
-                case Left:
-                    format.setLeftBorder(borderPixels(line));
-                    format.setLeftBorderStyle(style);
-                    format.setLeftBorderBrush(brush);
-                    break;
-                case Bottom:
-                    format.setBottomBorder(borderPixels(line));
-                    format.setBottomBorderStyle(style);
-                    format.setBottomBorderBrush(brush);
-                    break;
-                default:
-                    format.setRightBorder(borderPixels(line));
-                    format.setRightBorderStyle(style);
-                    format.setRightBorderBrush(brush);
-                    break;
-                }
-            }
-            if (const QColor shade = colorAt(m_tables, def.shading, QColor()); shade.isValid())
-                format.setBackground(shade);
-            if (def.verticalAlignment == 1)
-                format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-            else if (def.verticalAlignment == 2)
-                format.setVerticalAlignment(QTextCharFormat::AlignBottom);
-            if (row.padding[Top] >= 0)
-                format.setTopPadding(twipsToPixels(row.padding[Top]));
-            if (row.padding[Left] >= 0)
-                format.setLeftPadding(twipsToPixels(row.padding[Left]));
-            if (row.padding[Bottom] >= 0)
-                format.setBottomPadding(twipsToPixels(row.padding[Bottom]));
-            if (row.padding[Right] >= 0)
-                format.setRightPadding(twipsToPixels(row.padding[Right]));
-            QTextTableCell(cell).setFormat(format);
+            formatCell(cell, def, row, fallback);
         }
     }
+}
+
+void DocumentBuilder::formatCell(const QTextTableCell& cell, const CellDefinition& def, const RowDefinition& row,
+                                 const std::array<BorderLine, 4>& fallback)
+{
+    QTextTableCellFormat format = cell.format().toTableCellFormat();
+    for (int side = 0; side < 4; ++side) {
+        const BorderLine& line = def.borders[std::size_t(side)].given ? def.borders[std::size_t(side)]
+                                                                     : fallback[std::size_t(side)];
+        if (!line.present())
+            continue;
+        const QBrush brush(colorAt(m_tables, line.color, Qt::black));
+        const auto style = QTextFrameFormat::BorderStyle(line.style);
+        switch (side) {
+        case Top:
+            format.setTopBorder(borderPixels(line));
+            format.setTopBorderStyle(style);
+            format.setTopBorderBrush(brush);
+            break;
+        case Left:
+            format.setLeftBorder(borderPixels(line));
+            format.setLeftBorderStyle(style);
+            format.setLeftBorderBrush(brush);
+            break;
+        case Bottom:
+            format.setBottomBorder(borderPixels(line));
+            format.setBottomBorderStyle(style);
+            format.setBottomBorderBrush(brush);
+            break;
+        default:
+            format.setRightBorder(borderPixels(line));
+            format.setRightBorderStyle(style);
+            format.setRightBorderBrush(brush);
+            break;
+        }
+    }
+    if (const QColor shade = colorAt(m_tables, def.shading, QColor()); shade.isValid())
+        format.setBackground(shade);
+    if (def.verticalAlignment == 1)
+        format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    else if (def.verticalAlignment == 2)
+        format.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    if (row.padding[Top] >= 0)
+        format.setTopPadding(twipsToPixels(row.padding[Top]));
+    if (row.padding[Left] >= 0)
+        format.setLeftPadding(twipsToPixels(row.padding[Left]));
+    if (row.padding[Bottom] >= 0)
+        format.setBottomPadding(twipsToPixels(row.padding[Bottom]));
+    if (row.padding[Right] >= 0)
+        format.setRightPadding(twipsToPixels(row.padding[Right]));
+    QTextTableCell(cell).setFormat(format);
 }
 
 void DocumentBuilder::startNextRow()
@@ -499,6 +508,7 @@ void DocumentBuilder::moveToRowCell()
     openBlock();
     settleBlock();
     const int column = m_row < int(m_plan.rows.size()) ? m_plan.column(m_row, m_cell) : std::min(m_cell, m_table->columns() - 1);
+    m_inner.clear(); // tables inside the cell before stay as they are
     const QTextTableCell cell = m_table->cellAt(m_row, column);
     // Finding a cell's row and column costs a search: only merged tables need them.
     m_covered = !m_plan.merges.empty() && (cell.row() != m_row || cell.column() != column);
@@ -510,6 +520,8 @@ void DocumentBuilder::moveToRowCell()
 
 void DocumentBuilder::leaveTable()
 {
+    while (!m_inner.empty())
+        leaveInner();
     flushText();
     openBlock();
     settleBlock();
@@ -558,6 +570,158 @@ void DocumentBuilder::endRow()
     flushText();
     openBlock();
     m_rowEnded = true;
+    m_trailingBreak = false;
+}
+
+void DocumentBuilder::keepCellFormat(QTextCharFormat& mark) const
+{
+    // The mark before a cell's first paragraph is the cell's own: Qt keeps the cell's
+    // format there, so the paragraph's mark must not take its borders and shading away.
+    const QTextTable* table = currentTable();
+    const QTextTableCell cell = table ? table->cellAt(m_cursor) : QTextTableCell();
+    if (!cell.isValid() || cell.firstPosition() != m_cursor.block().position())
+        return;
+    const QMap<int, QVariant> properties = cell.format().properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const int id = it.key();
+        if ((id >= QTextFormat::TableCellRowSpan && id <= QTextFormat::TableCellRightBorderBrush)
+            || id == QTextFormat::BackgroundBrush || id == QTextFormat::TextVerticalAlignment)
+            mark.setProperty(id, it.value());
+    }
+}
+
+std::size_t DocumentBuilder::innerDepth(const ParaState& para)
+{
+    if (!para.inTable)
+        return 0;
+    return std::size_t(std::clamp(para.tableDepth, 1, limits::kMaxTableDepth) - 1);
+}
+
+bool DocumentBuilder::nestingOutOfStep(const ParaState& para) const
+{
+    if (m_inner.size() != innerDepth(para))
+        return true;
+    return !m_inner.empty() && (m_inner.back().rowEnded || m_inner.back().cell >= m_inner.back().table->columns());
+}
+
+void DocumentBuilder::syncNesting(const ParaState& para)
+{
+    const std::size_t wanted = innerDepth(para);
+    while (m_inner.size() > wanted)
+        leaveInner();
+    if (!m_inner.empty()) {
+        InnerTable& inner = m_inner.back();
+        if (inner.rowEnded) {
+            // The next row of a table inside a cell: rows come one at a time, as the file
+            // gives an inner row's definition only at its end.
+            inner.rowEnded = false;
+            inner.cell = 0;
+            if (++inner.row >= inner.table->rows())
+                inner.table->appendRows(1);
+            moveToInnerCell();
+        } else if (inner.cell >= inner.table->columns()) {
+            inner.table->appendColumns(inner.cell - inner.table->columns() + 1);
+            moveToInnerCell();
+        }
+    }
+    while (m_inner.size() < wanted)
+        enterInner();
+}
+
+QTextTable* DocumentBuilder::currentTable() const
+{
+    return m_inner.empty() ? m_table : m_inner.back().table;
+}
+
+void DocumentBuilder::enterInner()
+{
+    flushText();
+    // As for a table at the top: the empty paragraph the \par before it opened goes, when
+    // the cell holds text before it.
+    const QTextTableCell cell = currentTable()->cellAt(m_cursor);
+    if (m_trailingBreak && m_cursor.block().length() == 1 && m_cursor.block().position() > cell.firstPosition())
+        m_cursor.deletePreviousChar();
+    m_trailingBreak = false;
+    QTextTableFormat format;
+    format.setCellSpacing(0);
+    format.setBorder(0); // cells draw the borders the file gives them, and only those
+    format.setBorderCollapse(true);
+    format.setCellPadding(0);
+    m_inner.push_back({m_cursor.insertTable(1, 1, format)});
+    moveToInnerCell();
+}
+
+void DocumentBuilder::leaveInner()
+{
+    flushText();
+    const QTextTable* table = m_inner.back().table;
+    m_inner.pop_back();
+    m_cursor = table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_blockStateValid = false;
+    m_markValid = false;
+}
+
+void DocumentBuilder::moveToInnerCell()
+{
+    const InnerTable& inner = m_inner.back();
+    m_cursor = inner.table->cellAt(inner.row, inner.cell).lastCursorPosition();
+    m_blockStateValid = false;
+    m_markValid = false;
+}
+
+void DocumentBuilder::endNestedCell(const ParaState& para, const CharState& chr)
+{
+    Q_UNUSED(chr)
+    ParaState cellPara = para;
+    cellPara.inTable = true; // a \nestcell always belongs to a table inside a cell
+    cellPara.tableDepth = std::max(cellPara.tableDepth, 2);
+    syncTable(cellPara);
+    flushText();
+    closeBlock(cellPara);
+    m_trailingBreak = false;
+    InnerTable& inner = m_inner.back();
+    if (++inner.cell < inner.table->columns())
+        moveToInnerCell();
+}
+
+void DocumentBuilder::endNestedRow(const RowDefinition& row)
+{
+    if (m_inner.empty())
+        return;
+    flushText();
+    InnerTable& inner = m_inner.back();
+    if (inner.row == 0 && !row.cells.empty()) {
+        // The first row's definition gives the table its columns.
+        TablePlan plan;
+        plan.definitions = {row};
+        plan.rows = {{0, inner.cell}};
+        for (const CellDefinition& cell : row.cells)
+            plan.edges.push_back(cell.right);
+        plan.leftEdge = row.left;
+        plan.columns = int(plan.edges.size());
+        QTextTableFormat format = tableFormat(plan);
+        if (plan.columns != inner.table->columns()) {
+            QList<QTextLength> widths = format.columnWidthConstraints();
+            widths.resize(inner.table->columns(), widths.isEmpty() ? QTextLength() : widths.constLast());
+            setWidths(format, widths);
+        }
+        inner.table->setFormat(format);
+    }
+    if (hasCellFormat(row)) {
+        const int columns = inner.table->columns();
+        for (int i = 0; i < std::min(int(row.cells.size()), columns); ++i) {
+            const QTextTableCell cell = inner.table->cellAt(inner.row, i);
+            const std::array<BorderLine, 4> fallback{
+                row.borders[inner.row == 0 ? Top : InsideHorizontal],
+                row.borders[i == 0 ? Left : InsideVertical],
+                row.borders[Bottom],
+                row.borders[i + 1 >= columns ? Right : InsideVertical],
+            };
+            formatCell(cell, row.cells[std::size_t(i)], row, fallback);
+        }
+    }
+    inner.rowEnded = true;
     m_trailingBreak = false;
 }
 

@@ -17,8 +17,10 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QTextTable;
+class QTextTableCell;
 
 namespace quillstow::rtf {
 
@@ -58,6 +60,10 @@ public:
     void setTablePlanner(std::function<TablePlan(int)> planner) { m_planner = std::move(planner); }
     void endCell(const ParaState& para, const CharState& chr);
     void endRow();
+    // \nestcell and \nestrow: the ends of a cell and a row of a table inside a cell. The
+    // file gives an inner row's definition at the row's end, with \nestrow.
+    void endNestedCell(const ParaState& para, const CharState& chr);
+    void endNestedRow(const RowDefinition& row);
 
 private:
     void prepareRun(const CharState& chr, const ParaState& para);
@@ -69,6 +75,17 @@ private:
     void startNextRow();
     void moveToRowCell();
     void leaveTable();
+    void formatCell(const QTextTableCell& cell, const CellDefinition& def, const RowDefinition& row,
+                    const std::array<BorderLine, 4>& fallback);
+    // Tables inside cells, built row by row as the file gives them.
+    static std::size_t innerDepth(const ParaState& para);
+    bool nestingOutOfStep(const ParaState& para) const;
+    void syncNesting(const ParaState& para);
+    QTextTable* currentTable() const;
+    void keepCellFormat(QTextCharFormat& mark) const;
+    void enterInner();
+    void leaveInner();
+    void moveToInnerCell();
     void closeBlock(const ParaState& para);
     void attachToList(const ParaState& para);
     const QTextBlockFormat& blockFormatFor(const ParaState& para);
@@ -131,6 +148,13 @@ private:
     bool m_rowEnded = false;
     bool m_covered = false;   // the cursor is in a cell that a merged cell covers
     bool m_cellContent = false; // something went into the current cell
+    struct InnerTable {
+        QTextTable* table = nullptr;
+        int row = 0;
+        int cell = 0; // the row's \nestcell words read so far
+        bool rowEnded = false;
+    };
+    std::vector<InnerTable> m_inner; // the tables inside the current cell, outermost first
 };
 
 } // namespace quillstow::rtf

@@ -18,6 +18,9 @@ inline constexpr int kMaxUnicodeSkip = 8;
 inline constexpr int kMaxTableEntries = 16384;
 // Font names, titles and field instructions longer than this are cut, not kept whole.
 inline constexpr int kMaxNameLength = 4096;
+// Tables inside tables: deeper ones go into the innermost table allowed, text kept. Qt lays a
+// nested table out again for each level around it.
+inline constexpr int kMaxTableDepth = 16;
 // The published format allows 63 cells in a row; further \cellx words are ignored.
 inline constexpr int kMaxTableColumns = 63;
 // Rows of a single table; further rows continue in the last one, text kept.

@@ -402,11 +402,10 @@ void Reader::tableWord(Word word, int param)
         if (s.para.tableDepth <= 1)
             m_builder.endRow();
         return;
-    case Word::Nestcell: m_builder.appendText(QStringView(u"\t"), s.chr, s.para); return;
-    case Word::Nestrow: m_builder.endParagraph(s.para, s.chr); return;
+    case Word::Nestcell: m_builder.endNestedCell(s.para, s.chr); return;
+    case Word::Nestrow: m_builder.endNestedRow(m_nestedRowDefinition); return;
     default:
-        if (s.para.tableDepth <= 1)
-            applyRowWord(m_rowDefinition, word, param);
+        applyRowWord(s.para.tableDepth <= 1 ? m_rowDefinition : m_nestedRowDefinition, word, param);
         return;
     }
 }

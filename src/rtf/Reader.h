@@ -110,6 +110,7 @@ private:
     CodePageDecoder m_decoder;
     std::vector<GroupState> m_stack;
     RowDefinition m_rowDefinition; // the table row properties in force
+    RowDefinition m_nestedRowDefinition; // those of a table inside a cell (\nesttableprops)
     qsizetype m_scanFrom = 0;      // where a look ahead for a table's shape starts
     int m_overflowDepth = 0;   // groups opened beyond the depth cap
     int m_overflowSkipFrom = 0; // the overflow depth of a destination being skipped there

@@ -267,6 +267,7 @@ TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& c
     bool rowOpen = true; // the content that starts the table is in its first row
     int skipping = 0;    // depth inside a group that is skipped whole
     bool groupStart = false;
+    bool cellContent = false; // content since the last \cell
 
     const auto endRow = [&]() {
         RowDefinition definition = row;
@@ -349,10 +350,14 @@ TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& c
             case Word::Intbl: level.inTable = true; break;
             case Word::Itap: level.depth = std::max(param, 0); break;
             case Word::Cell:
-                if (level.depth <= 1) {
+                if (level.depth > 1)
+                    break;
+                // An empty cell past those the row defines is no cell (some writers end a
+                // row that holds a table with one \cell too many).
+                if (cellContent || row.cells.empty() || rowCells < int(row.cells.size()))
                     ++rowCells;
-                    rowOpen = true;
-                }
+                cellContent = false;
+                rowOpen = true;
                 break;
             case Word::Row:
                 if (level.depth <= 1)
@@ -377,6 +382,7 @@ TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& c
             if (!stack.back().inTable)
                 break;
             rowOpen = true;
+            cellContent = true;
         }
     }
     if (rowOpen || rowCells > 0 || plan.rows.empty())

@@ -21,18 +21,45 @@ using namespace quillstow;
 
 namespace {
 
-const char* const kFixtures[] = {"libreoffice-merged-table", "libreoffice-nested-list", "libreoffice-rtl"};
+const char* const kFixtures[] = {"libreoffice-merged-table", "libreoffice-nested-list", "libreoffice-nested-table",
+                                 "libreoffice-rtl"};
 
 QString fixturePath(const QString& name)
 {
     return QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + name + u".rtf"_qs;
 }
 
+// A cell's own paragraphs, without those of tables inside it.
 QString cellText(const QTextTableCell& cell)
 {
-    QTextCursor cursor = cell.firstCursorPosition();
-    cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
-    return cursor.selectedText().replace(u'\u2029', u'|');
+    QStringList paragraphs;
+    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+        if (it.currentBlock().isValid())
+            paragraphs << it.currentBlock().text();
+    }
+    return paragraphs.join(u'|');
+}
+
+// A table's cells, and the tables inside them after their cell, each named by the rows of
+// the cells around it.
+void describeTable(const QTextTable* table, const QString& prefix, QStringList& facts)
+{
+    for (int r = 0; r < table->rows(); ++r) {
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            const QTextCharFormat format = cell.format();
+            const QString shading = format.hasProperty(QTextFormat::BackgroundBrush)
+                ? format.background().color().name() : u"none"_qs;
+            facts << prefix + u"row %1 cell \"%2\" %3x%4 %5"_qs.arg(r).arg(cellText(cell)).arg(cell.columnSpan())
+                         .arg(cell.rowSpan()).arg(shading);
+            for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                if (const auto* inner = qobject_cast<const QTextTable*>(it.currentFrame()))
+                    describeTable(inner, prefix + u"row %1 > "_qs.arg(r), facts);
+            }
+        }
+    }
 }
 
 // A list longer than the pieces it is read in, starting at 5, with sub-levels whose level
@@ -59,22 +86,11 @@ QStringList structureOf(const QTextDocument& document)
 {
     QStringList facts;
     for (QTextFrame* frame : document.rootFrame()->childFrames()) {
-        const auto* table = qobject_cast<const QTextTable*>(frame);
-        if (!table)
-            continue;
-        for (int r = 0; r < table->rows(); ++r) {
-            for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCell cell = table->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                const QTextCharFormat format = cell.format();
-                const QString shading = format.hasProperty(QTextFormat::BackgroundBrush)
-                    ? format.background().color().name() : u"none"_qs;
-                facts << u"row %1 cell \"%2\" %3x%4 %5"_qs.arg(r).arg(cellText(cell)).arg(cell.columnSpan())
-                             .arg(cell.rowSpan()).arg(shading);
-            }
-        }
+        if (const auto* table = qobject_cast<const QTextTable*>(frame))
+            describeTable(table, QString(), facts);
     }
+    // LibreOffice's cells come as they end, inner ones first: cells are compared as a set.
+    facts.sort();
     // The number a marker shows last is the item's own ("2" of "1.2.").
     static const QRegularExpression ownNumber(u"(\\d+)\\D*$"_qs);
     const rtf::ListNumbering numbering(document);
@@ -102,8 +118,11 @@ QStringList structureOf(const QByteArray& flatOdf)
         int columns;
         int rows;
         QString shading;
+        QString prefix; // the rows of the cells around it
     };
-    QList<Cell> cells;
+    QStringList cells;
+    QList<int> rows;  // the row being read of each open table
+    QList<Cell> open; // the cells being read, innermost last
     QStringList lists;
     QStringList directions;
 
@@ -112,9 +131,6 @@ QStringList structureOf(const QByteArray& flatOdf)
     QString listStyle;    // the list style being read
     QString outerList;    // the list style of the list being walked
     QList<int> items;     // the item count of each open list
-    int row = -1;
-    bool inCell = false;
-    Cell cell{};
     QString paragraph;
     QString paragraphStyle;
     int paragraphDepth = 0;
@@ -135,16 +151,18 @@ QStringList structureOf(const QByteArray& flatOdf)
                 const int start = a.hasAttribute(QLatin1String("text:start-value")) ? a.value(QLatin1String("text:start-value")).toInt() : 1;
                 listStart[listStyle].insert(a.value(QLatin1String("text:level")).toInt(), start);
             } else if (xml.qualifiedName() == u"table:table") {
-                row = -1;
+                rows.append(-1);
             } else if (xml.qualifiedName() == u"table:table-row") {
-                ++row;
+                ++rows.last();
             } else if (xml.qualifiedName() == u"table:table-cell") {
-                inCell = true;
                 const QString cellStyle = a.value(QLatin1String("table:style-name")).toString();
-                cell = {row, QString(),
+                QString prefix;
+                for (const Cell& around : open)
+                    prefix += u"row %1 > "_qs.arg(around.row);
+                open.append({rows.last(), QString(),
                         a.hasAttribute(QLatin1String("table:number-columns-spanned")) ? a.value(QLatin1String("table:number-columns-spanned")).toInt() : 1,
                         a.hasAttribute(QLatin1String("table:number-rows-spanned")) ? a.value(QLatin1String("table:number-rows-spanned")).toInt() : 1,
-                        shading.value(cellStyle, u"none"_qs)};
+                        shading.value(cellStyle, u"none"_qs), prefix});
             } else if (xml.qualifiedName() == u"text:list") {
                 if (items.isEmpty())
                     outerList = a.value(QLatin1String("text:style-name")).toString();
@@ -167,8 +185,10 @@ QStringList structureOf(const QByteArray& flatOdf)
         } else if (xml.isEndElement()) {
             if (xml.qualifiedName() == u"text:p" || xml.qualifiedName() == u"text:h") {
                 if (--paragraphDepth == 0) {
-                    if (inCell)
+                    if (!open.isEmpty()) {
+                        Cell& cell = open.last();
                         cell.text += (cell.text.isEmpty() ? QString() : u"|"_qs) + paragraph;
+                    }
                     if (!items.isEmpty()) {
                         const int level = int(items.size());
                         lists << u"\"%1\" level %2 number %3"_qs.arg(paragraph).arg(level)
@@ -178,17 +198,17 @@ QStringList structureOf(const QByteArray& flatOdf)
                         directions << u"\"%1\" right to left"_qs.arg(paragraph);
                 }
             } else if (xml.qualifiedName() == u"table:table-cell") {
-                inCell = false;
-                cells.append(cell);
+                const Cell c = open.takeLast();
+                cells << c.prefix + u"row %1 cell \"%2\" %3x%4 %5"_qs.arg(c.row).arg(c.text).arg(c.columns).arg(c.rows).arg(c.shading);
+            } else if (xml.qualifiedName() == u"table:table") {
+                rows.removeLast();
             } else if (xml.qualifiedName() == u"text:list") {
                 items.removeLast();
             }
         }
     }
-    QStringList facts;
-    for (const Cell& c : cells)
-        facts << u"row %1 cell \"%2\" %3x%4 %5"_qs.arg(c.row).arg(c.text).arg(c.columns).arg(c.rows).arg(c.shading);
-    return facts + lists + directions;
+    cells.sort();
+    return cells + lists + directions;
 }
 
 } // namespace
@@ -258,13 +278,28 @@ void TestInteropStructure::sameStructure()
 {
     QFETCH(QString, name);
     QFETCH(bool, saved);
-    QFile flat(m_scratch.filePath(name + (saved ? u"-saved"_qs : QString()) + u".fodt"_qs));
-    QVERIFY2(flat.open(QIODevice::ReadOnly), "LibreOffice wrote no flat ODF");
-    const QStringList theirs = structureOf(flat.readAll());
+    const auto flatOdf = [this](const QString& file) {
+        QFile flat(m_scratch.filePath(file + u".fodt"_qs));
+        return flat.open(QIODevice::ReadOnly) ? flat.readAll() : QByteArray();
+    };
     QTextDocument document;
     rtf::read(m_inputs.value(name), document);
-    const QStringList ours = structureOf(document);
-    QVERIFY(!theirs.isEmpty());
+    QStringList ours = structureOf(document);
+    QStringList theirs;
+    QFile written(QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + name + u".fodt"_qs);
+    if (written.exists()) {
+        // LibreOffice does not read its own nested tables back as it wrote them (it ends
+        // such a row with a \cell too many, and its reader takes the inner cells' edges for
+        // the outer table's): the document it wrote is kept as flat ODF. We read the file
+        // with that structure, and LibreOffice reads our copy with it.
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        theirs = structureOf(written.readAll());
+        if (saved)
+            ours = structureOf(flatOdf(name + u"-saved"_qs));
+    } else {
+        theirs = structureOf(flatOdf(name + (saved ? u"-saved"_qs : QString())));
+    }
+    QVERIFY2(!theirs.isEmpty(), "LibreOffice wrote no flat ODF");
     // Fact by fact, so that a long document shows where the two part.
     for (qsizetype i = 0; i < std::min(ours.size(), theirs.size()); ++i)
         QCOMPARE(ours.at(i), theirs.at(i));

@@ -380,12 +380,28 @@ void TestStructure::text_data()
         << QByteArray(kHeader + lists + "\\pard\\ls1 one\\par\\pard{\\*\\pn\\pnlvlcont}\\ls1 more\\par\\pard\\ls1 two\\par}")
         << QStringList{u"\"one\" marker 1."_qs, u"!\"more\" marker 2."_qs, u"\"two\" marker 2."_qs}
         << QByteArray();
-    QTest::newRow("nested table rows stay apart")
+    QTest::newRow("cell of two paragraphs keeps its shading")
+        << QByteArray(kHeader + "\\trowd\\clcbpat3\\cellx3000\\pard\\intbl {\\fs40 first}\\par second\\cell\\row}")
+        << QStringList{u"cell 0,0 1x1 \"first|second\""_qs, u"cell 0,0 background #dddddd"_qs} << QByteArray("\\clcbpat3");
+    QTest::newRow("nested table inside a cell")
         << QByteArray(kHeader + "\\trowd\\cellx3000\\pard\\intbl outer\\par\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
-                      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+                      "{\\*\\nesttableprops\\trowd\\clcbpat3\\cellx1000\\clbrdrb\\brdrs\\brdrw20\\cellx2000\\nestrow}{\\nonesttables\\par}"
                       "\\pard\\intbl\\itap2 in3\\nestcell in4\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
                       "{\\nonesttables\\par}\\pard\\intbl tail\\cell\\row\\pard end\\par}")
-        << QStringList{u"cell 0,0 1x1 \"outer|in1\tin2\t|in3\tin4\t|tail\""_qs} << QByteArray();
+        << QStringList{u"table 1x1"_qs, u"cell 0,0 > table 2x2"_qs, u"cell 0,0 > widths 1000,1000"_qs,
+                       u"cell 0,0 > cell 0,0 1x1 \"in1\""_qs, u"cell 0,0 > cell 0,1 1x1 \"in2\""_qs,
+                       u"cell 0,0 > cell 1,0 1x1 \"in3\""_qs, u"cell 0,0 > cell 1,1 1x1 \"in4\""_qs,
+                       u"cell 0,0 > cell 0,0 background #dddddd"_qs, u"!cell 0,0 > cell 1,0 background #dddddd"_qs,
+                       u"cell 0,0 > cell 0,1 border bottom solid 20 #000000"_qs, u"text \"|outer|in1|in2|in3|in4|tail|end\""_qs}
+        << QByteArray("\\nestrow}{\\nonesttables\\par}");
+    QTest::newRow("table inside a table inside a cell")
+        << QByteArray(kHeader + "\\trowd\\cellx4000\\pard\\intbl a\\par\\pard\\intbl\\itap2 b\\par"
+                      "\\pard\\intbl\\itap3 c\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}{\\nonesttables\\par}"
+                      "\\pard\\intbl\\itap2 d\\nestcell{\\*\\nesttableprops\\trowd\\cellx3000\\nestrow}{\\nonesttables\\par}"
+                      "\\pard\\intbl e\\cell\\row\\pard end\\par}")
+        << QStringList{u"cell 0,0 > table 1x1"_qs, u"cell 0,0 > cell 0,0 > table 1x1"_qs,
+                       u"cell 0,0 > cell 0,0 > cell 0,0 1x1 \"c\""_qs, u"text \"|a|b|c|d|e|end\""_qs}
+        << QByteArray("\\itap3");
     // A 4x2 pixel PNG, shown in a shape of 1500 by 750 twips (100 by 50 pixels).
     const QByteArray png = "89504e470d0a1a0a0000000d4948445200000004000000020802000000f0caea340000001049444154789c63f8cfc000470cc81c006faa07f980dc00280000000049454e44ae426082";
     QTest::newRow("picture in a shape at the shape's size")
