@@ -636,11 +636,17 @@ QTextTable* DocumentBuilder::currentTable() const
 void DocumentBuilder::enterInner()
 {
     flushText();
-    // As for a table at the top: the empty paragraph the \par before it opened goes, when
-    // the cell holds text before it.
+    // As for a table at the top: the paragraph the \par before it opened does not stand
+    // before it, when the cell holds text before it.
     const QTextTableCell cell = currentTable()->cellAt(m_cursor);
-    if (m_trailingBreak && m_cursor.block().length() == 1 && m_cursor.block().position() > cell.firstPosition())
-        m_cursor.deletePreviousChar();
+    if (m_blockPending && m_trailingBreak) {
+        m_blockPending = false;
+    } else {
+        openBlock();
+        settleBlock();
+        if (m_trailingBreak && m_cursor.block().length() == 1 && m_cursor.block().position() > cell.firstPosition())
+            m_cursor.deletePreviousChar();
+    }
     m_trailingBreak = false;
     QTextTableFormat format;
     format.setCellSpacing(0);
@@ -654,6 +660,8 @@ void DocumentBuilder::enterInner()
 void DocumentBuilder::leaveInner()
 {
     flushText();
+    openBlock();
+    settleBlock();
     const QTextTable* table = m_inner.back().table;
     m_inner.pop_back();
     m_cursor = table->lastCursorPosition();
@@ -664,6 +672,8 @@ void DocumentBuilder::leaveInner()
 
 void DocumentBuilder::moveToInnerCell()
 {
+    openBlock();
+    settleBlock();
     const InnerTable& inner = m_inner.back();
     m_cursor = inner.table->cellAt(inner.row, inner.cell).lastCursorPosition();
     m_blockStateValid = false;
