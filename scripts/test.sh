@@ -13,15 +13,11 @@ echo "== tests"
 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" \
     ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 
-if [ -f tests/rtf/CMakeLists.txt ]; then
-    echo "== codec under sanitizers"
-    BUILD_DIR=build-sanitize BUILD_TYPE=Debug scripts/build.sh \
-        -DCMAKE_CXX_COMPILER=clang++ -DQUILLSTOW_CODEC_ONLY=ON -DQUILLSTOW_SANITIZE=ON -DQUILLSTOW_WERROR=ON
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
-fi
+echo "== codec under sanitizers"
+BUILD_DIR=build-sanitize BUILD_TYPE=Debug scripts/build.sh \
+    -DCMAKE_CXX_COMPILER=clang++ -DQUILLSTOW_CODEC_ONLY=ON -DQUILLSTOW_SANITIZE=ON -DQUILLSTOW_WERROR=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 
-if [ -x scripts/fuzz.sh ]; then
-    echo "== fuzzing"
-    scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
-fi
+echo "== fuzzing"
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

@@ -1,11 +1,11 @@
 // The keys of cut, copy and paste run the Edit menu's commands, in a document and in a
 // browser pane, and a menu opened from the keyboard acts on the selection it found.
-#include "app/MainWindowFixture.h"
-#include "app/SettingsSandbox.h"
 #include "app/frmMain.h"
 #include "browser/frmBrowser.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
+#include "support/MainWindowFixture.h"
+#include "support/SettingsSandbox.h"
 
 #include <QAction>
 #include <QApplication>

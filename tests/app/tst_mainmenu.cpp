@@ -1,12 +1,12 @@
 #include "app/Help.h"
 #include "app/MainStatusBar.h"
-#include "app/MainWindowFixture.h"
-#include "app/SettingsSandbox.h"
 #include "app/frmMain.h"
-#include "platform/TestScriptPath.h"
 #include "platform/core/Twips.h"
 #include "stamp/DateStamp.h"
+#include "support/MainWindowFixture.h"
 #include "support/MessageRecorder.h"
+#include "support/ScriptPath.h"
+#include "support/SettingsSandbox.h"
 
 #include <QAction>
 #include <QApplication>

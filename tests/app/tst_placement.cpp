@@ -2,11 +2,11 @@
 // offscreen platform draws a frame two pixels wide, so frame and window differ here; it
 // also pushes a window whose inside would start left of or above the screen back by that
 // frame, so negative positions (a real second screen) cannot be shown here.
-#include "app/MainWindowFixture.h"
-#include "app/SettingsSandbox.h"
 #include "app/frmMain.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Twips.h"
+#include "support/MainWindowFixture.h"
+#include "support/SettingsSandbox.h"
 
 #include <QAction>
 #include <QApplication>

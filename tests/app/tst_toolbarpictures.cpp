@@ -106,7 +106,7 @@ constexpr int kMinVisiblePixels = 14;
 
 } // namespace
 
-class TestToolbarPictures final : public QObject {
+class tst_ToolbarPictures final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { QApplication::setPalette(m_original); }
@@ -117,7 +117,7 @@ private:
     QPalette m_original = QApplication::palette();
 };
 
-void TestToolbarPictures::picturesStandOut_data()
+void tst_ToolbarPictures::picturesStandOut_data()
 {
     QTest::addColumn<QPalette>("palette");
     QTest::addColumn<bool>("paneToolbar");
@@ -129,7 +129,7 @@ void TestToolbarPictures::picturesStandOut_data()
 
 // Under a light and a dark palette, every picture of both toolbars stands out from its
 // button. The palette changes after the bars are built, as when the desktop's theme does.
-void TestToolbarPictures::picturesStandOut()
+void tst_ToolbarPictures::picturesStandOut()
 {
     QFETCH(QPalette, palette);
     QFETCH(bool, paneToolbar);
@@ -166,5 +166,5 @@ void TestToolbarPictures::picturesStandOut()
     QVERIFY2(faint.isEmpty(), qPrintable(u"hard to see: "_s + faint.join(u", "_s)));
 }
 
-QTEST_MAIN(TestToolbarPictures)
+QTEST_MAIN(tst_ToolbarPictures)
 #include "tst_toolbarpictures.moc"

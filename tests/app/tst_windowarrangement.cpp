@@ -1,6 +1,6 @@
-#include "app/MainWindowFixture.h"
-#include "app/SettingsSandbox.h"
 #include "app/frmMain.h"
+#include "support/MainWindowFixture.h"
+#include "support/SettingsSandbox.h"
 
 #include <QAction>
 #include <QMdiArea>

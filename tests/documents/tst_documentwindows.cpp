@@ -1,14 +1,17 @@
-#include "DialogScript.h"
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
-#include "units/Twips.h"
+#include "support/DialogScript.h"
+#include "support/DocumentArea.h"
 #include "support/MessageRecorder.h"
+#include "units/Twips.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using quillstow::documents::DocumentCommands;
 using quillstow::documents::frmDocument;
@@ -16,7 +19,7 @@ using quillstow::platform::SaveChoice;
 using quillstow::testing::DialogScript;
 using quillstow::testing::MessageRecorder;
 
-class TestDocumentWindows final : public QObject {
+class tst_DocumentWindows final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -33,84 +36,80 @@ private Q_SLOTS:
 private:
     QStringList captions() const;
 
-    std::unique_ptr<QMdiArea> m_area;
-    DocumentCommands* m_commands = nullptr;
+    std::optional<quillstow::testing::DocumentArea> m_documents;
 };
 
-void TestDocumentWindows::init()
+void tst_DocumentWindows::init()
 {
-    m_area = std::make_unique<QMdiArea>();
-    m_area->resize(900, 700);
-    m_commands = new DocumentCommands(m_area.get(), m_area.get(), m_area.get());
-    m_area->show();
+    m_documents.emplace();
 }
 
-void TestDocumentWindows::cleanup()
+void tst_DocumentWindows::cleanup()
 {
-    m_area.reset();
+    m_documents.reset();
 }
 
-QStringList TestDocumentWindows::captions() const
+QStringList tst_DocumentWindows::captions() const
 {
     QStringList result;
-    for (QMdiSubWindow* child : m_area->subWindowList(QMdiArea::CreationOrder))
+    for (QMdiSubWindow* child : m_documents->area()->subWindowList(QMdiArea::CreationOrder))
         result.append(child->widget()->windowTitle());
     return result;
 }
 
-void TestDocumentWindows::numbersFromOneCounter()
+void tst_DocumentWindows::numbersFromOneCounter()
 {
     MessageRecorder messages;
-    m_commands->fileNew(DocumentCommands::Caller::Menu);
-    m_commands->fileNew(DocumentCommands::Caller::Toolbar);
-    frmDocument* third = m_commands->CreateDocumentWindow();
+    m_documents->commands()->fileNew(DocumentCommands::Caller::Menu);
+    m_documents->commands()->fileNew(DocumentCommands::Caller::Toolbar);
+    frmDocument* third = m_documents->commands()->CreateDocumentWindow();
     QCOMPARE(captions(), (QStringList{u"Document 1"_qs, u"Document 2"_qs, u"Document 3"_qs}));
-    QCOMPARE(m_commands->activeDocument(), third);
-    QCOMPARE(m_area->currentSubWindow()->windowTitle(), u"Document 3"_qs);
+    QCOMPARE(m_documents->commands()->activeDocument(), third);
+    QCOMPARE(m_documents->area()->currentSubWindow()->windowTitle(), u"Document 3"_qs);
 
     // A closed window's number is not given again.
-    m_area->currentSubWindow()->close();
+    m_documents->area()->currentSubWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_commands->CreateDocumentWindow();
+    m_documents->commands()->CreateDocumentWindow();
     QCOMPARE(captions(), (QStringList{u"Document 1"_qs, u"Document 2"_qs, u"Document 4"_qs}));
     QVERIFY(messages.messages.isEmpty());
 }
 
-void TestDocumentWindows::counterLimit()
+void tst_DocumentWindows::counterLimit()
 {
     MessageRecorder messages;
-    m_commands->setDocumentCounter(DocumentCommands::kCounterLimit - 1);
-    QVERIFY(m_commands->CreateDocumentWindow());
+    m_documents->commands()->setDocumentCounter(DocumentCommands::kCounterLimit - 1);
+    QVERIFY(m_documents->commands()->CreateDocumentWindow());
     QCOMPARE(captions(), QStringList{u"Document 2147483647"_qs});
 
-    QVERIFY(!m_commands->CreateDocumentWindow());
-    m_commands->fileNew(DocumentCommands::Caller::Toolbar);
+    QVERIFY(!m_documents->commands()->CreateDocumentWindow());
+    m_documents->commands()->fileNew(DocumentCommands::Caller::Toolbar);
     QVERIFY(messages.messages.isEmpty()); // silent from the toolbar
-    m_commands->fileNew(DocumentCommands::Caller::Menu);
+    m_documents->commands()->fileNew(DocumentCommands::Caller::Menu);
     QCOMPARE(messages.messages.size(), 1);
-    QCOMPARE(m_commands->documentCounter(), DocumentCommands::kCounterLimit);
-    QCOMPARE(m_area->subWindowList().size(), 1);
+    QCOMPARE(m_documents->commands()->documentCounter(), DocumentCommands::kCounterLimit);
+    QCOMPARE(m_documents->area()->subWindowList().size(), 1);
 
     // Open needs a window first and stops before its dialog.
-    m_area->closeAllSubWindows();
+    m_documents->area()->closeAllSubWindows();
     DialogScript dialogs;
-    m_commands->fileOpen();
+    m_documents->commands()->fileOpen();
     QVERIFY(dialogs.requests.isEmpty());
 }
 
-void TestDocumentWindows::openWithNoChildUsesANumber()
+void tst_DocumentWindows::openWithNoChildUsesANumber()
 {
     DialogScript dialogs; // cancelled
-    m_commands->fileOpen();
+    m_documents->commands()->fileOpen();
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(captions(), QStringList{u"Document 1"_qs});
-    m_commands->fileNew(DocumentCommands::Caller::Menu);
+    m_documents->commands()->fileNew(DocumentCommands::Caller::Menu);
     QCOMPARE(captions().last(), u"Document 2"_qs);
 }
 
-void TestDocumentWindows::layoutKeepsBorderAndMargin()
+void tst_DocumentWindows::layoutKeepsBorderAndMargin()
 {
-    frmDocument* document = m_commands->CreateDocumentWindow();
+    frmDocument* document = m_documents->commands()->CreateDocumentWindow();
     for (const QSize size : {QSize(500, 400), QSize(321, 187), QSize(800, 90)}) {
         document->resize(size);
         const auto& box = document->rtfText();
@@ -126,9 +125,9 @@ void TestDocumentWindows::layoutKeepsBorderAndMargin()
     }
 }
 
-void TestDocumentWindows::tinyClientKeepsLastLayout()
+void tst_DocumentWindows::tinyClientKeepsLastLayout()
 {
-    frmDocument* document = m_commands->CreateDocumentWindow();
+    frmDocument* document = m_documents->commands()->CreateDocumentWindow();
     document->resize(400, 300);
     const QRect kept = document->rtfText().geometry();
     const float margin = document->rtfText().RightMargin();
@@ -143,7 +142,7 @@ void TestDocumentWindows::tinyClientKeepsLastLayout()
     QCOMPARE(document->rtfText().RightMargin(), document->rtfText().Width() - 400);
 }
 
-void TestDocumentWindows::closingChangedWindowAsks_data()
+void tst_DocumentWindows::closingChangedWindowAsks_data()
 {
     QTest::addColumn<SaveChoice>("answer");
     QTest::addColumn<QString>("savedAs"); // what the save dialog answers
@@ -155,7 +154,7 @@ void TestDocumentWindows::closingChangedWindowAsks_data()
     QTest::newRow("save, dialog cancelled") << SaveChoice::Save << QString() << false << false;
 }
 
-void TestDocumentWindows::closingChangedWindowAsks()
+void tst_DocumentWindows::closingChangedWindowAsks()
 {
     QFETCH(SaveChoice, answer);
     QFETCH(QString, savedAs);
@@ -168,44 +167,44 @@ void TestDocumentWindows::closingChangedWindowAsks()
         dialogs.answers = QStringList{folder.filePath(savedAs)};
 
     // Unchanged windows close without a question.
-    m_commands->CreateDocumentWindow();
-    m_area->currentSubWindow()->close();
+    m_documents->commands()->CreateDocumentWindow();
+    m_documents->area()->currentSubWindow()->close();
     QVERIFY(messages.questions.isEmpty());
 
-    frmDocument* document = m_commands->CreateDocumentWindow();
+    frmDocument* document = m_documents->commands()->CreateDocumentWindow();
     QTest::keyClicks(&document->rtfText(), u"typed"_qs);
     QVERIFY(document->isModified());
-    const bool closed = m_area->currentSubWindow()->close();
+    const bool closed = m_documents->area()->currentSubWindow()->close();
     QCOMPARE(messages.questions.size(), 1);
     QCOMPARE(messages.questions.first().text, u"Save changes to Document 2?"_qs);
     QCOMPARE(closed, closes);
     QCOMPARE(QFile::exists(folder.filePath(u"kept.rtf"_qs)), written);
 }
 
-void TestDocumentWindows::closingMainWindowAsksEachChangedDocument()
+void tst_DocumentWindows::closingMainWindowAsksEachChangedDocument()
 {
     MessageRecorder messages(SaveChoice::Discard);
-    frmDocument* first = m_commands->CreateDocumentWindow();
-    m_commands->CreateDocumentWindow();
-    frmDocument* third = m_commands->CreateDocumentWindow();
+    frmDocument* first = m_documents->commands()->CreateDocumentWindow();
+    m_documents->commands()->CreateDocumentWindow();
+    frmDocument* third = m_documents->commands()->CreateDocumentWindow();
     QTest::keyClicks(&first->rtfText(), u"one"_qs);
     QTest::keyClicks(&third->rtfText(), u"three"_qs);
 
     messages.setAnswer(SaveChoice::Cancel);
-    QVERIFY(!m_commands->confirmCloseDocuments());
+    QVERIFY(!m_documents->commands()->confirmCloseDocuments());
     QCOMPARE(messages.questions.size(), 1);
-    QCOMPARE(m_area->subWindowList().size(), 3);
+    QCOMPARE(m_documents->area()->subWindowList().size(), 3);
 
     messages.questions.clear();
     messages.setAnswer(SaveChoice::Discard);
-    QVERIFY(m_commands->confirmCloseDocuments());
+    QVERIFY(m_documents->commands()->confirmCloseDocuments());
     QCOMPARE(messages.questions.size(), 2);
     QCOMPARE(messages.questions.at(1).text, u"Save changes to Document 3?"_qs);
     // The windows then close without asking again.
-    m_area->closeAllSubWindows();
+    m_documents->area()->closeAllSubWindows();
     QCOMPARE(messages.questions.size(), 2);
-    QVERIFY(m_area->subWindowList().isEmpty());
+    QVERIFY(m_documents->area()->subWindowList().isEmpty());
 }
 
-QTEST_MAIN(TestDocumentWindows)
+QTEST_MAIN(tst_DocumentWindows)
 #include "tst_documentwindows.moc"

@@ -1,7 +1,8 @@
-#include "Selection.h"
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
+#include "support/DocumentArea.h"
+#include "support/Selection.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,12 +17,14 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <optional>
+
 using quillstow::documents::DocumentCommands;
 using quillstow::documents::frmDocument;
 using quillstow::testing::select;
 using quillstow::platform::Tristate;
 
-class TestEditCommands final : public QObject {
+class tst_EditCommands final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -39,49 +42,34 @@ private Q_SLOTS:
     void noChildLeavesClipboard();
 
 private:
-    frmDocument* documentWith(const QString& text);
 
-    std::unique_ptr<QMdiArea> m_area;
-    DocumentCommands* m_commands = nullptr;
+    std::optional<quillstow::testing::DocumentArea> m_documents;
 };
 
-void TestEditCommands::init()
+void tst_EditCommands::init()
 {
-    m_area = std::make_unique<QMdiArea>();
-    m_area->resize(900, 700);
-    m_commands = new DocumentCommands(m_area.get(), m_area.get(), m_area.get());
-    m_area->show();
+    m_documents.emplace();
     QGuiApplication::clipboard()->setText(u"before"_qs);
 }
 
-void TestEditCommands::cleanup()
+void tst_EditCommands::cleanup()
 {
-    for (QMdiSubWindow* child : m_area->subWindowList())
-        if (auto* document = qobject_cast<frmDocument*>(child->widget()))
-            document->approveClose();
-    m_area.reset();
+    m_documents.reset();
 }
 
-frmDocument* TestEditCommands::documentWith(const QString& text)
+void tst_EditCommands::copyPasteKeepsBoldAndFont()
 {
-    frmDocument* document = m_commands->CreateDocumentWindow();
-    QTextCursor(document->rtfText().document()).insertText(text);
-    return document;
-}
-
-void TestEditCommands::copyPasteKeepsBoldAndFont()
-{
-    frmDocument* source = documentWith(u"plain strong plain"_qs);
+    frmDocument* source = m_documents->documentWith(u"plain strong plain"_qs);
     select(*source, 6, 12);
     QTextCharFormat format;
     format.setFontWeight(QFont::Bold);
     format.setFontFamilies({u"Courier New"_qs});
     source->rtfText().textCursor().mergeCharFormat(format);
-    m_commands->editCopy();
+    m_documents->commands()->editCopy();
 
-    frmDocument* target = documentWith(u"<>"_qs);
+    frmDocument* target = m_documents->documentWith(u"<>"_qs);
     select(*target, 1, 1);
-    m_commands->editPaste();
+    m_documents->commands()->editPaste();
     QCOMPARE(target->rtfText().toPlainText(), u"<strong>"_qs);
     select(*target, 1, 7);
     QCOMPARE(target->rtfText().SelBold(), Tristate::True);
@@ -90,11 +78,11 @@ void TestEditCommands::copyPasteKeepsBoldAndFont()
     QCOMPARE(source->rtfText().toPlainText(), u"plain strong plain"_qs);
 }
 
-void TestEditCommands::cutOffersRtfAndPlainText()
+void tst_EditCommands::cutOffersRtfAndPlainText()
 {
-    frmDocument* document = documentWith(u"keep cut keep"_qs);
+    frmDocument* document = m_documents->documentWith(u"keep cut keep"_qs);
     select(*document, 5, 8);
-    m_commands->editCut();
+    m_documents->commands()->editCut();
     QCOMPARE(document->rtfText().toPlainText(), u"keep  keep"_qs);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(data->text(), u"cut"_qs);
@@ -102,24 +90,24 @@ void TestEditCommands::cutOffersRtfAndPlainText()
     QVERIFY(data->data(u"text/rtf"_qs).contains("cut"));
 }
 
-void TestEditCommands::emptySelection()
+void tst_EditCommands::emptySelection()
 {
-    frmDocument* document = documentWith(u"text"_qs);
-    m_commands->editCut();
+    frmDocument* document = m_documents->documentWith(u"text"_qs);
+    m_documents->commands()->editCut();
     QCOMPARE(document->rtfText().toPlainText(), u"text"_qs);
     QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(u"text/rtf"_qs));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     // That empty piece replaces a selection as any paste does; an empty clipboard does not.
     select(*document, 0, 2);
-    m_commands->editPaste();
+    m_documents->commands()->editPaste();
     QCOMPARE(document->rtfText().toPlainText(), u"xt"_qs);
     QGuiApplication::clipboard()->clear();
     select(*document, 0, 1);
-    m_commands->editPaste();
+    m_documents->commands()->editPaste();
     QCOMPARE(document->rtfText().toPlainText(), u"xt"_qs);
 }
 
-void TestEditCommands::pasteOfForeignText_data()
+void tst_EditCommands::pasteOfForeignText_data()
 {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("expected");
@@ -128,20 +116,20 @@ void TestEditCommands::pasteOfForeignText_data()
     QTest::newRow("rtf markup as text") << u"{\\rtf1 marked}"_qs << u"[marked]"_qs;
 }
 
-void TestEditCommands::pasteOfForeignText()
+void tst_EditCommands::pasteOfForeignText()
 {
     QFETCH(QString, plain);
     QFETCH(QString, expected);
-    frmDocument* document = documentWith(u"[]"_qs);
+    frmDocument* document = m_documents->documentWith(u"[]"_qs);
     select(*document, 1, 1);
     QGuiApplication::clipboard()->setText(plain);
-    m_commands->editPaste();
+    m_documents->commands()->editPaste();
     QCOMPARE(document->rtfText().toPlainText(), expected);
 }
 
-void TestEditCommands::keyboardCopyUsesTheSameFlavours()
+void tst_EditCommands::keyboardCopyUsesTheSameFlavours()
 {
-    frmDocument* document = documentWith(u"by keys"_qs);
+    frmDocument* document = m_documents->documentWith(u"by keys"_qs);
     select(*document, 3, 7);
     document->rtfText().copy();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -149,11 +137,11 @@ void TestEditCommands::keyboardCopyUsesTheSameFlavours()
     QVERIFY(data->data(u"application/rtf"_qs).contains("keys"));
 }
 
-void TestEditCommands::copyIsWrittenWhenPasted()
+void tst_EditCommands::copyIsWrittenWhenPasted()
 {
-    frmDocument* document = documentWith(u"one two three"_qs);
+    frmDocument* document = m_documents->documentWith(u"one two three"_qs);
     select(*document, 4, 7);
-    m_commands->editCopy();
+    m_documents->commands()->editCopy();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(data->formats(), QStringList({u"text/rtf"_qs, u"application/rtf"_qs, u"text/plain"_qs}));
     // Changed behind the box's back, the text on the clipboard changes with it: nothing was
@@ -167,7 +155,7 @@ void TestEditCommands::copyIsWrittenWhenPasted()
     QVERIFY(data->data(u"text/rtf"_qs).contains("tWo"));
 }
 
-void TestEditCommands::copiedTextOutlivesItsSource_data()
+void tst_EditCommands::copiedTextOutlivesItsSource_data()
 {
     QTest::addColumn<QString>("edit");
     QTest::newRow("typed over") << u"type"_qs;
@@ -185,20 +173,20 @@ void TestEditCommands::copiedTextOutlivesItsSource_data()
 
 // Copied, then changed through the box or gone: a paste elsewhere still gives what was
 // copied, with its format.
-void TestEditCommands::copiedTextOutlivesItsSource()
+void tst_EditCommands::copiedTextOutlivesItsSource()
 {
     QFETCH(QString, edit);
-    frmDocument* source = documentWith(u"plain strong plain"_qs);
+    frmDocument* source = m_documents->documentWith(u"plain strong plain"_qs);
     select(*source, 6, 12);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     source->rtfText().textCursor().mergeCharFormat(bold);
     if (edit == u"cut")
-        m_commands->editCut();
+        m_documents->commands()->editCut();
     else if (edit == u"menu cut")
         QGuiApplication::clipboard()->clear();
     else
-        m_commands->editCopy();
+        m_documents->commands()->editCopy();
     quillstow::platform::RichTextBox& box = source->rtfText();
     QTemporaryDir folder;
     if (edit == u"type") {
@@ -225,9 +213,9 @@ void TestEditCommands::copiedTextOutlivesItsSource()
         menu->close();
         QCOMPARE(box.toPlainText(), u"plain  plain"_qs);
     } else if (edit == u"paste") {
-        m_commands->editPaste();
+        m_documents->commands()->editPaste();
         select(*source, 6, 18);
-        m_commands->editPaste();
+        m_documents->commands()->editPaste();
     } else if (edit == u"undo") { // takes the bold away again
         QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(box.SelBold(), Tristate::False);
@@ -240,46 +228,46 @@ void TestEditCommands::copiedTextOutlivesItsSource()
     } else if (edit == u"close") {
         const QPointer<quillstow::platform::RichTextBox> closing(&box);
         source->approveClose();
-        m_area->subWindowList().constFirst()->close();
+        m_documents->area()->subWindowList().constFirst()->close();
         QTRY_VERIFY(closing.isNull());
     }
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), u"strong"_qs);
-    frmDocument* target = documentWith(u"<>"_qs);
+    frmDocument* target = m_documents->documentWith(u"<>"_qs);
     select(*target, 1, 1);
-    m_commands->editPaste();
+    m_documents->commands()->editPaste();
     QCOMPARE(target->rtfText().toPlainText(), u"<strong>"_qs);
     select(*target, 1, 7);
     QCOMPARE(target->rtfText().SelBold(), Tristate::True);
     QCOMPARE(target->rtfText().SelItalic(), Tristate::False);
 }
 
-void TestEditCommands::browserPaneGetsTheCommands()
+void tst_EditCommands::browserPaneGetsTheCommands()
 {
-    frmDocument* document = documentWith(u"document"_qs);
+    frmDocument* document = m_documents->documentWith(u"document"_qs);
     auto* pane = new QWidget;
     auto* address = new QLineEdit(u"c:\\folder"_qs, pane);
-    QMdiSubWindow* paneWindow = m_area->addSubWindow(pane);
+    QMdiSubWindow* paneWindow = m_documents->area()->addSubWindow(pane);
     paneWindow->show();
-    m_area->setActiveSubWindow(paneWindow);
+    m_documents->area()->setActiveSubWindow(paneWindow);
     address->setFocus();
     address->selectAll();
-    m_commands->editCopy();
+    m_documents->commands()->editCopy();
     QCOMPARE(QGuiApplication::clipboard()->text(), u"c:\\folder"_qs);
-    m_commands->editCut();
+    m_documents->commands()->editCut();
     QCOMPARE(address->text(), QString());
     QGuiApplication::clipboard()->setText(u"d:\\"_qs);
-    m_commands->editPaste();
+    m_documents->commands()->editPaste();
     QCOMPARE(address->text(), u"d:\\"_qs);
     QCOMPARE(document->rtfText().toPlainText(), u"document"_qs);
 }
 
-void TestEditCommands::noChildLeavesClipboard()
+void tst_EditCommands::noChildLeavesClipboard()
 {
-    m_commands->editCopy();
-    m_commands->editCut();
-    m_commands->editPaste();
+    m_documents->commands()->editCopy();
+    m_documents->commands()->editCut();
+    m_documents->commands()->editPaste();
     QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_qs);
 }
 
-QTEST_MAIN(TestEditCommands)
+QTEST_MAIN(tst_EditCommands)
 #include "tst_editcommands.moc"

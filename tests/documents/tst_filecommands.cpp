@@ -1,11 +1,12 @@
-#include "DialogScript.h"
-#include "support/Watchdog.h"
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/RichTextBox.h"
 #include "platform/RichTextFile.h"
+#include "support/DialogScript.h"
+#include "support/DocumentArea.h"
 #include "support/MessageRecorder.h"
+#include "support/Watchdog.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -16,6 +17,7 @@
 #include <QTextCursor>
 
 #include <csignal>
+#include <optional>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -130,7 +132,7 @@ private:
 
 } // namespace
 
-class TestFileCommands final : public QObject {
+class tst_FileCommands final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -159,43 +161,30 @@ private Q_SLOTS:
     void pageSetup();
 
 private:
-    frmDocument* documentWith(const QString& text);
 
-    std::unique_ptr<QMdiArea> m_area;
-    DocumentCommands* m_commands = nullptr;
+    std::optional<quillstow::testing::DocumentArea> m_documents;
     QTemporaryDir m_folder;
 };
 
-void TestFileCommands::init()
+void tst_FileCommands::init()
 {
-    m_area = std::make_unique<QMdiArea>();
-    m_area->resize(900, 700);
-    m_commands = new DocumentCommands(m_area.get(), m_area.get(), m_area.get());
-    m_area->show();
+    m_documents.emplace();
 }
 
-void TestFileCommands::cleanup()
+void tst_FileCommands::cleanup()
 {
-    MessageRecorder discard(quillstow::platform::SaveChoice::Discard);
-    m_area.reset();
+    m_documents.reset();
 }
 
-frmDocument* TestFileCommands::documentWith(const QString& text)
-{
-    frmDocument* document = m_commands->CreateDocumentWindow();
-    QTextCursor(document->rtfText().document()).insertText(text);
-    return document;
-}
-
-void TestFileCommands::openIntoActiveDocument()
+void tst_FileCommands::openIntoActiveDocument()
 {
     const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
     MessageRecorder messages;
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    frmDocument* other = m_commands->CreateDocumentWindow();
-    frmDocument* document = m_commands->CreateDocumentWindow();
-    m_commands->fileOpen();
+    frmDocument* other = m_documents->commands()->CreateDocumentWindow();
+    frmDocument* document = m_documents->commands()->CreateDocumentWindow();
+    m_documents->commands()->fileOpen();
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests[0].kind, Kind::Open);
     QCOMPARE(dialogs.requests[0].title, u"Open"_qs);
@@ -204,45 +193,45 @@ void TestFileCommands::openIntoActiveDocument()
     QCOMPARE(document->Caption(), path);
     QVERIFY(!document->isModified());
     QCOMPARE(other->Caption(), u"Document 1"_qs);
-    QCOMPARE(m_area->subWindowList().size(), 2);
+    QCOMPARE(m_documents->area()->subWindowList().size(), 2);
     QVERIFY(messages.messages.isEmpty());
 }
 
-void TestFileCommands::openCancelledChangesNothing()
+void tst_FileCommands::openCancelledChangesNothing()
 {
     DialogScript dialogs;
-    frmDocument* document = documentWith(u"typed"_qs);
-    m_commands->fileOpen();
+    frmDocument* document = m_documents->documentWith(u"typed"_qs);
+    m_documents->commands()->fileOpen();
     QCOMPARE(document->rtfText().toPlainText(), u"typed"_qs);
     QCOMPARE(document->Caption(), u"Document 1"_qs);
 }
 
-void TestFileCommands::openAsksBeforeReplacingTypedText()
+void tst_FileCommands::openAsksBeforeReplacingTypedText()
 {
     const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
     MessageRecorder messages(quillstow::platform::SaveChoice::Cancel);
     DialogScript dialogs;
     dialogs.answers = QStringList{path, path};
-    frmDocument* document = documentWith(u"typed"_qs);
-    m_commands->fileOpen();
+    frmDocument* document = m_documents->documentWith(u"typed"_qs);
+    m_documents->commands()->fileOpen();
     QCOMPARE(messages.questions.size(), 1);
     QCOMPARE(document->rtfText().toPlainText(), u"typed"_qs);
     messages.setAnswer(quillstow::platform::SaveChoice::Discard);
-    m_commands->fileOpen();
+    m_documents->commands()->fileOpen();
     QCOMPARE(document->rtfText().toPlainText(), u"from file"_qs);
 }
 
-void TestFileCommands::failedOpenKeepsWindow()
+void tst_FileCommands::failedOpenKeepsWindow()
 {
     MessageRecorder messages;
     DialogScript dialogs;
     const QString missing = m_folder.filePath(u"gone.rtf"_qs);
     dialogs.answers = QStringList{missing};
-    frmDocument* document = m_commands->CreateDocumentWindow();
+    frmDocument* document = m_documents->commands()->CreateDocumentWindow();
     document->setCaption(u"/somewhere/before.rtf"_qs);
     QTextCursor(document->rtfText().document()).insertText(u"before"_qs);
     document->rtfText().document()->setModified(false);
-    m_commands->fileOpen();
+    m_documents->commands()->fileOpen();
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.messages[0].text.contains(missing));
     QVERIFY(messages.messages[0].text.contains(u"No such file"_qs));
@@ -250,25 +239,25 @@ void TestFileCommands::failedOpenKeepsWindow()
     QCOMPARE(document->rtfText().toPlainText(), u"before"_qs);
 }
 
-void TestFileCommands::openNonRtfAsPlainText()
+void tst_FileCommands::openNonRtfAsPlainText()
 {
     const QString path = writeFile(m_folder, u"notes.txt"_qs, "line one\nline two");
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    m_commands->fileOpen();
-    frmDocument* document = m_commands->activeDocument();
+    m_documents->commands()->fileOpen();
+    frmDocument* document = m_documents->commands()->activeDocument();
     QVERIFY(document);
     QCOMPARE(document->rtfText().toPlainText(), u"line one\nline two"_qs);
     QCOMPARE(document->Caption(), path);
 }
 
-void TestFileCommands::saveUntitledTitlesIt()
+void tst_FileCommands::saveUntitledTitlesIt()
 {
     const QString path = m_folder.filePath(u"first.rtf"_qs);
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    frmDocument* document = documentWith(u"hello"_qs);
-    m_commands->fileSave();
+    frmDocument* document = m_documents->documentWith(u"hello"_qs);
+    m_documents->commands()->fileSave();
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests[0].kind, Kind::Save);
     QCOMPARE(dialogs.requests[0].title, u"Save"_qs);
@@ -278,22 +267,22 @@ void TestFileCommands::saveUntitledTitlesIt()
 
     // The next Save writes there without asking.
     QTextCursor(document->rtfText().document()).insertText(u"more "_qs);
-    m_commands->fileSave();
+    m_documents->commands()->fileSave();
     QCOMPARE(dialogs.requests.size(), 1);
     QVERIFY(readFile(path).contains("more hello"));
 }
 
-void TestFileCommands::saveAsThenSave()
+void tst_FileCommands::saveAsThenSave()
 {
     const QString path = m_folder.filePath(u"as.rtf"_qs);
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    frmDocument* document = documentWith(u"content"_qs);
-    m_commands->fileSaveAs();
+    frmDocument* document = m_documents->documentWith(u"content"_qs);
+    m_documents->commands()->fileSaveAs();
     QCOMPARE(dialogs.requests[0].title, u"Save As"_qs);
     QCOMPARE(document->Caption(), path);
     QFile::remove(path);
-    m_commands->fileSave();
+    m_documents->commands()->fileSave();
     QCOMPARE(dialogs.requests.size(), 1);
     QVERIFY(readFile(path).contains("content"));
 
@@ -304,18 +293,18 @@ void TestFileCommands::saveAsThenSave()
     QVERIFY(unrtf.readAllStandardOutput().contains("content"));
 }
 
-void TestFileCommands::saveAsCancelled()
+void tst_FileCommands::saveAsCancelled()
 {
     DialogScript dialogs;
-    frmDocument* document = documentWith(u"content"_qs);
-    m_commands->fileSaveAs();
-    m_commands->fileSave();
+    frmDocument* document = m_documents->documentWith(u"content"_qs);
+    m_documents->commands()->fileSaveAs();
+    m_documents->commands()->fileSave();
     QCOMPARE(dialogs.requests.size(), 2);
     QCOMPARE(document->Caption(), u"Document 1"_qs);
     QVERIFY(document->isModified());
 }
 
-void TestFileCommands::openRefusesWhatIsNoDocument_data()
+void tst_FileCommands::openRefusesWhatIsNoDocument_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -328,7 +317,7 @@ void TestFileCommands::openRefusesWhatIsNoDocument_data()
 }
 
 // Each of these once hung the window, filled the memory or tried to read gigabytes.
-void TestFileCommands::openRefusesWhatIsNoDocument()
+void tst_FileCommands::openRefusesWhatIsNoDocument()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
@@ -337,11 +326,11 @@ void TestFileCommands::openRefusesWhatIsNoDocument()
     MessageRecorder messages;
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    frmDocument* document = documentWith(u"before"_qs);
+    frmDocument* document = m_documents->documentWith(u"before"_qs);
     document->rtfText().document()->setModified(false);
     {
         const Watchdog watchdog("Open of something that is no document");
-        m_commands->fileOpen();
+        m_documents->commands()->fileOpen();
     }
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY2(messages.messages[0].text.contains(path), qPrintable(messages.messages[0].text));
@@ -350,7 +339,7 @@ void TestFileCommands::openRefusesWhatIsNoDocument()
     QCOMPARE(document->rtfText().toPlainText(), u"before"_qs);
 }
 
-void TestFileCommands::saveAsRefusesPipesAndSockets_data()
+void tst_FileCommands::saveAsRefusesPipesAndSockets_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -358,7 +347,7 @@ void TestFileCommands::saveAsRefusesPipesAndSockets_data()
     QTest::newRow("socket") << u"socket"_qs << u"socket"_qs;
 }
 
-void TestFileCommands::saveAsRefusesPipesAndSockets()
+void tst_FileCommands::saveAsRefusesPipesAndSockets()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
@@ -369,10 +358,10 @@ void TestFileCommands::saveAsRefusesPipesAndSockets()
     MessageRecorder messages;
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    frmDocument* document = documentWith(u"words"_qs);
+    frmDocument* document = m_documents->documentWith(u"words"_qs);
     {
         const Watchdog watchdog("Save As onto a pipe or socket");
-        m_commands->fileSaveAs();
+        m_documents->commands()->fileSaveAs();
     }
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY2(messages.messages[0].text.contains(reason), qPrintable(messages.messages[0].text));
@@ -384,7 +373,7 @@ void TestFileCommands::saveAsRefusesPipesAndSockets()
 
 // A file the user may write, in a folder that takes no new files: saved in place. Root
 // ignores permissions, so the save runs as the unprivileged "nobody".
-void TestFileCommands::saveInReadOnlyFolder()
+void tst_FileCommands::saveInReadOnlyFolder()
 {
     const QTemporaryDir root;
     const QString folder = root.filePath(u"locked"_qs);
@@ -393,7 +382,7 @@ void TestFileCommands::saveInReadOnlyFolder()
     MessageRecorder messages;
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    documentWith(u"new words"_qs);
+    m_documents->documentWith(u"new words"_qs);
     if (geteuid() == 0) {
         const passwd* nobody = getpwnam("nobody");
         QVERIFY(nobody);
@@ -405,7 +394,7 @@ void TestFileCommands::saveInReadOnlyFolder()
         const AsUser nobody("nobody");
         QVERIFY2(euidaccess(QFile::encodeName(folder).constData(), W_OK) != 0,
                  "the folder must refuse new files to whoever runs the save");
-        m_commands->fileSaveAs();
+        m_documents->commands()->fileSaveAs();
     }
     chmod(QFile::encodeName(folder).constData(), 0755);
     QVERIFY2(messages.messages.isEmpty(),
@@ -414,7 +403,7 @@ void TestFileCommands::saveInReadOnlyFolder()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"doc.rtf"_qs});
 }
 
-void TestFileCommands::saveFailures_data()
+void tst_FileCommands::saveFailures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("saveAs");
@@ -428,7 +417,7 @@ void TestFileCommands::saveFailures_data()
     QTest::newRow("full device") << u"/dev/full"_qs << true << u"No space left on device"_qs;
 }
 
-void TestFileCommands::saveFailures()
+void tst_FileCommands::saveFailures()
 {
     QFETCH(QString, path);
     QFETCH(bool, saveAs);
@@ -438,11 +427,11 @@ void TestFileCommands::saveFailures()
     MessageRecorder messages;
     DialogScript dialogs;
     dialogs.answers = QStringList{target};
-    frmDocument* document = documentWith(u"words"_qs);
+    frmDocument* document = m_documents->documentWith(u"words"_qs);
     if (saveAs)
-        m_commands->fileSaveAs();
+        m_documents->commands()->fileSaveAs();
     else
-        m_commands->fileSave();
+        m_documents->commands()->fileSave();
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY2(messages.messages[0].text.contains(QDir::toNativeSeparators(target)),
              qPrintable(messages.messages[0].text));
@@ -453,7 +442,7 @@ void TestFileCommands::saveFailures()
     QVERIFY(device.exists() && !device.isFile()); // never replaced by a regular file
 }
 
-void TestFileCommands::fullDiskKeepsOldFile()
+void tst_FileCommands::fullDiskKeepsOldFile()
 {
     const QByteArray old = QByteArrayLiteral("{\\rtf1 old}");
     const QTemporaryDir folder;
@@ -461,10 +450,10 @@ void TestFileCommands::fullDiskKeepsOldFile()
     MessageRecorder messages;
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    documentWith(QString(20000, u'x'));
+    m_documents->documentWith(QString(20000, u'x'));
     {
         FileSizeLimit full(4096);
-        m_commands->fileSaveAs();
+        m_documents->commands()->fileSaveAs();
     }
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.messages[0].text.contains(path));
@@ -475,67 +464,67 @@ void TestFileCommands::fullDiskKeepsOldFile()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{u"old.rtf"_qs});
 }
 
-void TestFileCommands::browserPaneActive()
+void tst_FileCommands::browserPaneActive()
 {
     const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
     DialogScript dialogs;
-    documentWith(u"document"_qs);
+    m_documents->documentWith(u"document"_qs);
     auto* pane = new QLineEdit(u"pane"_qs);
     pane->setWindowTitle(u"c:\\"_qs);
-    QMdiSubWindow* paneWindow = m_area->addSubWindow(pane);
+    QMdiSubWindow* paneWindow = m_documents->area()->addSubWindow(pane);
     paneWindow->show();
-    m_area->setActiveSubWindow(paneWindow);
-    QCOMPARE(m_commands->activeDocument(), nullptr);
+    m_documents->area()->setActiveSubWindow(paneWindow);
+    QCOMPARE(m_documents->commands()->activeDocument(), nullptr);
 
-    m_commands->fileSave();
-    m_commands->fileSaveAs();
-    m_commands->filePrint();
+    m_documents->commands()->fileSave();
+    m_documents->commands()->fileSaveAs();
+    m_documents->commands()->filePrint();
     QVERIFY(dialogs.requests.isEmpty());
     QCOMPARE(pane->windowTitle(), u"c:\\"_qs);
 
     // Open puts the file into a new document window of its own.
     dialogs.answers = QStringList{path};
-    m_commands->fileOpen();
-    QCOMPARE(m_area->subWindowList().size(), 3);
-    QCOMPARE(m_commands->activeDocument()->Caption(), path);
-    QCOMPARE(m_commands->activeDocument()->rtfText().toPlainText(), u"from file"_qs);
+    m_documents->commands()->fileOpen();
+    QCOMPARE(m_documents->area()->subWindowList().size(), 3);
+    QCOMPARE(m_documents->commands()->activeDocument()->Caption(), path);
+    QCOMPARE(m_documents->commands()->activeDocument()->rtfText().toPlainText(), u"from file"_qs);
 }
 
-void TestFileCommands::noChildOpen()
+void tst_FileCommands::noChildOpen()
 {
     DialogScript dialogs;
-    m_commands->fileSave();
-    m_commands->fileSaveAs();
-    m_commands->filePrint();
+    m_documents->commands()->fileSave();
+    m_documents->commands()->fileSaveAs();
+    m_documents->commands()->filePrint();
     QVERIFY(dialogs.requests.isEmpty());
-    QVERIFY(m_area->subWindowList().isEmpty());
-    m_commands->filePageSetup();
+    QVERIFY(m_documents->area()->subWindowList().isEmpty());
+    m_documents->commands()->filePageSetup();
     QCOMPARE(dialogs.requests.size(), 1);
-    QVERIFY(m_area->subWindowList().isEmpty());
+    QVERIFY(m_documents->area()->subWindowList().isEmpty());
 }
 
-void TestFileCommands::printFlagsAndCancel()
+void tst_FileCommands::printFlagsAndCancel()
 {
     DialogScript dialogs; // every print dialog cancelled
     int printed = 0;
     dialogs.setUpPrinter = [&printed](QPrinter&) { ++printed; };
-    frmDocument* document = documentWith(u"some words"_qs);
-    m_commands->filePrint();
+    frmDocument* document = m_documents->documentWith(u"some words"_qs);
+    m_documents->commands()->filePrint();
     QTextCursor cursor(document->rtfText().document());
     cursor.setPosition(0);
     cursor.setPosition(4, QTextCursor::KeepAnchor);
     document->rtfText().setTextCursor(cursor);
-    m_commands->filePrint();
+    m_documents->commands()->filePrint();
     QCOMPARE(dialogs.requests.size(), 2);
     QCOMPARE(dialogs.requests[0].kind, Kind::Printer);
     QCOMPARE(dialogs.requests[0].title, u"Print"_qs);
     QCOMPARE(dialogs.requests[0].flags, 264);
     QCOMPARE(dialogs.requests[1].flags, 265);
     QCOMPARE(printed, 0);
-    QVERIFY(!m_commands->dialog().ShowPrinter()); // cancel-as-error stays on
+    QVERIFY(!m_documents->commands()->dialog().ShowPrinter()); // cancel-as-error stays on
 }
 
-void TestFileCommands::printToPdf_data()
+void tst_FileCommands::printToPdf_data()
 {
     QTest::addColumn<bool>("selectSecond");
     QTest::addColumn<bool>("chooseSelection");
@@ -547,7 +536,7 @@ void TestFileCommands::printToPdf_data()
     QTest::newRow("two copies") << false << false << 2 << u"alpha bravo alpha bravo"_qs;
 }
 
-void TestFileCommands::printToPdf()
+void tst_FileCommands::printToPdf()
 {
     QFETCH(bool, selectSecond);
     QFETCH(bool, chooseSelection);
@@ -563,28 +552,28 @@ void TestFileCommands::printToPdf()
         printer.setCopyCount(copies);
         printer.setPrintRange(chooseSelection ? QPrinter::Selection : QPrinter::AllPages);
     };
-    frmDocument* document = documentWith(u"alpha\nbravo"_qs);
+    frmDocument* document = m_documents->documentWith(u"alpha\nbravo"_qs);
     if (selectSecond) {
         QTextCursor cursor(document->rtfText().document());
         cursor.setPosition(6);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         document->rtfText().setTextCursor(cursor);
     }
-    m_commands->filePrint();
+    m_documents->commands()->filePrint();
     QCOMPARE(pdfText(pdf), expected);
 }
 
-void TestFileCommands::pageSetup()
+void tst_FileCommands::pageSetup()
 {
     DialogScript dialogs;
-    m_commands->dialog().Flags = 265; // left by an earlier Print
-    m_commands->CreateDocumentWindow();
-    m_commands->filePageSetup();
+    m_documents->commands()->dialog().Flags = 265; // left by an earlier Print
+    m_documents->commands()->CreateDocumentWindow();
+    m_documents->commands()->filePageSetup();
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests[0].title, u"Page Setup"_qs);
     QCOMPARE(dialogs.requests[0].flags, 265);
-    QVERIFY(m_commands->dialog().CancelError);
+    QVERIFY(m_documents->commands()->dialog().CancelError);
 }
 
-QTEST_MAIN(TestFileCommands)
+QTEST_MAIN(tst_FileCommands)
 #include "tst_filecommands.moc"

@@ -1,7 +1,8 @@
-#include "DialogScript.h"
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
+#include "support/DialogScript.h"
+#include "support/DocumentArea.h"
 #include "support/MessageRecorder.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using quillstow::documents::DocumentCommands;
@@ -153,7 +155,7 @@ QByteArray rtfWith(const QByteArray& pageWords, const QByteArray& body)
 
 } // namespace
 
-class TestPrinting final : public QObject {
+class tst_Printing final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -169,32 +171,27 @@ private:
     frmDocument* openDocument(const QByteArray& rtf);
     QList<Page> print(const std::function<void(QPrinter&)>& choose, double top = 0, double bottom = 0);
 
-    std::unique_ptr<QMdiArea> m_area;
-    DocumentCommands* m_commands = nullptr;
+    std::optional<quillstow::testing::DocumentArea> m_documents;
     QTemporaryDir m_folder;
 };
 
-void TestPrinting::initTestCase()
+void tst_Printing::initTestCase()
 {
     requireTool(u"pdftotext"_s);
 }
 
-void TestPrinting::init()
+void tst_Printing::init()
 {
-    m_area = std::make_unique<QMdiArea>();
-    m_area->resize(900, 700);
-    m_commands = new DocumentCommands(m_area.get(), m_area.get(), m_area.get());
-    m_area->show();
+    m_documents.emplace();
 }
 
-void TestPrinting::cleanup()
+void tst_Printing::cleanup()
 {
-    quillstow::testing::MessageRecorder discard(quillstow::platform::SaveChoice::Discard);
-    m_area.reset();
+    m_documents.reset();
 }
 
 // Through File > Open, as a user opens a file.
-frmDocument* TestPrinting::openDocument(const QByteArray& rtf)
+frmDocument* tst_Printing::openDocument(const QByteArray& rtf)
 {
     const QString path = m_folder.filePath(u"document.rtf"_s);
     QFile file(path);
@@ -204,13 +201,13 @@ frmDocument* TestPrinting::openDocument(const QByteArray& rtf)
     file.close();
     DialogScript dialogs;
     dialogs.answers = QStringList{path};
-    m_commands->fileOpen();
-    return m_commands->activeDocument();
+    m_documents->commands()->fileOpen();
+    return m_documents->commands()->activeDocument();
 }
 
 // File > Print, with the print dialog accepted after `choose` has set it up as a user
 // would; the pages that came out.
-QList<Page> TestPrinting::print(const std::function<void(QPrinter&)>& choose, double top, double bottom)
+QList<Page> tst_Printing::print(const std::function<void(QPrinter&)>& choose, double top, double bottom)
 {
     const QString pdf = m_folder.filePath(u"printed.pdf"_s);
     QFile::remove(pdf);
@@ -222,11 +219,11 @@ QList<Page> TestPrinting::print(const std::function<void(QPrinter&)>& choose, do
         if (choose)
             choose(printer);
     };
-    m_commands->filePrint();
+    m_documents->commands()->filePrint();
     return QFile::exists(pdf) ? pdfPages(pdf, top, bottom) : QList<Page>();
 }
 
-void TestPrinting::indentsAndMarginsOnPaper_data()
+void tst_Printing::indentsAndMarginsOnPaper_data()
 {
     QTest::addColumn<QByteArray>("pageWords");
     QTest::addColumn<QSizeF>("paper");      // points
@@ -246,7 +243,7 @@ void TestPrinting::indentsAndMarginsOnPaper_data()
 
 // Indents and margins measured on the printed page: a 0.25 in first-line indent, a 0.5 in
 // left indent and a 0.25 in hanging indent, from the document's own left margin.
-void TestPrinting::indentsAndMarginsOnPaper()
+void tst_Printing::indentsAndMarginsOnPaper()
 {
     QFETCH(QByteArray, pageWords);
     QFETCH(QSizeF, paper);
@@ -276,7 +273,7 @@ void TestPrinting::indentsAndMarginsOnPaper()
     QVERIFY2(top >= marginCorner.y() - 0.5 && top < marginCorner.y() + 6, qPrintable(QString::number(top)));
 }
 
-void TestPrinting::chosenPagesInChosenOrder_data()
+void tst_Printing::chosenPagesInChosenOrder_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
@@ -294,7 +291,7 @@ void TestPrinting::chosenPagesInChosenOrder_data()
 }
 
 // "Pages from ... to", Reverse and copies, as the print dialog offers them.
-void TestPrinting::chosenPagesInChosenOrder()
+void tst_Printing::chosenPagesInChosenOrder()
 {
     QFETCH(int, from);
     QFETCH(int, to);
@@ -322,7 +319,7 @@ void TestPrinting::chosenPagesInChosenOrder()
 // resolved to the same metric-compatible faces, in sizes that do and do not come to whole
 // pixels on a screen. Among them: Calibri, whose face's two ascents differ, and a Courier
 // New line of exactly as many characters as the line holds.
-void TestPrinting::linesBreakAsInLibreOffice()
+void tst_Printing::linesBreakAsInLibreOffice()
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
     if (soffice.isEmpty()) {
@@ -370,5 +367,5 @@ void TestPrinting::linesBreakAsInLibreOffice()
     }
 }
 
-QTEST_MAIN(TestPrinting)
+QTEST_MAIN(tst_Printing)
 #include "tst_printing.moc"

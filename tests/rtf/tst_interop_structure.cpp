@@ -26,7 +26,7 @@ const char* const kFixtures[] = {"libreoffice-merged-table", "libreoffice-nested
 
 QString fixturePath(const QString& name)
 {
-    return QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + name + u".rtf"_qs;
+    return QFINDTESTDATA("fixtures/reader") + u'/' + name + u".rtf"_qs;
 }
 
 // A cell's own paragraphs, without those of tables inside it.
@@ -213,7 +213,7 @@ QStringList structureOf(const QByteArray& flatOdf)
 
 } // namespace
 
-class TestInteropStructure final : public QObject {
+class tst_InteropStructure final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -226,7 +226,7 @@ private:
     QHash<QString, QByteArray> m_inputs; // each file LibreOffice reads, by name
 };
 
-void TestInteropStructure::initTestCase()
+void tst_InteropStructure::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_qs);
@@ -261,7 +261,7 @@ void TestInteropStructure::initTestCase()
     QVERIFY2(process.waitForFinished(120000), "LibreOffice did not finish");
 }
 
-void TestInteropStructure::sameStructure_data()
+void tst_InteropStructure::sameStructure_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("saved");
@@ -274,7 +274,7 @@ void TestInteropStructure::sameStructure_data()
     }
 }
 
-void TestInteropStructure::sameStructure()
+void tst_InteropStructure::sameStructure()
 {
     QFETCH(QString, name);
     QFETCH(bool, saved);
@@ -306,5 +306,5 @@ void TestInteropStructure::sameStructure()
     QCOMPARE(ours.size(), theirs.size());
 }
 
-QTEST_MAIN(TestInteropStructure)
+QTEST_MAIN(tst_InteropStructure)
 #include "tst_interop_structure.moc"

@@ -30,7 +30,10 @@ using namespace quillstow;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(QUILLSTOW_RTF_FIXTURES);
+QString fixtureRoot()
+{
+    return QFINDTESTDATA("fixtures");
+}
 
 QByteArray readFile(const QString& path)
 {
@@ -217,7 +220,7 @@ QStringList fixturesIn(const QString& folder)
 
 } // namespace
 
-class TestLossless final : public QObject {
+class tst_Lossless final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -237,10 +240,10 @@ private:
     std::map<QString, Reading> m_after;
 };
 
-void TestLossless::initTestCase()
+void tst_Lossless::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
-    const QStringList fixtures = fixturesIn(kFixtures + u"/lossless"_qs);
+    const QStringList fixtures = fixturesIn(fixtureRoot() + u"/lossless"_qs);
     QVERIFY(fixtures.size() >= 20);
     const QString program = soffice();
     if (program.isEmpty())
@@ -278,16 +281,16 @@ void TestLossless::initTestCase()
     }
 }
 
-void TestLossless::libreOfficeReadsTheSameAfterASave_data()
+void tst_Lossless::libreOfficeReadsTheSameAfterASave_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString& path : fixturesIn(kFixtures + u"/lossless"_qs)) {
+    for (const QString& path : fixturesIn(fixtureRoot() + u"/lossless"_qs)) {
         const QString name = QFileInfo(path).completeBaseName();
         QTest::newRow(qPrintable(name)) << name;
     }
 }
 
-void TestLossless::libreOfficeReadsTheSameAfterASave()
+void tst_Lossless::libreOfficeReadsTheSameAfterASave()
 {
     QFETCH(QString, name);
     if (soffice().isEmpty()) {
@@ -313,14 +316,14 @@ void TestLossless::libreOfficeReadsTheSameAfterASave()
         QVERIFY2(after.fonts.contains(font), qPrintable(font));
 }
 
-void TestLossless::secondSaveGivesTheSameBytes_data()
+void tst_Lossless::secondSaveGivesTheSameBytes_data()
 {
     QTest::addColumn<QString>("path");
-    for (const QString& path : fixturesIn(kFixtures))
-        QTest::newRow(qPrintable(QDir(kFixtures).relativeFilePath(path))) << path;
+    for (const QString& path : fixturesIn(fixtureRoot()))
+        QTest::newRow(qPrintable(QDir(fixtureRoot()).relativeFilePath(path))) << path;
 }
 
-void TestLossless::secondSaveGivesTheSameBytes()
+void tst_Lossless::secondSaveGivesTheSameBytes()
 {
     QFETCH(QString, path);
     QTextDocument first;
@@ -336,19 +339,19 @@ void TestLossless::secondSaveGivesTheSameBytes()
         QVERIFY2(original.contains(data), "a picture was written that the file did not hold");
 }
 
-void TestLossless::placeholderNeverWritten_data()
+void tst_Lossless::placeholderNeverWritten_data()
 {
     QTest::addColumn<QString>("name");
     for (const char* name : {"hand-wmf", "hand-emf", "hand-dib", "hand-shppict", "hand-object"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
-void TestLossless::placeholderNeverWritten()
+void tst_Lossless::placeholderNeverWritten()
 {
     // Pictures Qt cannot draw are shown as a grey stand-in. Even when what the document
     // keeps of the file is lost (here: taken away on purpose), the stand-in is not written.
     QFETCH(QString, name);
-    const QByteArray original = readFile(kFixtures + u"/lossless/"_qs + name + u".rtf"_qs);
+    const QByteArray original = readFile(fixtureRoot() + u"/lossless/"_qs + name + u".rtf"_qs);
     QTextDocument document;
     rtf::read(original, document);
     QTextCursor cursor(&document);
@@ -385,7 +388,7 @@ void TestLossless::placeholderNeverWritten()
     QVERIFY(pictureData(rtf::write(fresh)).intersects(kept));
 }
 
-void TestLossless::emptyParagraphsKeepTheirMarks()
+void tst_Lossless::emptyParagraphsKeepTheirMarks()
 {
     // An empty paragraph shows its own mark's size, not the one before it, through any
     // number of saves; an empty last paragraph stays.
@@ -400,9 +403,9 @@ void TestLossless::emptyParagraphsKeepTheirMarks()
     }
 }
 
-void TestLossless::keptGroupsFollowTheirText()
+void tst_Lossless::keptGroupsFollowTheirText()
 {
-    const QByteArray original = readFile(kFixtures + u"/lossless/footnote.rtf"_qs);
+    const QByteArray original = readFile(fixtureRoot() + u"/lossless/footnote.rtf"_qs);
     QVERIFY(original.contains("\\footnote"));
     QTextDocument document;
     rtf::read(original, document);
@@ -428,5 +431,5 @@ void TestLossless::keptGroupsFollowTheirText()
     QVERIFY(!saved.contains("The footnote text."));
 }
 
-QTEST_GUILESS_MAIN(TestLossless)
+QTEST_GUILESS_MAIN(tst_Lossless)
 #include "tst_lossless.moc"

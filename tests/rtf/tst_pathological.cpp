@@ -31,7 +31,7 @@ void checkBounded(const QByteArray& input, const QTextDocument& document)
 
 } // namespace
 
-class TestPathological final : public QObject {
+class tst_Pathological final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -45,7 +45,7 @@ private Q_SLOTS:
     void regressions();
 };
 
-void TestPathological::hostile_data()
+void tst_Pathological::hostile_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("expected"); // null: only a clean, bounded finish is checked
@@ -116,7 +116,7 @@ void TestPathological::hostile_data()
     QTest::newRow("long table") << document("\\trowd\\cellx100" + repeated("\\intbl c\\cell\\row ", 5000)) << any;
 }
 
-void TestPathological::hostile()
+void tst_Pathological::hostile()
 {
     QFETCH(QByteArray, input);
     QFETCH(QString, expected);
@@ -129,7 +129,7 @@ void TestPathological::hostile()
     }
 }
 
-void TestPathological::longStructuresKeepTheirShape()
+void tst_Pathological::longStructuresKeepTheirShape()
 {
     QTextDocument doc;
     rtf::read(document("\\ls1 " + repeated("i\\par ", 1200) + "\\pard\\trowd\\cellx100"
@@ -149,7 +149,7 @@ void TestPathological::longStructuresKeepTheirShape()
     QCOMPARE(doc.lastBlock().text(), u"end"_qs);
 }
 
-void TestPathological::pasteOfHostileInput()
+void tst_Pathological::pasteOfHostileInput()
 {
     // A paste into a table cell with tables and lists of its own keeps the host intact.
     QTextDocument doc;
@@ -164,17 +164,17 @@ void TestPathological::pasteOfHostileInput()
         QVERIFY2(text.contains(QLatin1String(part)), part);
 }
 
-void TestPathological::regressions_data()
+void tst_Pathological::regressions_data()
 {
     QTest::addColumn<QString>("path");
-    const QDir dir(QStringLiteral(QUILLSTOW_RTF_FIXTURES "/regressions"));
+    const QDir dir(QFINDTESTDATA("fixtures/regressions"));
     const QStringList names = dir.entryList({u"*.rtf"_qs}, QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
     for (const QString& name : names)
         QTest::newRow(qPrintable(name)) << dir.filePath(name);
 }
 
-void TestPathological::regressions()
+void tst_Pathological::regressions()
 {
     QFETCH(QString, path);
     QFile file(path);
@@ -194,7 +194,7 @@ void TestPathological::regressions()
 // just past a batch of rows once made reading and pasting quadratic: the old reader took
 // minutes for each. The watchdog ends the run far beyond what a linear reading needs,
 // even under the sanitizers.
-void TestPathological::collidingFormats_data()
+void tst_Pathological::collidingFormats_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("blocks"); // paragraphs, or table cells, the file holds
@@ -211,7 +211,7 @@ void TestPathological::collidingFormats_data()
     QTest::newRow("63 columns, just past a power of two rows") << document(repeated(row, 4097)) << 4097 * 63;
 }
 
-void TestPathological::collidingFormats()
+void tst_Pathological::collidingFormats()
 {
     QFETCH(QByteArray, input);
     QFETCH(int, blocks);
@@ -230,5 +230,5 @@ void TestPathological::collidingFormats()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPathological)
+QTEST_GUILESS_MAIN(tst_Pathological)
 #include "tst_pathological.moc"

@@ -44,7 +44,7 @@ QTextBlockFormat blockFormatAt(const QTextDocument& document, const QString& pro
 
 } // namespace
 
-class TestReader final : public QObject {
+class tst_Reader final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void readReplacesContent();
 };
 
-void TestReader::text_data()
+void tst_Reader::text_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("expected");
@@ -121,7 +121,7 @@ void TestReader::text_data()
         << QByteArray("{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}}") << u"7"_qs;
 }
 
-void TestReader::text()
+void tst_Reader::text()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, expected);
@@ -129,7 +129,7 @@ void TestReader::text()
     QCOMPARE(blockTexts(*document), expected);
 }
 
-void TestReader::characterFormat_data()
+void tst_Reader::characterFormat_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("probe");
@@ -173,7 +173,7 @@ void TestReader::characterFormat_data()
         << u"x"_qs << int(QTextFormat::ForegroundBrush) << QVariant();
 }
 
-void TestReader::characterFormat()
+void tst_Reader::characterFormat()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, probe);
@@ -185,7 +185,7 @@ void TestReader::characterFormat()
     QCOMPARE(format.property(property), expected);
 }
 
-void TestReader::paragraphFormat_data()
+void tst_Reader::paragraphFormat_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("probe");
@@ -205,7 +205,7 @@ void TestReader::paragraphFormat_data()
                                                 << int(Qt::AlignHCenter);
 }
 
-void TestReader::paragraphFormat()
+void tst_Reader::paragraphFormat()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, probe);
@@ -214,7 +214,7 @@ void TestReader::paragraphFormat()
     QCOMPARE(int(blockFormatAt(*document, probe).alignment() & Qt::AlignHorizontal_Mask), alignment);
 }
 
-void TestReader::plainTextFallback_data()
+void tst_Reader::plainTextFallback_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
@@ -226,7 +226,7 @@ void TestReader::plainTextFallback_data()
     QTest::newRow("rtf-like but not rtf") << QByteArray("{\\rtx1 a}") << u"{\\rtx1 a}"_qs;
 }
 
-void TestReader::plainTextFallback()
+void tst_Reader::plainTextFallback()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
@@ -235,7 +235,7 @@ void TestReader::plainTextFallback()
     QCOMPARE(blockTexts(*document), expected);
 }
 
-void TestReader::pasteReplacesSelection()
+void tst_Reader::pasteReplacesSelection()
 {
     QTextDocument document;
     document.setPlainText(u"one two three"_qs);
@@ -251,7 +251,7 @@ void TestReader::pasteReplacesSelection()
     QCOMPARE(rtf::shownText(document), u"one 2plain three"_qs);
 }
 
-void TestReader::readReplacesContent()
+void tst_Reader::readReplacesContent()
 {
     QTextDocument document;
     document.setPlainText(u"old"_qs);
@@ -260,5 +260,5 @@ void TestReader::readReplacesContent()
     QVERIFY(!document.isUndoAvailable());
 }
 
-QTEST_GUILESS_MAIN(TestReader)
+QTEST_GUILESS_MAIN(tst_Reader)
 #include "tst_reader.moc"

@@ -1,8 +1,8 @@
 // Files other programs wrote (see fixtures/reader/PEERS.md) read with their text, formats
 // and structure, including those programs' own habits.
-#include "BlockWith.h"
 #include "rtf/Codec.h"
 #include "rtf/ListNumbering.h"
+#include "support/BlockWith.h"
 
 #include <QFile>
 #include <QImage>
@@ -19,7 +19,7 @@ namespace {
 
 std::unique_ptr<QTextDocument> loadFixture(const char* name)
 {
-    QFile file(QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + QLatin1String(name));
+    QFile file(QFINDTESTDATA("fixtures/reader") + u'/' + QLatin1String(name));
     auto document = std::make_unique<QTextDocument>();
     if (file.open(QIODevice::ReadOnly))
         rtf::read(file.readAll(), *document);
@@ -38,7 +38,7 @@ QTextCharFormat formatAt(const QTextDocument& document, const QString& probe)
 
 } // namespace
 
-class TestReaderPeers final : public QObject {
+class tst_ReaderPeers final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -48,7 +48,7 @@ private Q_SLOTS:
     void pandocFeatures();
 };
 
-void TestReaderPeers::libreOfficeFeatures()
+void tst_ReaderPeers::libreOfficeFeatures()
 {
     const auto document = loadFixture("libreoffice-features.rtf");
     QCOMPARE(document->metaInformation(QTextDocument::DocumentTitle), u"My Title"_qs);
@@ -90,7 +90,7 @@ void TestReaderPeers::libreOfficeFeatures()
     QVERIFY(!rtf::shownText(*document).contains(u'\u2022'));
 }
 
-void TestReaderPeers::libreOfficeOutlineHeadings()
+void tst_ReaderPeers::libreOfficeOutlineHeadings()
 {
     // Headings come as paragraphs of an outline list whose levels show no number.
     const auto document = loadFixture("libreoffice-outline.rtf");
@@ -100,7 +100,7 @@ void TestReaderPeers::libreOfficeOutlineHeadings()
     QVERIFY(blockWith(*document, u"one"_qs).textList());
 }
 
-void TestReaderPeers::libreOfficePicture()
+void tst_ReaderPeers::libreOfficePicture()
 {
     // The picture comes twice, as PNG and as a metafile fallback: it shows once, as PNG.
     const auto document = loadFixture("libreoffice-picture.rtf");
@@ -115,7 +115,7 @@ void TestReaderPeers::libreOfficePicture()
     QCOMPARE(pixels.pixelColor(10, 10), QColor(Qt::red));
 }
 
-void TestReaderPeers::pandocFeatures()
+void tst_ReaderPeers::pandocFeatures()
 {
     // Its lists are literal bullet and number text; a footnote shows as its number, with
     // the note's text as tool tip, not in the text; its picture is a bare \pict with the PNG inside.
@@ -134,5 +134,5 @@ void TestReaderPeers::pandocFeatures()
     QCOMPARE(rtf::shownText(*document).count(QChar::ObjectReplacementCharacter), 1);
 }
 
-QTEST_GUILESS_MAIN(TestReaderPeers)
+QTEST_GUILESS_MAIN(tst_ReaderPeers)
 #include "tst_reader_peers.moc"

@@ -1,6 +1,6 @@
-#include "BlockWith.h"
-#include "rtf/ListNumbering.h"
 #include "rtf/Codec.h"
+#include "rtf/ListNumbering.h"
+#include "support/BlockWith.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -70,7 +70,7 @@ const QByteArray kListTable =
 
 } // namespace
 
-class TestReaderStructure final : public QObject {
+class tst_ReaderStructure final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void symbolFont();
 };
 
-void TestReaderStructure::lists_data()
+void tst_ReaderStructure::lists_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("style");
@@ -114,7 +114,7 @@ void TestReaderStructure::lists_data()
                                         << 1 << QString();
 }
 
-void TestReaderStructure::lists()
+void tst_ReaderStructure::lists()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, style);
@@ -136,7 +136,7 @@ void TestReaderStructure::lists()
     QVERIFY(!blockWith(*document, u"after"_qs).textList());
 }
 
-void TestReaderStructure::listTextIsNotDoubled()
+void tst_ReaderStructure::listTextIsNotDoubled()
 {
     const auto document = load("{\\rtf1" + kListTable
                                + "{\\listtext\\'b7\\tab}\\ls1 one\\par{\\listtext\\'b7\\tab}two\\par"
@@ -149,7 +149,7 @@ void TestReaderStructure::listTextIsNotDoubled()
     QVERIFY(blockWith(*document, u"three"_qs).textList() != bullets);
 }
 
-void TestReaderStructure::oldStyleLists()
+void tst_ReaderStructure::oldStyleLists()
 {
     const auto document = load(
         "{\\rtf1{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}a\\par"
@@ -168,7 +168,7 @@ void TestReaderStructure::oldStyleLists()
     QCOMPARE(blockWith(*document, u"d"_qs).textList(), numbers);
 }
 
-void TestReaderStructure::table()
+void tst_ReaderStructure::table()
 {
     const auto document = load(
         "{\\rtf1 before\\par"
@@ -198,7 +198,7 @@ void TestReaderStructure::table()
     QVERIFY(!QTextCursor(blockWith(*document, u"after"_qs)).currentTable());
 }
 
-void TestReaderStructure::nestedTableKeepsText()
+void tst_ReaderStructure::nestedTableKeepsText()
 {
     const auto document = load(
         "{\\rtf1\\trowd\\cellx3000\\pard\\intbl outer"
@@ -211,7 +211,7 @@ void TestReaderStructure::nestedTableKeepsText()
     QVERIFY(firstTable(*document));
 }
 
-void TestReaderStructure::textAfterTable()
+void tst_ReaderStructure::textAfterTable()
 {
     // A table at the very end, and a row without \row, still give all their text.
     const auto document = load("{\\rtf1\\trowd\\cellx1000\\intbl x\\cell\\row\\intbl y\\cell}");
@@ -221,7 +221,7 @@ void TestReaderStructure::textAfterTable()
     QVERIFY(rtf::shownText(*document).contains(u'y'));
 }
 
-void TestReaderStructure::pictures_data()
+void tst_ReaderStructure::pictures_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<bool>("real");
@@ -247,7 +247,7 @@ void TestReaderStructure::pictures_data()
         << QSizeF(20, 20);
 }
 
-void TestReaderStructure::pictures()
+void tst_ReaderStructure::pictures()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(bool, real);
@@ -263,7 +263,7 @@ void TestReaderStructure::pictures()
     QVERIFY(!rtf::shownText(*document).contains(u"0"_qs));
 }
 
-void TestReaderStructure::shapePictureShownOnce()
+void tst_ReaderStructure::shapePictureShownOnce()
 {
     const QByteArray hex = pngHex(QSize(4, 4));
     const auto document = load(
@@ -274,7 +274,7 @@ void TestReaderStructure::shapePictureShownOnce()
     QCOMPARE(rtf::shownText(*document), QString(2, QChar::ObjectReplacementCharacter));
 }
 
-void TestReaderStructure::hyperlink()
+void tst_ReaderStructure::hyperlink()
 {
     const auto document = load(
         "{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/a b\"}}{\\fldrslt{\\ul link}}}"
@@ -293,7 +293,7 @@ void TestReaderStructure::hyperlink()
     QVERIFY(!cursor.charFormat().isAnchor());
 }
 
-void TestReaderStructure::title()
+void tst_ReaderStructure::title()
 {
     const auto document = load(
         "{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \\'cf\\'eb\\'e0\\'ed \\u8364?}{\\author someone}}body}");
@@ -303,7 +303,7 @@ void TestReaderStructure::title()
     QCOMPARE(document->metaInformation(QTextDocument::DocumentTitle), QString());
 }
 
-void TestReaderStructure::paragraphProperties()
+void tst_ReaderStructure::paragraphProperties()
 {
     const auto document = load(
         "{\\rtf1\\li1440\\ri720\\fi-360\\sb240\\sa120\\sl360\\slmult1"
@@ -336,7 +336,7 @@ void TestReaderStructure::paragraphProperties()
              QTextFormat::PageBreak_AlwaysBefore);
 }
 
-void TestReaderStructure::characterProperties_data()
+void tst_ReaderStructure::characterProperties_data()
 {
     QTest::addColumn<QByteArray>("word");
     QTest::addColumn<int>("property");
@@ -361,7 +361,7 @@ void TestReaderStructure::characterProperties_data()
     QTest::newRow("chcbpat") << QByteArray("\\chcbpat1") << int(QTextFormat::BackgroundBrush) << yellow;
 }
 
-void TestReaderStructure::characterProperties()
+void tst_ReaderStructure::characterProperties()
 {
     QFETCH(QByteArray, word);
     QFETCH(int, property);
@@ -374,7 +374,7 @@ void TestReaderStructure::characterProperties()
     QVERIFY(!cursor.charFormat().hasProperty(property));
 }
 
-void TestReaderStructure::codePages_data()
+void tst_ReaderStructure::codePages_data()
 {
     QTest::addColumn<QString>("name");
     for (const char* name : {"cp1250", "cp1251", "cp1251-charset", "cp1253", "cp1254", "cp1255",
@@ -383,10 +383,10 @@ void TestReaderStructure::codePages_data()
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
-void TestReaderStructure::codePages()
+void tst_ReaderStructure::codePages()
 {
     QFETCH(QString, name);
-    const QString base = QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + name;
+    const QString base = QFINDTESTDATA("fixtures/reader") + u'/' + name;
     QFile rtfFile(base + u".rtf"_qs);
     QFile textFile(base + u".txt"_qs);
     QVERIFY(rtfFile.open(QIODevice::ReadOnly));
@@ -395,7 +395,7 @@ void TestReaderStructure::codePages()
     QCOMPARE(rtf::shownText(*document), QString::fromUtf8(textFile.readAll()));
 }
 
-void TestReaderStructure::symbolFont()
+void tst_ReaderStructure::symbolFont()
 {
     // Text in the Symbol font means the Greek letters and signs that font shows, whatever
     // font the reader has: it is read as those characters, in its own font family.
@@ -404,5 +404,5 @@ void TestReaderStructure::symbolFont()
     QCOMPARE(rtf::shownText(*document), u"a \u03B1\u03B2\u2265\u222B\u03C0\u03B1 b\uF061"_qs);
 }
 
-QTEST_GUILESS_MAIN(TestReaderStructure)
+QTEST_GUILESS_MAIN(tst_ReaderStructure)
 #include "tst_reader_structure.moc"

@@ -184,7 +184,7 @@ QString missing(const QStringList& expected, const QStringList& facts)
 
 } // namespace
 
-class TestStructure final : public QObject {
+class tst_Structure final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -195,7 +195,7 @@ private Q_SLOTS:
     void bordersAreDrawnAsGiven();
 };
 
-void TestStructure::tables_data()
+void tst_Structure::tables_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("expected"); // facts; "!fact" must not hold
@@ -263,7 +263,7 @@ void TestStructure::tables_data()
         << QStringList{u"table 1x1"_qs, u"table 1x2"_qs, u"cell 0,1 1x1 \"c\""_qs};
 }
 
-void TestStructure::tables()
+void tst_Structure::tables()
 {
     QFETCH(QByteArray, body);
     QFETCH(QStringList, expected);
@@ -278,7 +278,7 @@ void TestStructure::tables()
     QCOMPARE(rtf::dump(*again), rtf::dump(*document));
 }
 
-void TestStructure::text_data()
+void tst_Structure::text_data()
 {
     QTest::addColumn<QByteArray>("rtf"); // a whole file: some rows need their own header
     QTest::addColumn<QStringList>("expected");
@@ -417,7 +417,7 @@ void TestStructure::text_data()
         << QStringList{u"\"a\tb\" tab 5000"_qs, u"\"a\tb\" tab 6000"_qs} << QByteArray("\\tldot\\tqr\\tx5000\\tx6000");
 }
 
-void TestStructure::text()
+void tst_Structure::text()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QStringList, expected);
@@ -437,7 +437,7 @@ void TestStructure::text()
         QVERIFY2(bare(saved).contains(bare(written)), saved.constData());
 }
 
-void TestStructure::bordersAreDrawnAsGiven()
+void tst_Structure::bordersAreDrawnAsGiven()
 {
     // Empty cells: whatever dark pixels the page shows are borders.
     const auto darkPixels = [](const QByteArray& row) {
@@ -462,5 +462,5 @@ void TestStructure::bordersAreDrawnAsGiven()
     QVERIFY2(all > 2 * top, qPrintable(QString::number(all)));
 }
 
-QTEST_MAIN(TestStructure)
+QTEST_MAIN(tst_Structure)
 #include "tst_structure.moc"

@@ -28,7 +28,7 @@ Result runTool(const QStringList& arguments)
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(QUILLSTOW_RTF_FIXTURES "/writer/") + QLatin1StringView(name);
+    return QFINDTESTDATA("../rtf/fixtures/writer") + u'/' + QLatin1StringView(name);
 }
 
 } // namespace

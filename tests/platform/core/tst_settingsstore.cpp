@@ -1,5 +1,5 @@
-#include "app/SettingsSandbox.h"
 #include "platform/core/SettingsStore.h"
+#include "support/SettingsSandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "platform/core/Launcher.h"
-#include "platform/TestScriptPath.h"
+#include "support/ScriptPath.h"
 
 #include <QCoreApplication>
 #include <QDir>

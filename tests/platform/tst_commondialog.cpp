@@ -1,12 +1,12 @@
-#include "DialogScript.h"
 #include "platform/CommonDialog.h"
+#include "support/DialogScript.h"
 
 #include <QTest>
 
 using quillstow::platform::CommonDialog;
 using quillstow::testing::DialogScript;
 
-class TestCommonDialog final : public QObject {
+class tst_CommonDialog final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void nameFilters_data();
@@ -15,7 +15,7 @@ private Q_SLOTS:
     void printerOnlyWhenAsked();
 };
 
-void TestCommonDialog::nameFilters_data()
+void tst_CommonDialog::nameFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
@@ -26,14 +26,14 @@ void TestCommonDialog::nameFilters_data()
     QTest::newRow("description only") << u"Lonely"_qs << QStringList{u"(*)"_qs};
 }
 
-void TestCommonDialog::nameFilters()
+void tst_CommonDialog::nameFilters()
 {
     QFETCH(QString, filter);
     QFETCH(QStringList, expected);
     QCOMPARE(CommonDialog::nameFiltersFor(filter), expected);
 }
 
-void TestCommonDialog::cancelAndFileName()
+void tst_CommonDialog::cancelAndFileName()
 {
     DialogScript dialogs;
     dialogs.answers = QStringList{u"/tmp/chosen.rtf"_qs, QString(), QString()};
@@ -49,7 +49,7 @@ void TestCommonDialog::cancelAndFileName()
     QCOMPARE(dialogs.requests.at(1).kind, CommonDialog::Kind::Save);
 }
 
-void TestCommonDialog::printerOnlyWhenAsked()
+void tst_CommonDialog::printerOnlyWhenAsked()
 {
     DialogScript dialogs;
     dialogs.answers = QStringList{u"ok"_qs, u"ok"_qs};
@@ -64,5 +64,5 @@ void TestCommonDialog::printerOnlyWhenAsked()
     QVERIFY(!dialog.ShowPrinter()); // answers used up: cancelled
 }
 
-QTEST_MAIN(TestCommonDialog)
+QTEST_MAIN(tst_CommonDialog)
 #include "tst_commondialog.moc"

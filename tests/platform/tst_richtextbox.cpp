@@ -1,7 +1,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/RichTextFile.h"
-#include "units/Twips.h"
 #include "support/Watchdog.h"
+#include "units/Twips.h"
 
 #include <QFontInfo>
 #include <QAbstractTextDocumentLayout>
@@ -52,7 +52,7 @@ void select(RichTextBox& box, int anchor, int position)
 
 } // namespace
 
-class TestRichTextBox final : public QObject {
+class tst_RichTextBox final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void selBoldOverSelection_data();
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void documentFontsDrawnInMetricCompatibleFaces();
 };
 
-void TestRichTextBox::selBoldOverSelection_data()
+void tst_RichTextBox::selBoldOverSelection_data()
 {
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
@@ -92,7 +92,7 @@ void TestRichTextBox::selBoldOverSelection_data()
     QTest::newRow("caret inside plain") << 2 << 2 << Tristate::False;
 }
 
-void TestRichTextBox::selBoldOverSelection()
+void tst_RichTextBox::selBoldOverSelection()
 {
     QFETCH(int, anchor);
     QFETCH(int, position);
@@ -104,7 +104,7 @@ void TestRichTextBox::selBoldOverSelection()
     QCOMPARE(box.SelItalic(), Tristate::False);
 }
 
-void TestRichTextBox::writingFormatsAppliesToWholeSelection()
+void tst_RichTextBox::writingFormatsAppliesToWholeSelection()
 {
     RichTextBox box;
     fillMixed(box);
@@ -124,7 +124,7 @@ void TestRichTextBox::writingFormatsAppliesToWholeSelection()
     QCOMPARE(box.SelUnderline(), Tristate::True);
 }
 
-void TestRichTextBox::alignmentOverParagraphs_data()
+void tst_RichTextBox::alignmentOverParagraphs_data()
 {
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
@@ -138,7 +138,7 @@ void TestRichTextBox::alignmentOverParagraphs_data()
     QTest::newRow("caret in right") << 22 << 22 << Alignment::Right;
 }
 
-void TestRichTextBox::alignmentOverParagraphs()
+void tst_RichTextBox::alignmentOverParagraphs()
 {
     QFETCH(int, anchor);
     QFETCH(int, position);
@@ -153,7 +153,7 @@ void TestRichTextBox::alignmentOverParagraphs()
     QCOMPARE(box.SelAlignment(), expected);
 }
 
-void TestRichTextBox::selChangeOncePerMove()
+void tst_RichTextBox::selChangeOncePerMove()
 {
     RichTextBox box;
     box.setPlainText(QStringLiteral("some text here"));
@@ -170,7 +170,7 @@ void TestRichTextBox::selChangeOncePerMove()
     QCOMPARE(spy.count(), 5);
 }
 
-void TestRichTextBox::selTextAndLength()
+void tst_RichTextBox::selTextAndLength()
 {
     RichTextBox box;
     box.setPlainText(QStringLiteral("one\ntwo"));
@@ -183,7 +183,7 @@ void TestRichTextBox::selTextAndLength()
     QCOMPARE(box.SelLength(), 0);
 }
 
-void TestRichTextBox::moveRefusesNegativeSizes()
+void tst_RichTextBox::moveRefusesNegativeSizes()
 {
     QWidget window;
     window.resize(400, 300);
@@ -205,7 +205,7 @@ void TestRichTextBox::moveRefusesNegativeSizes()
     QCOMPARE(box->lineWrapMode(), QTextEdit::FixedPixelWidth);
 }
 
-void TestRichTextBox::clipboardFlavours()
+void tst_RichTextBox::clipboardFlavours()
 {
     RichTextBox box;
     fillMixed(box);
@@ -222,7 +222,7 @@ void TestRichTextBox::clipboardFlavours()
     QVERIFY(quillstow::platform::richTextFromMimeData(loose).isEmpty());
 }
 
-void TestRichTextBox::pasteOfPlainTextAndRtf()
+void tst_RichTextBox::pasteOfPlainTextAndRtf()
 {
     RichTextBox source;
     fillMixed(source);
@@ -241,7 +241,7 @@ void TestRichTextBox::pasteOfPlainTextAndRtf()
     QCOMPARE(target.toPlainText(), QStringLiteral("{\\b} plain <not rtf>"));
 }
 
-void TestRichTextBox::loadAndSaveRoundTrip()
+void tst_RichTextBox::loadAndSaveRoundTrip()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("round.rtf"));
@@ -263,7 +263,7 @@ void TestRichTextBox::loadAndSaveRoundTrip()
     QCOMPARE(loaded.SelBold(), Tristate::True);
 }
 
-void TestRichTextBox::loadPlainTextFile_data()
+void tst_RichTextBox::loadPlainTextFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -275,7 +275,7 @@ void TestRichTextBox::loadPlainTextFile_data()
     QTest::newRow("8-bit, CR") << QByteArray("a\rb\xe9\r") << QStringLiteral("a\nb\u00e9\n");
 }
 
-void TestRichTextBox::loadPlainTextFile()
+void tst_RichTextBox::loadPlainTextFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
@@ -312,7 +312,7 @@ void TestRichTextBox::loadPlainTextFile()
     QVERIFY(saved.readAll().startsWith("{\\rtf1"));
 }
 
-void TestRichTextBox::typingAfterANoteMarkIsSaved()
+void tst_RichTextBox::typingAfterANoteMarkIsSaved()
 {
     // The note's number is shown from what the file keeps; text typed right after it is
     // the user's own and must reach the file.
@@ -338,7 +338,7 @@ void TestRichTextBox::typingAfterANoteMarkIsSaved()
     QVERIFY(again.document()->find(QStringLiteral("1")).charFormat().toolTip() == QStringLiteral("The note."));
 }
 
-void TestRichTextBox::failedLoadKeepsContent()
+void tst_RichTextBox::failedLoadKeepsContent()
 {
     QTemporaryDir folder;
     RichTextBox box;
@@ -351,7 +351,7 @@ void TestRichTextBox::failedLoadKeepsContent()
     }
 }
 
-void TestRichTextBox::longLoadAnswersAndCancels_data()
+void tst_RichTextBox::longLoadAnswersAndCancels_data()
 {
     QTest::addColumn<bool>("cancel");
     QTest::newRow("read to the end") << false;
@@ -360,7 +360,7 @@ void TestRichTextBox::longLoadAnswersAndCancels_data()
 
 // A file that takes seconds to read: the window goes on handling its events, a dialog
 // offers to cancel, and a cancel leaves the old content.
-void TestRichTextBox::longLoadAnswersAndCancels()
+void tst_RichTextBox::longLoadAnswersAndCancels()
 {
     QFETCH(bool, cancel);
     // However fast this machine reads and writes, the dialog must show.
@@ -409,8 +409,7 @@ void TestRichTextBox::longLoadAnswersAndCancels()
         QCOMPARE(box->document()->blockCount(), 120000);
         QVERIFY(box->toPlainText().startsWith(QStringLiteral("Some words to read, bold")));
         // Writing it back is as long, and the window answers all along too.
-        while (box->document()->lastBlock().layout()->lineCount() == 0)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(box->document()->lastBlock().layout()->lineCount() > 0, 60000);
         ticks = 0;
         dialogSeen = false;
         const QString copy = folder.filePath(QStringLiteral("copy.rtf"));
@@ -423,7 +422,7 @@ void TestRichTextBox::longLoadAnswersAndCancels()
     }
 }
 
-void TestRichTextBox::documentFontsDrawnInMetricCompatibleFaces_data()
+void tst_RichTextBox::documentFontsDrawnInMetricCompatibleFaces_data()
 {
     QTest::addColumn<QByteArray>("fontEntry");
     QTest::addColumn<QString>("face");
@@ -437,7 +436,7 @@ void TestRichTextBox::documentFontsDrawnInMetricCompatibleFaces_data()
 
 // Faces with the same advance widths as the named ones keep lines breaking where other
 // word processors break them.
-void TestRichTextBox::documentFontsDrawnInMetricCompatibleFaces()
+void tst_RichTextBox::documentFontsDrawnInMetricCompatibleFaces()
 {
     QFETCH(QByteArray, fontEntry);
     QFETCH(QString, face);
@@ -455,7 +454,7 @@ void TestRichTextBox::documentFontsDrawnInMetricCompatibleFaces()
     QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), face);
 }
 
-void TestRichTextBox::hugeLayoutsComeToAnEnd_data()
+void tst_RichTextBox::hugeLayoutsComeToAnEnd_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("lines");
@@ -467,7 +466,7 @@ void TestRichTextBox::hugeLayoutsComeToAnEnd_data()
     QTest::newRow("a million letters without a break") << QByteArray(1000000, 'x') << -1;
 }
 
-void TestRichTextBox::hugeLayoutsComeToAnEnd()
+void tst_RichTextBox::hugeLayoutsComeToAnEnd()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, lines);
@@ -490,8 +489,7 @@ void TestRichTextBox::hugeLayoutsComeToAnEnd()
     QVERIFY(box->LoadFile(path).ok());
     QTextDocument& document = *box->document();
     const auto laidOut = [&document] { return document.lastBlock().layout()->lineCount() > 0; };
-    while (!laidOut())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QVERIFY(QTest::qWaitFor(laidOut, 90000));
     if (lines > 0) {
         QCOMPARE(document.blockCount(), lines);
         // Every line stands below the one before it: nothing piled up at the layout's end.
@@ -504,5 +502,5 @@ void TestRichTextBox::hugeLayoutsComeToAnEnd()
     }
 }
 
-QTEST_MAIN(TestRichTextBox)
+QTEST_MAIN(tst_RichTextBox)
 #include "tst_richtextbox.moc"

@@ -1,12 +1,12 @@
-#include "DialogScript.h"
-#include "Selection.h"
 #include "app/MainToolbar.h"
 #include "app/frmMain.h"
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
+#include "support/DialogScript.h"
 #include "support/FakeWebBrowser.h"
 #include "support/MessageRecorder.h"
+#include "support/Selection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +34,7 @@ const QStringList kFormatKeys{u"Bold"_qs, u"Italic"_qs, u"Underline"_qs,
 
 } // namespace
 
-class TestMainToolbar final : public QObject {
+class tst_MainToolbar final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -63,7 +63,7 @@ private:
     MainToolbar* m_toolbar = nullptr;
 };
 
-void TestMainToolbar::init()
+void tst_MainToolbar::init()
 {
     m_window = std::make_unique<QMainWindow>();
     m_area = new QMdiArea;
@@ -75,7 +75,7 @@ void TestMainToolbar::init()
     m_window->show();
 }
 
-void TestMainToolbar::formatKeys_data()
+void tst_MainToolbar::formatKeys_data()
 {
     QTest::addColumn<QKeySequence>("keys");
     QTest::addColumn<QString>("button");
@@ -88,7 +88,7 @@ void TestMainToolbar::formatKeys_data()
 }
 
 // Typed in the document, each key does what its button does.
-void TestMainToolbar::formatKeys()
+void tst_MainToolbar::formatKeys()
 {
     QFETCH(QKeySequence, keys);
     QFETCH(QString, button);
@@ -112,7 +112,7 @@ void TestMainToolbar::formatKeys()
     QVERIFY(applied);
 }
 
-void TestMainToolbar::cleanup()
+void tst_MainToolbar::cleanup()
 {
     for (QMdiSubWindow* child : m_area->subWindowList())
         if (auto* document = qobject_cast<frmDocument*>(child->widget()))
@@ -121,7 +121,7 @@ void TestMainToolbar::cleanup()
 }
 
 // The pressed format buttons, as "Bold Center".
-QString TestMainToolbar::pressed() const
+QString tst_MainToolbar::pressed() const
 {
     QStringList keys;
     for (const QString& key : kFormatKeys)
@@ -130,14 +130,14 @@ QString TestMainToolbar::pressed() const
     return keys.join(u' ');
 }
 
-frmDocument* TestMainToolbar::documentWith(const QString& text)
+frmDocument* tst_MainToolbar::documentWith(const QString& text)
 {
     frmDocument* document = m_commands->CreateDocumentWindow();
     QTextCursor(document->rtfText().document()).insertText(text);
     return document;
 }
 
-void TestMainToolbar::seventeenButtons()
+void tst_MainToolbar::seventeenButtons()
 {
     const QList<QAction*> items = m_window->findChild<QToolBar*>()->actions();
     QCOMPARE(items.size(), 17);
@@ -152,7 +152,7 @@ void TestMainToolbar::seventeenButtons()
     QVERIFY(!QIcon(u":/toolbar/bold.svg"_qs).pixmap(16, 16).isNull());
 }
 
-void TestMainToolbar::boldTogglesAndShowsPressed()
+void tst_MainToolbar::boldTogglesAndShowsPressed()
 {
     frmDocument* document = documentWith(u"plain words"_qs);
     select(*document, 0, 5);
@@ -164,7 +164,7 @@ void TestMainToolbar::boldTogglesAndShowsPressed()
     QVERIFY(!m_toolbar->button(u"Bold"_qs)->isChecked());
 }
 
-void TestMainToolbar::mixedSelectionTakesTheFormat()
+void tst_MainToolbar::mixedSelectionTakesTheFormat()
 {
     frmDocument* document = documentWith(u"half and half"_qs);
     select(*document, 0, 4);
@@ -178,7 +178,7 @@ void TestMainToolbar::mixedSelectionTakesTheFormat()
     QCOMPARE(document->rtfText().SelItalic(), Tristate::False);
 }
 
-void TestMainToolbar::alignmentButtons()
+void tst_MainToolbar::alignmentButtons()
 {
     frmDocument* document = documentWith(u"one\ntwo\nthree"_qs);
     select(*document, 1, 5);
@@ -195,7 +195,7 @@ void TestMainToolbar::alignmentButtons()
     QCOMPARE(pressed(), QString()); // centred and right: mixed
 }
 
-void TestMainToolbar::syncTable_data()
+void tst_MainToolbar::syncTable_data()
 {
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
@@ -208,7 +208,7 @@ void TestMainToolbar::syncTable_data()
     QTest::newRow("underlined right") << 12 << 17 << u"Underline Align Right"_qs;
 }
 
-void TestMainToolbar::syncTable()
+void tst_MainToolbar::syncTable()
 {
     QFETCH(int, anchor);
     QFETCH(int, position);
@@ -226,7 +226,7 @@ void TestMainToolbar::syncTable()
     QCOMPARE(pressed(), expected);
 }
 
-void TestMainToolbar::followsTheActiveDocument()
+void tst_MainToolbar::followsTheActiveDocument()
 {
     frmDocument* bold = documentWith(u"strong"_qs);
     bold->rtfText().selectAll();
@@ -238,7 +238,7 @@ void TestMainToolbar::followsTheActiveDocument()
     QCOMPARE(pressed(), u"Bold Align Left"_qs);
 }
 
-void TestMainToolbar::withoutADocument()
+void tst_MainToolbar::withoutADocument()
 {
     quillstow::testing::MessageRecorder messages;
     quillstow::testing::DialogScript dialogs;
@@ -261,7 +261,7 @@ void TestMainToolbar::withoutADocument()
     QCOMPARE(m_commands->activeDocument()->Caption(), u"Document 1"_qs);
 }
 
-void TestMainToolbar::filesFromTheToolbar()
+void tst_MainToolbar::filesFromTheToolbar()
 {
     quillstow::testing::MessageRecorder messages;
     quillstow::testing::DialogScript dialogs;
@@ -275,7 +275,7 @@ void TestMainToolbar::filesFromTheToolbar()
     QCOMPARE(messages.messages.size(), 1); // the used-up counter stays silent here
 }
 
-void TestMainToolbar::mainWindowSharesTheCounter()
+void tst_MainToolbar::mainWindowSharesTheCounter()
 {
     quillstow::app::Services services;
     services.makeWebBrowser = &quillstow::testing::FakeWebBrowser::make;
@@ -307,5 +307,5 @@ void TestMainToolbar::mainWindowSharesTheCounter()
     QVERIFY(window.confirmCloseDocuments());
 }
 
-QTEST_MAIN(TestMainToolbar)
+QTEST_MAIN(tst_MainToolbar)
 #include "tst_maintoolbar.moc"

@@ -6,6 +6,7 @@
 #include "platform/core/Volumes.h"
 #include "platform/WebBrowser.h"
 #include "platform/web/WebEngineBrowser.h"
+#include "support/FixtureFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -149,9 +150,6 @@ inline QString pageText(QWebEnginePage* page)
     return evaluate(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
 }
 
-inline QString fixtureFolder()
-{
-    return QDir::cleanPath(QFINDTESTDATA("fixtures/folder"));
-}
+using quillstow::testing::fixtureFolder;
 
 } // namespace engine_harness

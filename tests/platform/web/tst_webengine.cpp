@@ -1,10 +1,10 @@
-#include "EngineHarness.h"
 #include "browser/frmBrowser.h"
-#include "platform/core/Volumes.h"
 #include "platform/WebBrowser.h"
+#include "platform/core/Volumes.h"
 #include "platform/web/EngineBrowser.h"
 #include "platform/web/PreparedBrowsers.h"
 #include "platform/web/WebEngineBrowser.h"
+#include "support/EngineHarness.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,10 @@
-#include "app/MainWindowFixture.h"
-#include "app/SettingsSandbox.h"
 #include "app/frmMain.h"
 #include "browser/frmBrowser.h"
 #include "platform/core/Twips.h"
 #include "support/FakeWebBrowser.h"
+#include "support/FixtureFolder.h"
+#include "support/MainWindowFixture.h"
+#include "support/SettingsSandbox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -63,7 +64,7 @@ void tst_BrowserPanesMain::documentsAndNewWindowsAskedForInAPane()
 
     // An RTF file the pane hands on opens in a document window of its own, titled with its
     // path and showing its text, as File > Open shows it.
-    const QString letter = QDir::cleanPath(QFINDTESTDATA("fixtures/folder/letter.rtf"));
+    const QString letter = quillstow::testing::fixtureFolder() + QStringLiteral("/letter.rtf");
     Q_EMIT pane->browser()->OpenDocument(letter);
     QTRY_VERIFY(window.findChild<QTextEdit*>() != nullptr);
     QMdiSubWindow* active = window.mdiArea()->activeSubWindow();

@@ -1,12 +1,12 @@
 // What a user sees in a pane's page: folders walked by clicking, local pages with their
 // own pictures, page dialogs that wait without blocking the program, downloads, PDF and
 // Rich Text Format files. Every check reads the page itself, or the pane's bar and notice.
-#include "EngineHarness.h"
 #include "browser/frmBrowser.h"
 #include "platform/web/EngineBrowser.h"
 #include "platform/web/EnginePage.h"
 #include "platform/web/PageBar.h"
 #include "platform/web/RenderMemoryWatch.h"
+#include "support/EngineHarness.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
