@@ -143,6 +143,9 @@ private:
     int m_numberedBlocks = 0;
 };
 
+// The selected text with line breaks as "\n", as SelText and the plain-text flavour give it.
+QString plainTextOf(const QTextCursor& cursor);
+
 // The clipboard flavours of a piece of rich text.
 QMimeData* makeRichTextMimeData(const QByteArray& rtf, const QString& plainText);
 // The Rich Text Format in `source`, or nothing when it offers none.

@@ -286,7 +286,7 @@ void tst_InteropStructure::sameStructure()
     rtf::read(m_inputs.value(name), document);
     QStringList ours = structureOf(document);
     QStringList theirs;
-    QFile written(QStringLiteral(QUILLSTOW_RTF_FIXTURES "/reader/") + name + u".fodt"_qs);
+    QFile written(QFINDTESTDATA("fixtures/reader") + u'/' + name + u".fodt"_qs);
     if (written.exists()) {
         // LibreOffice does not read its own nested tables back as it wrote them (it ends
         // such a row with a \cell too many, and its reader takes the inner cells' edges for

@@ -89,7 +89,7 @@ void goToParagraph(RichTextBox& box, int number)
 
 } // namespace
 
-class TestNoteList final : public QObject {
+class tst_NoteList final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -108,7 +108,7 @@ private:
     std::unique_ptr<RichTextBox> m_box;
 };
 
-void TestNoteList::init()
+void tst_NoteList::init()
 {
     m_box = std::make_unique<RichTextBox>();
     m_box->resize(520, 90); // shorter than text and notes together
@@ -117,12 +117,12 @@ void TestNoteList::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
 }
 
-void TestNoteList::cleanup()
+void tst_NoteList::cleanup()
 {
     m_box.reset();
 }
 
-bool TestNoteList::load(const QByteArray& rtf)
+bool tst_NoteList::load(const QByteArray& rtf)
 {
     const QString path = m_folder.filePath(QStringLiteral("notes.rtf"));
     if (!writeFile(path, rtf) || !m_box->LoadFile(path).ok())
@@ -131,7 +131,7 @@ bool TestNoteList::load(const QByteArray& rtf)
     return true;
 }
 
-void TestNoteList::notesListedUnderTheText_data()
+void tst_NoteList::notesListedUnderTheText_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("list");
@@ -147,7 +147,7 @@ void TestNoteList::notesListedUnderTheText_data()
                               << QString();
 }
 
-void TestNoteList::notesListedUnderTheText()
+void tst_NoteList::notesListedUnderTheText()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, list);
@@ -161,7 +161,7 @@ void TestNoteList::notesListedUnderTheText()
     QVERIFY(!m_box->document()->isUndoAvailable());
 }
 
-void TestNoteList::listFollowsEdits()
+void tst_NoteList::listFollowsEdits()
 {
     QVERIFY(load(kTwoNotes));
     const QString both = shownList(*m_box);
@@ -204,7 +204,7 @@ void TestNoteList::listFollowsEdits()
     QCOMPARE(m_box->verticalScrollBar()->maximum(), 0);
 }
 
-void TestNoteList::textTypedAfterANoteIsTheUsersOwn()
+void tst_NoteList::textTypedAfterANoteIsTheUsersOwn()
 {
     // Typed right after the note's anchor, the text is neither part of the note nor shows
     // the note's text when the mouse rests on it.
@@ -251,7 +251,7 @@ OfficeReading readWithLibreOffice(const QString& rtfPath, const QString& scratch
     return reading;
 }
 
-void TestNoteList::savedFileHoldsEachNoteOnce()
+void tst_NoteList::savedFileHoldsEachNoteOnce()
 {
     if (QStandardPaths::findExecutable(u"soffice"_qs).isEmpty()) {
         if (qEnvironmentVariableIsSet("CI"))
@@ -274,5 +274,5 @@ void TestNoteList::savedFileHoldsEachNoteOnce()
     QVERIFY(!after.body.contains(u"The first note."_qs));
 }
 
-QTEST_MAIN(TestNoteList)
+QTEST_MAIN(tst_NoteList)
 #include "tst_notelist.moc"
