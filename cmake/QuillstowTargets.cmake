@@ -27,6 +27,9 @@ function(quillstow_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE quillstow_options)
+    # What it links, for the layers test to hold against the table of what it may use.
+    list(JOIN ARG_LIBS " " links)
+    set_property(GLOBAL APPEND PROPERTY QUILLSTOW_LIBRARY_LINKS "${name}: ${links}")
 endfunction()
 
 # quillstow_test(NAME SOURCES ... LIBS ... [XVFB] [LABELS ...])
