@@ -53,6 +53,30 @@ void drawMarker(QPainter& painter, const QTextBlock& block, const QRectF& blockR
     painter.restore();
 }
 
+// The first paragraph whose box reaches down to `top`, looked for by halves among those
+// laid out already: the boxes of a flow follow one another down the page. Asking the
+// layout what lies at a point instead walks every paragraph after it when the point is
+// in no paragraph (the margin above the first, say): a whole long document for every
+// paint. A paragraph without lines is not laid out yet and counts as below `top`, since
+// asking for its box would lay out everything before it at once.
+QTextBlock firstReaching(const QTextDocument& document, QAbstractTextDocumentLayout& layout, qreal top)
+{
+    const auto below = [&](const QTextBlock& block) {
+        const QTextLayout* lines = block.layout();
+        return !lines || lines->lineCount() == 0 || layout.blockBoundingRect(block).bottom() >= top;
+    };
+    int low = 0;
+    int high = document.blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (below(document.findBlockByNumber(middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return document.findBlockByNumber(low);
+}
+
 } // namespace
 
 void drawListMarkers(QPainter& painter, const QTextDocument& document, const rtf::ListNumbering& numbering,
@@ -61,8 +85,7 @@ void drawListMarkers(QPainter& painter, const QTextDocument& document, const rtf
     if (numbering.isEmpty())
         return;
     QAbstractTextDocumentLayout* layout = document.documentLayout();
-    const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
-    QTextBlock block = first >= 0 ? document.findBlock(first) : document.begin();
+    QTextBlock block = firstReaching(document, *layout, area.top());
     // A table row's earlier cells start above the paragraph found there.
     for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
         if (layout->blockBoundingRect(before).bottom() < area.top())
