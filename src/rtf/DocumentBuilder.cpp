@@ -207,6 +207,19 @@ void DocumentBuilder::closeBlock(const ParaState& para)
     attachToList(para);
 }
 
+void DocumentBuilder::markBlock(const CharState& chr)
+{
+    // The paragraph mark takes the state at its own \par, not the one its block was opened
+    // with: an empty paragraph shows it, typing at the end takes it.
+    if (m_markValid && chr == m_markState)
+        return;
+    QTextCharFormat own = formatFor(chr);
+    if (m_table)
+        keepCellFormat(own);
+    if (m_cursor.blockCharFormat() != own)
+        m_cursor.setBlockCharFormat(own);
+}
+
 void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, const char* end)
 {
     syncTable(para);
@@ -222,15 +235,7 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, 
         m_cursor.mergeBlockFormat(mark);
         m_blockStateValid = false;
     }
-    // The paragraph mark takes the state at its own \par, not the one its block was opened
-    // with: an empty paragraph shows it, typing at the end takes it.
-    if (!m_markValid || !(chr == m_markState)) {
-        QTextCharFormat own = formatFor(chr);
-        if (m_table)
-            keepCellFormat(own);
-        if (m_cursor.blockCharFormat() != own)
-            m_cursor.setBlockCharFormat(own);
-    }
+    markBlock(chr);
     m_lastParagraph = para;
     m_lastParagraph.listOverride = 0; // list membership is given to each paragraph on its own
     m_pendingMark = formatFor(chr);
@@ -538,7 +543,6 @@ void DocumentBuilder::leaveTable()
 
 void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
 {
-    Q_UNUSED(chr)
     ParaState cellPara = para;
     cellPara.inTable = true; // a \cell always belongs to a table, even without \intbl
     syncTable(cellPara, 1);
@@ -547,10 +551,17 @@ void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
     // must not replace those of the cell it is part of.
     const bool closes = !m_covered || m_cellContent;
     openBlock(closes ? &cellPara : nullptr);
-    if (closes)
+    if (closes) {
         closeBlock(cellPara);
-    else
+        // A paragraph that a \par began inside the cell ends at the \cell: its mark takes
+        // the state there, as at a \par. Other marks (a cell's first, the one after a table
+        // inside the cell) belong to the table structure and stay as they are.
+        const int start = m_cursor.block().position();
+        if (start > 0 && m_cursor.document()->characterAt(start - 1) == QChar::ParagraphSeparator)
+            markBlock(chr);
+    } else {
         settleBlock();
+    }
     m_trailingBreak = false;
     const int cells = int(m_plan.definitionOf(std::min(m_row, int(m_plan.rows.size()) - 1)).cells.size());
     if (m_cell + 1 < cells) {

@@ -87,6 +87,7 @@ private:
     void leaveInner();
     void moveToInnerCell();
     void closeBlock(const ParaState& para);
+    void markBlock(const CharState& chr);
     void attachToList(const ParaState& para);
     const QTextBlockFormat& blockFormatFor(const ParaState& para);
     // Inserts the block that the last \par opened. With the paragraph state of the content
