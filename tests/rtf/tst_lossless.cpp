@@ -17,7 +17,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -66,6 +68,7 @@ struct Reading {
     QString page;         // page size and margins
     QString tabs;         // the default tab stop distance
     QStringList fonts;    // font faces: name, family, pitch
+    QStringList borders;  // each table cell's borders, in order
 };
 
 QString simplifiedLines(const QString& text)
@@ -84,6 +87,7 @@ Reading readFlatOdf(const QByteArray& xml)
     QXmlStreamReader in(xml);
     QSet<QString> hiddenStyles;
     std::map<QString, QString> pageLayouts;
+    std::map<QString, QString> cellBorders;
     QString masterLayout;
     QString currentStyle;
     bool inText = false;
@@ -101,6 +105,13 @@ Reading readFlatOdf(const QByteArray& xml)
             const auto attributes = in.attributes();
             if (name == u"style:style" || name == u"style:page-layout")
                 currentStyle = attributes.value(u"style:name"_qs).toString();
+            else if (name == u"style:table-cell-properties") {
+                QStringList sides;
+                for (const char* key : {"fo:border", "fo:border-left", "fo:border-right", "fo:border-top", "fo:border-bottom"})
+                    sides.append(attributes.value(QString::fromLatin1(key)).toString());
+                cellBorders[currentStyle] = sides.join(u'/');
+            } else if (inText && name == u"table:table-cell")
+                reading.borders.append(cellBorders[attributes.value(u"table:style-name"_qs).toString()]);
             else if (name == u"style:text-properties" && attributes.value(u"text:display"_qs) == u"none")
                 hiddenStyles.insert(currentStyle);
             else if (name == u"style:page-layout-properties") {
@@ -143,7 +154,11 @@ Reading readFlatOdf(const QByteArray& xml)
                                 || name == u"text:section" || name == u"draw:text-box"
                                 || name == u"office:annotation" || name == u"table:table"
                                 || name == u"draw:frame")) {
-                reading.marks.append(name.toString());
+                // A frame at its size: a picture keeps its goal size and scale.
+                reading.marks.append(name == u"draw:frame"
+                                         ? u"draw:frame "_qs + attributes.value(u"svg:width"_qs).toString() + u'x'
+                                             + attributes.value(u"svg:height"_qs).toString()
+                                         : name.toString());
                 if (name == u"text:date" || name == u"text:time")
                     ++clockDepth;
             }
@@ -208,6 +223,24 @@ QSet<QByteArray> pictureData(const QByteArray& rtf)
     return found;
 }
 
+// The file's font table group, braces included; empty when it has none.
+QByteArray fontTableOf(const QByteArray& rtf)
+{
+    const qsizetype start = rtf.indexOf("{\\fonttbl");
+    if (start < 0)
+        return {};
+    int depth = 0;
+    for (qsizetype i = start; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\')
+            ++i;
+        else if (rtf[i] == '{')
+            ++depth;
+        else if (rtf[i] == '}' && --depth == 0)
+            return rtf.mid(start, i + 1 - start);
+    }
+    return {};
+}
+
 QStringList fixturesIn(const QString& folder)
 {
     QStringList files;
@@ -231,6 +264,9 @@ private Q_SLOTS:
     void secondSaveGivesTheSameBytes();
     void placeholderNeverWritten_data();
     void placeholderNeverWritten();
+    void fontTableWrittenAsItCame_data();
+    void fontTableWrittenAsItCame();
+    void tabStopsFollowTheFile();
     void emptyParagraphsKeepTheirMarks();
     void keptGroupsFollowTheirText();
 
@@ -310,6 +346,7 @@ void tst_Lossless::libreOfficeReadsTheSameAfterASave()
     QCOMPARE(after.marks, before.marks);
     QCOMPARE(after.page, before.page);
     QCOMPARE(after.tabs, before.tabs);
+    QCOMPARE(after.borders, before.borders);
     // Fonts keep their families and pitch (LibreOffice may list one more for scripts the
     // text does not use).
     for (const QString& font : before.fonts)
@@ -388,6 +425,48 @@ void tst_Lossless::placeholderNeverWritten()
     QVERIFY(pictureData(rtf::write(fresh)).intersects(kept));
 }
 
+void tst_Lossless::fontTableWrittenAsItCame_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    for (const QString& path : fixturesIn(fixtureRoot() + u"/lossless"_qs))
+        QTest::newRow(qPrintable(QFileInfo(path).completeBaseName())) << readFile(path);
+    // What LibreOffice neither writes nor reads back into its documents.
+    QTest::newRow("bidi, panose, alternative")
+        << QByteArray("{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\fbidi\\fcharset178\\fprq2{\\*\\panose 02020603050405020304}"
+                      "Times New Roman{\\*\\falt Times};}{\\f2\\fdecor\\fprq2 Curlz MT;}}\\f2 decorated\\par}");
+}
+
+void tst_Lossless::fontTableWrittenAsItCame()
+{
+    // Other readers pick a fallback for a face they lack by its family, pitch and PANOSE
+    // (LibreOffice reads none of them into its own documents): the file's table, written
+    // again as it came, keeps them for every font it lists.
+    QFETCH(QByteArray, rtf);
+    const QByteArray table = fontTableOf(rtf);
+    QVERIFY(!table.isEmpty());
+    const QByteArray saved = fontTableOf(openAndSave(rtf));
+    QVERIFY2(saved.startsWith(table.chopped(1)), saved.constData());
+}
+
+void tst_Lossless::tabStopsFollowTheFile()
+{
+    // Where a tab takes the text after it, on screen: every \deftab from the left margin,
+    // a half inch when the file gives none.
+    const auto tabbedTo = [](const QByteArray& words) {
+        QTextDocument document;
+        rtf::read("{\\rtf1\\ansi" + words + " a\\tab b\\par}", document);
+        const QTextBlock block = document.firstBlock();
+        document.documentLayout(); // lays the block out
+        const QTextLine line = block.layout()->lineAt(0);
+        return line.isValid() ? line.cursorToX(int(rtf::shownText(block).indexOf(u'b'))) : -1.0;
+    };
+    const qreal half = tabbedTo("\\deftab720");
+    QVERIFY(half > 0);
+    QCOMPARE(tabbedTo(""), half);
+    QCOMPARE(tabbedTo("\\deftab1440"), 2 * half);
+    QCOMPARE(tabbedTo("\\deftab360"), half / 2);
+}
+
 void tst_Lossless::emptyParagraphsKeepTheirMarks()
 {
     // An empty paragraph shows its own mark's size, not the one before it, through any
@@ -431,5 +510,5 @@ void tst_Lossless::keptGroupsFollowTheirText()
     QVERIFY(!saved.contains("The footnote text."));
 }
 
-QTEST_GUILESS_MAIN(tst_Lossless)
+QTEST_MAIN(tst_Lossless)
 #include "tst_lossless.moc"
