@@ -106,7 +106,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // Qt's text, then the markers of the lists whose numbers we count.
+    // Qt's text, then what Qt does not draw: the markers of the lists whose numbers we
+    // count, and paragraph borders.
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -141,6 +142,7 @@ private:
     std::shared_ptr<rtf::ListNumbering> m_listNumbering;
     QPointer<QTextDocument> m_numberedDocument;
     int m_numberedBlocks = 0;
+    bool m_paragraphBorders = false; // some paragraph has a border to draw
 };
 
 // The selected text with line breaks as "\n", as SelText and the plain-text flavour give it.

@@ -1,7 +1,8 @@
-#include "platform/ListMarkers.h"
+#include "platform/ParagraphDecorations.h"
 #include "platform/RichTextBox.h"
 
 #include "rtf/ListNumbering.h"
+#include "rtf/ParagraphBorders.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,8 +17,8 @@ const rtf::ListNumbering& RichTextBox::listNumbering()
     if (m_numberedDocument != text) {
         m_numberedDocument = text;
         m_listNumbering.reset();
-        // Typing or deleting inside a paragraph leaves every number as it is; new or
-        // removed paragraphs and format changes (a paragraph joining a list) may not.
+        // Typing or deleting inside a paragraph leaves every number and border as it is;
+        // new or removed paragraphs and format changes (a paragraph joining a list) may not.
         connect(text, &QTextDocument::contentsChange, this, [this, text](int, int removed, int added) {
             if (!m_listNumbering || text != m_numberedDocument)
                 return;
@@ -30,6 +31,7 @@ const rtf::ListNumbering& RichTextBox::listNumbering()
     if (!m_listNumbering) {
         m_listNumbering = std::make_shared<rtf::ListNumbering>(*text);
         m_numberedBlocks = text->blockCount();
+        m_paragraphBorders = rtf::hasParagraphBorders(*text);
     }
     return *m_listNumbering;
 }
@@ -38,7 +40,7 @@ void RichTextBox::paintEvent(QPaintEvent* event)
 {
     QTextEdit::paintEvent(event);
     const rtf::ListNumbering& numbering = listNumbering();
-    if (numbering.isEmpty())
+    if (numbering.isEmpty() && !m_paragraphBorders)
         return;
     // Where QTextEdit puts the document: scrolled, from the right for right-to-left boxes.
     const QScrollBar* across = horizontalScrollBar();
@@ -46,7 +48,8 @@ void RichTextBox::paintEvent(QPaintEvent* event)
     const QPointF offset(x, verticalScrollBar()->value());
     QPainter painter(viewport());
     painter.translate(-offset);
-    drawListMarkers(painter, *document(), numbering, QRectF(event->rect()).translated(offset), palette());
+    drawParagraphDecorations(painter, *document(), numbering, m_paragraphBorders,
+                             QRectF(event->rect()).translated(offset), palette());
 }
 
 } // namespace quillstow::platform

@@ -1,8 +1,9 @@
-#include "platform/ListMarkers.h"
+#include "platform/ParagraphDecorations.h"
 #include "platform/RichTextBox.h"
 
 #include "rtf/ListNumbering.h"
 #include "rtf/PageSetup.h"
+#include "rtf/ParagraphBorders.h"
 #include "units/Twips.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -186,6 +187,7 @@ void printPages(const QTextDocument& source, const rtf::PageSetup& setup, QPrint
     document->setPageSize(page);
 
     const rtf::ListNumbering numbering(*document);
+    const bool borders = rtf::hasParagraphBorders(*document);
     const QList<int> pages = pagesToPrint(printer, document->pageCount());
     if (pages.isEmpty())
         return;
@@ -210,7 +212,7 @@ void printPages(const QTextDocument& source, const rtf::PageSetup& setup, QPrint
         context.clip = view.adjusted(0, 0, 0, -1);
         context.palette.setColor(QPalette::Text, Qt::black);
         document->documentLayout()->draw(&painter, context);
-        drawListMarkers(painter, *document, numbering, context.clip, context.palette);
+        drawParagraphDecorations(painter, *document, numbering, borders, context.clip, context.palette);
         painter.restore();
     };
     if (printer.collateCopies()) {

@@ -115,7 +115,7 @@ constexpr Entry kUnsorted[]{
     value("shpleft", Word::Shpleft), value("shpright", Word::Shpright), value("shptop", Word::Shptop),
     value("shpbottom", Word::Shpbottom),
     dest("upr", Word::Upr), dest("ud", Word::Ud), flag("rtlpar", Word::Rtlpar),
-    flag("ltrpar", Word::Ltrpar), value("cbpat", Word::Cbpat), flag("tldot", Word::Tldot),
+    flag("ltrpar", Word::Ltrpar), flag("rtlch", Word::Rtlch), flag("ltrch", Word::Ltrch), value("cbpat", Word::Cbpat), flag("tldot", Word::Tldot),
     flag("tlhyph", Word::Tlhyph), flag("tlul", Word::Tlul), flag("tlth", Word::Tlth),
     flag("tleq", Word::Tleq),
 
@@ -139,7 +139,8 @@ constexpr Entry kUnsorted[]{
     flag("brdrinset", Word::Brdrinset), flag("brdroutset", Word::Brdroutset),
     flag("brdrtriple", Word::Brdrtriple), flag("brdrnone", Word::Brdrnone),
     flag("brdrnil", Word::Brdrnone), flag("brdrtbl", Word::Brdrnone),
-    value("brdrw", Word::Brdrw), value("brdrcf", Word::Brdrcf),
+    value("brdrw", Word::Brdrw), value("brdrcf", Word::Brdrcf), flag("brdrt", Word::Brdrt),
+    flag("brdrl", Word::Brdrl), flag("brdrb", Word::Brdrb), flag("brdrr", Word::Brdrr), flag("box", Word::Box),
 
     value("listid", Word::Listid), value("levelnfc", Word::Levelnfc),
     value("levelnfcn", Word::Levelnfcn), value("levelstartat", Word::Levelstartat, 1),

@@ -43,14 +43,14 @@ enum class Word : std::uint16_t {
     Tqr, Tqc, Tqdec, Pagebb, Ls, Ilvl, Intbl, Itap, Cell, Row, Trowd, Cellx, Nestcell,
     Nestrow, Lin, Rin, Outlinelevel,
     Shading, Cfpat, Shptxt, Dptxbxtext, Shpleft, Shpright, Shptop, Shpbottom,
-    Upr, Ud, Rtlpar, Ltrpar, Cbpat, Tldot, Tlhyph, Tlul, Tlth, Tleq,
+    Upr, Ud, Rtlpar, Ltrpar, Rtlch, Ltrch, Cbpat, Tldot, Tlhyph, Tlul, Tlth, Tleq,
     // table rows and cells
     Clmgf, Clmrg, Clvmgf, Clvmrg, Clbrdrt, Clbrdrl, Clbrdrb, Clbrdrr, Trbrdrt, Trbrdrl,
     Trbrdrb, Trbrdrr, Trbrdrh, Trbrdrv, Clcbpat, Clvertalt, Clvertalc, Clvertalb, Trql, Trqc,
     Trqr, Trgaph, Trleft, Trpaddl, Trpaddr, Trpaddt, Trpaddb, Trhdr,
     // borders of cells and paragraphs
     Brdrs, Brdrth, Brdrdb, Brdrdot, Brdrdash, Brdrdashsm, Brdrdashd, Brdrdashdd, Brdrhair,
-    Brdrinset, Brdroutset, Brdrtriple, Brdrnone, Brdrw, Brdrcf,
+    Brdrinset, Brdroutset, Brdrtriple, Brdrnone, Brdrw, Brdrcf, Brdrt, Brdrl, Brdrb, Brdrr, Box,
     // list definitions
     Listid, Levelnfc, Levelnfcn, Levelstartat, Levelindent, Listsimple, Listhybrid,
     Pnlvlblt, Pnlvlbody, Pnlvlcont, Pnlvl, Pndec, Pnucltr, Pnlcltr, Pnucrm, Pnlcrm, Pnstart,

@@ -15,6 +15,9 @@ inline constexpr int kTabLeaders = QTextFormat::UserProperty + 0x5155;
 // Double underlines show as single ones (Qt draws no double line); this char format
 // property keeps them double for the writer.
 inline constexpr int kDoubleUnderline = QTextFormat::UserProperty + 0x5156;
+// A run the file marks right-to-left (\rtlch): Qt orders characters by their own direction
+// alone, so the mark is kept for the writer, for readers that choose fonts by it (\af).
+inline constexpr int kRightToLeftRun = QTextFormat::UserProperty + 0x5164;
 // An underline value of CharState that stands for a double one.
 inline constexpr std::uint8_t kUnderlineDouble = 0x40;
 
@@ -29,6 +32,9 @@ inline constexpr int kListNumberStyle = QTextFormat::UserProperty + 0x5160;
 // A level text that shows other levels' numbers: characters 0 to 8 stand for the number
 // each level shows now, the rest is shown as it stands.
 inline constexpr int kListLevelText = QTextFormat::UserProperty + 0x5161;
+// Paragraph borders, which Qt does not draw: drawn by the editor over the text and written
+// back (ParagraphBorders.h).
+inline constexpr int kParagraphBorders = QTextFormat::UserProperty + 0x5163;
 // Lists with the same number here count as one: the levels of one list of the file, and the
 // pieces a long list is read in.
 inline constexpr int kListIdentity = QTextFormat::UserProperty + 0x5162;

@@ -1,6 +1,7 @@
 #include "rtf/ReaderState.h"
 
 #include "rtf/Limits.h"
+#include "rtf/ParagraphBorders.h"
 #include "rtf/Preserved.h"
 
 #include <QTextBlockFormat>
@@ -43,6 +44,7 @@ size_t qHash(const CharState& s, size_t seed) noexcept
 {
     const unsigned flags = unsigned(s.bold) | unsigned(s.italic) << 1 | unsigned(s.strike) << 2
         | unsigned(s.caps) << 3 | unsigned(s.smallCaps) << 4 | unsigned(s.hidden) << 5 | unsigned(s.shownOnly) << 6
+        | unsigned(s.rightToLeft) << 7
         | unsigned(s.underline) << 8 | unsigned(std::uint8_t(s.vertical)) << 16;
     return qHashMulti(seed, flags, s.font, s.halfPoints, s.foreground, s.background, s.anchor);
 }
@@ -55,6 +57,8 @@ bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTa
         state = CharState{};
         state.font = tables.defaultFont;
         return true;
+    case Word::Rtlch: state.rightToLeft = true; return true;
+    case Word::Ltrch: state.rightToLeft = false; return true;
     case Word::B: state.bold = param != 0; return true;
     case Word::I: state.italic = param != 0; return true;
     case Word::Ul:
@@ -128,6 +132,27 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Rtlpar: state.rightToLeft = true; return true;
     case Word::Ltrpar: state.rightToLeft = false; return true;
     case Word::Cbpat: state.shading = param; return true;
+    case Word::Brdrt: state.borderTarget = Top; return true;
+    case Word::Brdrl: state.borderTarget = Left; return true;
+    case Word::Brdrb: state.borderTarget = Bottom; return true;
+    case Word::Brdrr: state.borderTarget = Right; return true;
+    case Word::Box: state.borderTarget = 4; return true;
+    case Word::Clbrdrt: case Word::Clbrdrl: case Word::Clbrdrb: case Word::Clbrdrr:
+    case Word::Trbrdrt: case Word::Trbrdrl: case Word::Trbrdrb: case Word::Trbrdrr:
+    case Word::Trbrdrh: case Word::Trbrdrv:
+        state.borderTarget = -1; // the words after it describe a cell's or row's border
+        return false;
+    case Word::Brdrs: case Word::Brdrth: case Word::Brdrdb: case Word::Brdrdot: case Word::Brdrdash:
+    case Word::Brdrdashsm: case Word::Brdrdashd: case Word::Brdrdashdd: case Word::Brdrhair:
+    case Word::Brdrinset: case Word::Brdroutset: case Word::Brdrtriple: case Word::Brdrnone:
+    case Word::Brdrw: case Word::Brdrcf:
+        if (state.borderTarget < 0)
+            return false;
+        for (int side = Top; side <= Right; ++side) {
+            if (state.borderTarget == side || state.borderTarget == 4)
+                applyBorderWord(state.borders[std::size_t(side)], word, param);
+        }
+        return true;
     case Word::Shading: state.shadingShare = std::clamp(param, 0, 10000); return true;
     case Word::Cfpat: state.shadingPattern = param; return true;
     case Word::Pagebb: state.pageBreakBefore = true; return true;
@@ -160,6 +185,8 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
     } else if (state.underline != QTextCharFormat::NoUnderline) {
         format.setUnderlineStyle(QTextCharFormat::UnderlineStyle(state.underline));
     }
+    if (state.rightToLeft)
+        format.setProperty(kRightToLeftRun, true);
     if (state.strike)
         format.setFontStrikeOut(true);
     if (state.vertical > 0)
@@ -202,6 +229,15 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
     }
     if (shade.isValid())
         format.setBackground(shade);
+    if (std::any_of(state.borders.begin(), state.borders.end(), [](const BorderLine& line) { return line.present(); })) {
+        ParagraphBorders borders;
+        for (std::size_t side = 0; side < 4; ++side) {
+            const BorderLine& line = state.borders[side];
+            if (line.present())
+                borders[side] = {QTextFrameFormat::BorderStyle(line.style), line.width, tableColor(tables, line.color)};
+        }
+        setParagraphBorders(format, borders);
+    }
     if (state.rightToLeft && state.alignment == Qt::AlignRight)
         format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); // \qr is the right edge, in either direction
     else if (state.alignment != Qt::AlignLeft)

@@ -2,6 +2,7 @@
 
 #include "rtf/ControlWords.h"
 #include "rtf/FormatProperties.h"
+#include "rtf/Tables.h"
 #include "units/Twips.h"
 
 #include <QColor>
@@ -53,6 +54,7 @@ struct CharState {
     bool smallCaps = false;
     bool hidden = false;
     bool shownOnly = false;     // shown from a group the document keeps verbatim
+    bool rightToLeft = false;   // \rtlch: a right-to-left run
     std::uint8_t underline = 0; // a QTextCharFormat::UnderlineStyle
     std::int8_t vertical = 0;   // 1 superscript, -1 subscript
     int font = -1;              // index into the font table, -1 for the default font
@@ -95,6 +97,8 @@ struct ParaState {
     int shading = 0;          // \cbpat: a colour table index
     int shadingShare = 0;     // \shading: the pattern colour's share, in hundredths of a percent
     int shadingPattern = 0;   // \cfpat: the pattern colour, a colour table index
+    std::array<BorderLine, 4> borders{}; // \brdrt, \brdrl, \brdrb, \brdrr, by BorderSide
+    std::int8_t borderTarget = -1;       // the side \brdr* words describe, 4 for \box
 
     bool operator==(const ParaState&) const = default;
 };

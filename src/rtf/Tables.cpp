@@ -53,9 +53,30 @@ void select(RowDefinition& row, int target)
 
 } // namespace
 
+void applyBorderWord(BorderLine& line, Word word, int param)
+{
+    line.given = true;
+    if (word == Word::Brdrw) {
+        line.width = std::clamp(param, 0, limits::kMaxBorderWidth);
+    } else if (word == Word::Brdrcf) {
+        line.color = param;
+    } else if (const int style = borderStyle(word); style >= 0) {
+        line.style = std::uint8_t(style);
+        if (word == Word::Brdrth && line.width == 0)
+            line.width = 30;
+    }
+}
+
 bool applyRowWord(RowDefinition& row, Word word, int param)
 {
     switch (word) {
+    case Word::Brdrt:
+    case Word::Brdrl:
+    case Word::Brdrb:
+    case Word::Brdrr:
+    case Word::Box:
+        row.borderTarget = -1; // the words after it describe a paragraph's border
+        return false;
     case Word::Trowd: row = RowDefinition{}; return true;
     case Word::Cellx:
         if (int(row.cells.size()) < limits::kMaxTableColumns) {

@@ -53,6 +53,9 @@ struct RowDefinition {
     bool operator==(const RowDefinition&) const = default;
 };
 
+// Applies a border word (\brdrs and the other styles, \brdrw, \brdrcf) to a line.
+void applyBorderWord(BorderLine& line, Word word, int param);
+
 // Applies a row definition word (\trowd, \cellx, \clmgf, \brdrs, ...); false when it is not one.
 bool applyRowWord(RowDefinition& row, Word word, int param);
 

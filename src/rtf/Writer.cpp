@@ -1,5 +1,6 @@
 #include "rtf/Codec.h"
 #include "rtf/FormatProperties.h"
+#include "rtf/ParagraphBorders.h"
 #include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
@@ -233,6 +234,18 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
         add("pagebb");
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
         addValue("cbpat", m_tables.colorIndex(format.background().color()));
+    static constexpr const char* kBorderSides[] = {"brdrt", "brdrl", "brdrb", "brdrr"};
+    const ParagraphBorders borders = paragraphBorders(format);
+    for (std::size_t side = 0; side < borders.size(); ++side) {
+        if (!borders[side].isPresent())
+            continue;
+        add(kBorderSides[side]);
+        add(borderStyleWord(borders[side].style));
+        if (borders[side].width > 0)
+            addValue("brdrw", borders[side].width);
+        if (borders[side].color.isValid())
+            addValue("brdrcf", m_tables.colorIndex(borders[side].color));
+    }
     if (list) {
         addValue("ls", m_tables.listIndex(list));
         addValue("ilvl", listLevel(list->format()));

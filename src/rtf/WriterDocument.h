@@ -221,5 +221,7 @@ private:
 bool isPieceWritable(const QTextDocument& document, int start, int end);
 
 int listLevel(const QTextListFormat& format);
+// The control word of a border style (\\brdrs, \\brdrdb, ...).
+const char* borderStyleWord(QTextFrameFormat::BorderStyle style);
 
 } // namespace quillstow::rtf::writer

@@ -178,6 +178,8 @@ const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyForm
     }
     if (format.fontStrikeOut())
         add("strike");
+    if (format.boolProperty(kRightToLeftRun))
+        add("rtlch");
     switch (format.verticalAlignment()) {
     case QTextCharFormat::AlignSuperScript: add("super"); break;
     case QTextCharFormat::AlignSubScript: add("sub"); break;

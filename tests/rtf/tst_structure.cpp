@@ -2,7 +2,9 @@
 // facts about the document, and the round trip (read, write, read again: the same facts
 // and the same dump).
 #include "rtf/Codec.h"
+#include "rtf/FormatProperties.h"
 #include "rtf/ListNumbering.h"
+#include "rtf/ParagraphBorders.h"
 #include "rtf/WriterDump.h"
 
 #include <QImage>
@@ -139,6 +141,13 @@ void describeBlocks(const QTextDocument& document, QStringList& facts)
             facts << at + u" shading "_qs + format.background().color().name();
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             facts << at + u" new page"_qs;
+        static const char16_t* const kSides[] = {u"top", u"left", u"bottom", u"right"};
+        const rtf::ParagraphBorders borders = rtf::paragraphBorders(format);
+        for (std::size_t side = 0; side < borders.size(); ++side) {
+            if (borders[side].isPresent())
+                facts << u"%1 border %2 %3 %4 %5"_qs.arg(at, QString::fromUtf16(kSides[side]), borderStyleName(borders[side].style))
+                             .arg(borders[side].width).arg(borders[side].color.name());
+        }
         if (const QTextList* list = block.textList()) {
             const int style = rtf::listNumberStyle(list->format());
             const bool bullet = style >= QTextListFormat::ListSquare && style <= QTextListFormat::ListDisc;
@@ -154,6 +163,8 @@ void describeBlocks(const QTextDocument& document, QStringList& facts)
                 facts << run + u" underlined"_qs;
             if (chr.isAnchor())
                 facts << run + u" link "_qs + chr.anchorHref();
+            if (chr.boolProperty(rtf::kRightToLeftRun))
+                facts << run + u" right to left"_qs;
             if (chr.isImageFormat())
                 facts << u"image %1x%2"_qs.arg(qRound(chr.toImageFormat().width())).arg(qRound(chr.toImageFormat().height()));
         }
@@ -336,6 +347,23 @@ void tst_Structure::text_data()
     QTest::newRow("shading percentage over a colour")
         << QByteArray(kHeader + "\\pard\\shading5000\\cfpat2 tinted\\par}")
         << QStringList{u"\"tinted\" shading #8080ff"_qs} << QByteArray("\\cbpat");
+    QTest::newRow("right-to-left run")
+        << QByteArray(kHeader + "\\pard {\\rtlch \\u1513?\\u1500?} {\\rtlch\\ltrch left}\\par}")
+        << QStringList{u"\"\u05e9\u05dc\" right to left"_qs, u"!\"left\" right to left"_qs} << QByteArray("\\rtlch");
+    QTest::newRow("paragraph border below")
+        << QByteArray(kHeader + "\\pard\\brdrb\\brdrs\\brdrw30\\brdrcf2 ruled\\par\\pard plain\\par}")
+        << QStringList{u"\"ruled\" border bottom solid 30 #0000ff"_qs, u"!\"plain\" border bottom solid 30 #0000ff"_qs}
+        << QByteArray("\\brdrb\\brdrs\\brdrw30\\brdrcf");
+    QTest::newRow("paragraph in a box")
+        << QByteArray(kHeader + "\\pard\\box\\brdrdb\\brdrw15 boxed\\par}")
+        << QStringList{u"\"boxed\" border top double 15 #000000"_qs, u"\"boxed\" border left double 15 #000000"_qs,
+                       u"\"boxed\" border bottom double 15 #000000"_qs, u"\"boxed\" border right double 15 #000000"_qs}
+        << QByteArray("\\brdrt\\brdrdb\\brdrw15");
+    QTest::newRow("paragraph border in a cell with borders of its own")
+        << QByteArray(kHeader + "\\trowd\\clbrdrb\\brdrs\\brdrw20\\cellx2000\\pard\\intbl\\brdrt\\brdrdot para\\cell\\row}")
+        << QStringList{u"cell 0,0 border bottom solid 20 #000000"_qs, u"!cell 0,0 border top dotted 20 #000000"_qs,
+                       u"\"para\" border top dotted 0 #000000"_qs, u"!\"para\" border bottom solid 20 #000000"_qs}
+        << QByteArray("\\brdrt\\brdrdot");
     QTest::newRow("section break starts a page")
         << QByteArray(kHeader + "one\\sect two\\par}")
         << QStringList{u"\"two\" new page"_qs, u"text \"one|two\""_qs} << QByteArray();

@@ -1,6 +1,9 @@
-#include "platform/ListMarkers.h"
+#include "platform/ParagraphDecorations.h"
 
+#include "rtf/FormatProperties.h"
 #include "rtf/ListNumbering.h"
+#include "rtf/ParagraphBorders.h"
+#include "units/Twips.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
@@ -9,6 +12,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace quillstow::platform {
 namespace {
@@ -77,12 +82,52 @@ QTextBlock firstReaching(const QTextDocument& document, QAbstractTextDocumentLay
     return document.findBlockByNumber(low);
 }
 
+Qt::PenStyle penStyle(QTextFrameFormat::BorderStyle style)
+{
+    switch (style) {
+    case QTextFrameFormat::BorderStyle_Dotted: return Qt::DotLine;
+    case QTextFrameFormat::BorderStyle_Dashed: return Qt::DashLine;
+    case QTextFrameFormat::BorderStyle_DotDash: return Qt::DashDotLine;
+    case QTextFrameFormat::BorderStyle_DotDotDash: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+void drawBorders(QPainter& painter, const QTextBlock& block, const QRectF& rect, const QPalette& palette)
+{
+    const rtf::ParagraphBorders borders = rtf::paragraphBorders(block.blockFormat());
+    painter.save();
+    for (std::size_t side = 0; side < borders.size(); ++side) {
+        const rtf::ParagraphBorder& border = borders[side];
+        if (!border.isPresent())
+            continue;
+        const qreal width = std::max<qreal>(1.0, units::twipsToPixels(border.width)); // a hairline is a pixel
+        QPen pen(border.color.isValid() ? QBrush(border.color) : palette.text(), width, penStyle(border.style));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        // Each side a line along its edge of the paragraph's lines, a double one twice.
+        const bool across = side == 0 || side == 2; // top and bottom
+        const qreal at = side == 0 ? rect.top() : side == 1 ? rect.left() : side == 2 ? rect.bottom() : rect.right();
+        const qreal outward = side < 2 ? -1 : 1;
+        const int lines = border.style == QTextFrameFormat::BorderStyle_Double ? 2 : 1;
+        for (int line = 0; line < lines; ++line) {
+            const qreal offset = at + outward * (width / 2 + line * width * 2);
+            if (across)
+                painter.drawLine(QPointF(rect.left(), offset), QPointF(rect.right(), offset));
+            else
+                painter.drawLine(QPointF(offset, rect.top()), QPointF(offset, rect.bottom()));
+        }
+    }
+    painter.restore();
+}
+
 } // namespace
 
-void drawListMarkers(QPainter& painter, const QTextDocument& document, const rtf::ListNumbering& numbering,
-                     const QRectF& area, const QPalette& palette)
+void drawParagraphDecorations(QPainter& painter, const QTextDocument& document,
+                              const rtf::ListNumbering& numbering, bool borders, const QRectF& area,
+                              const QPalette& palette)
 {
-    if (numbering.isEmpty())
+    if (numbering.isEmpty() && !borders)
         return;
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     QTextBlock block = firstReaching(document, *layout, area.top());
@@ -101,6 +146,8 @@ void drawListMarkers(QPainter& painter, const QTextDocument& document, const rtf
         past = 0;
         if (rect.bottom() < area.top())
             continue;
+        if (borders && block.blockFormat().hasProperty(rtf::kParagraphBorders))
+            drawBorders(painter, block, rect, palette);
         const QString marker = numbering.markerText(block);
         if (!marker.isEmpty())
             drawMarker(painter, block, rect, marker, palette);

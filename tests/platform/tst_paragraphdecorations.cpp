@@ -106,16 +106,18 @@ void compareMarker(const QByteArray& rtfText, const QString& at, const QString& 
 
 } // namespace
 
-class tst_ListMarkers final : public QObject {
+class tst_ParagraphDecorations final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void showsTheFilesNumbers_data();
     void showsTheFilesNumbers();
     void numbersFollowEdits();
+    void bordersAsTheFileGives_data();
+    void bordersAsTheFileGives();
 };
 
-void tst_ListMarkers::showsTheFilesNumbers_data()
+void tst_ParagraphDecorations::showsTheFilesNumbers_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("at");
@@ -136,7 +138,7 @@ void tst_ListMarkers::showsTheFilesNumbers_data()
     QTest::newRow("long list goes on counting") << QByteArray(longList + "}") << u"item 612"_qs << u"612."_qs;
 }
 
-void tst_ListMarkers::showsTheFilesNumbers()
+void tst_ParagraphDecorations::showsTheFilesNumbers()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, at);
@@ -144,7 +146,7 @@ void tst_ListMarkers::showsTheFilesNumbers()
     compareMarker(rtf, at, shown);
 }
 
-void tst_ListMarkers::numbersFollowEdits()
+void tst_ParagraphDecorations::numbersFollowEdits()
 {
     // A new item typed above the first one takes its number; the ones below count on.
     RichTextBox box;
@@ -158,5 +160,48 @@ void tst_ListMarkers::numbersFollowEdits()
     compareMarker({}, u"six"_qs, u"7."_qs, &box);
 }
 
-QTEST_MAIN(tst_ListMarkers)
-#include "tst_listmarkers.moc"
+void tst_ParagraphDecorations::bordersAsTheFileGives_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<bool>("below");
+
+    QTest::newRow("bottom") << QByteArray("\\brdrb\\brdrs\\brdrw30") << false << true;
+    QTest::newRow("top, double") << QByteArray("\\brdrt\\brdrdb\\brdrw15") << true << false;
+    QTest::newRow("box") << QByteArray("\\box\\brdrs") << true << true;
+    QTest::newRow("none") << QByteArray("\\brdrb\\brdrnone") << false << false;
+}
+
+void tst_ParagraphDecorations::bordersAsTheFileGives()
+{
+    // A line right above or below the paragraph, across most of the box: a border. The
+    // paragraphs around it, far apart, have none.
+    QFETCH(QByteArray, words);
+    QFETCH(bool, above);
+    QFETCH(bool, below);
+    RichTextBox box;
+    box.resize(500, 300);
+    box.show();
+    rtf::read(kHeader + "\\pard\\sa400 before\\par\\pard\\sa400 " + words + " framed\\par\\pard after\\par}",
+              *box.document());
+    box.document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    const QImage shot = box.viewport()->grab().toImage();
+    const QRectF rect = box.document()->documentLayout()->blockBoundingRect(blockWith(*box.document(), u"framed"_qs));
+    const auto lineAt = [&shot](qreal top, qreal bottom) {
+        for (int y = qMax(0, qFloor(top)); y <= qMin(shot.height() - 1, qCeil(bottom)); ++y) {
+            int dark = 0;
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 160 ? 1 : 0;
+            if (dark > shot.width() / 2)
+                return true;
+        }
+        return false;
+    };
+    QCOMPARE(lineAt(rect.top() - 5, rect.top() + 1), above);
+    QCOMPARE(lineAt(rect.bottom() - 1, rect.bottom() + 5), below);
+    QVERIFY(!lineAt(0, rect.top() - 6));
+}
+
+QTEST_MAIN(tst_ParagraphDecorations)
+#include "tst_paragraphdecorations.moc"
