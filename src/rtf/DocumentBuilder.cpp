@@ -120,6 +120,20 @@ void DocumentBuilder::extendKept(int at, const QByteArray& bytes)
     object.setCharFormat(format);
 }
 
+void DocumentBuilder::replaceText(int from, int to, const QString& text)
+{
+    flushText();
+    openBlock();
+    if (to <= from)
+        return;
+    QTextCursor range(m_cursor.document());
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCursor first(m_cursor.document());
+    first.setPosition(from + 1); // the format of the character before the cursor
+    range.insertText(text, first.charFormat());
+}
+
 void DocumentBuilder::mergeRange(int from, int to, const QTextCharFormat& format)
 {
     flushText();

@@ -46,6 +46,8 @@ public:
     void extendKept(int at, const QByteArray& bytes);
     // Merges the format into the characters from `from` to `to`.
     void mergeRange(int from, int to, const QTextCharFormat& format);
+    // Puts `text` in place of the characters from `from` to `to`, in the first one's format.
+    void replaceText(int from, int to, const QString& text);
     // `end`: the word that ended the paragraph when it was not \par.
     void endParagraph(const ParaState& para, const CharState& chr, const char* end = nullptr);
     // \page: ends the paragraph; the next one starts on a new page.

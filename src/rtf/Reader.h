@@ -165,7 +165,10 @@ private:
     CharState m_hiddenChr;
     ParaState m_hiddenPara;
     QString m_noteText;
-    int m_noteCount = 0;
+    int m_noteCount = 0;     // footnotes whose number shows
+    int m_endnoteCount = 0;
+    int m_footnoteNumbers = -1; // their number styles, once looked up
+    int m_endnoteNumbers = -1;
     int m_markFrom = -1; // the last note mark shown, which takes the note's text as tool tip
     int m_markTo = -1;
     QString m_markText;  // what that mark shows

@@ -8,6 +8,7 @@
 #include <QTextFrame>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 // What the reader keeps of the file beyond what it shows (Preserved.h): groups as their
@@ -30,6 +31,73 @@ bool isSectionWord(QByteArrayView name)
             return true;
     }
     return false;
+}
+
+// An endnote is a footnote group whose own words, before its text, hold \ftnalt.
+bool isEndnote(QByteArrayView group)
+{
+    const qsizetype text = group.indexOf('{', 1);
+    const QByteArrayView words = text < 0 ? group : group.first(text);
+    for (qsizetype at = words.indexOf("\\ftnalt"); at >= 0; at = words.indexOf("\\ftnalt", at + 1)) {
+        const qsizetype after = at + 7;
+        if (after >= words.size() || !std::isalpha(std::uint8_t(words[after])))
+            return true;
+    }
+    return false;
+}
+
+// The number style the document words give notes of one kind ("ftnn" for footnotes,
+// "aftnn" for endnotes), at document or section level; `usual` when they give none
+// (footnotes 1, 2, 3, endnotes i, ii, iii, as word processors number them).
+enum class NoteNumbers { Arabic, LowerRoman, UpperRoman, LowerAlpha, UpperAlpha };
+
+NoteNumbers noteNumbersIn(QByteArrayView words, QByteArrayView kind, NoteNumbers usual)
+{
+    static constexpr std::pair<std::string_view, NoteNumbers> kStyles[] = {
+        {"rlc", NoteNumbers::LowerRoman}, {"ruc", NoteNumbers::UpperRoman},
+        {"alc", NoteNumbers::LowerAlpha}, {"auc", NoteNumbers::UpperAlpha}, {"ar", NoteNumbers::Arabic}};
+    NoteNumbers found = usual;
+    qsizetype last = -1;
+    for (const QByteArrayView prefix : {QByteArrayView("\\"), QByteArrayView("\\s")}) {
+        for (const auto& [suffix, style] : kStyles) {
+            const QByteArray word = prefix.toByteArray() + kind.toByteArray()
+                + QByteArray(suffix.data(), qsizetype(suffix.size()));
+            // The last one given holds.
+            const qsizetype at = words.lastIndexOf(word);
+            if (at > last) {
+                last = at;
+                found = style;
+            }
+        }
+    }
+    return found;
+}
+
+QString noteNumber(int n, NoteNumbers style)
+{
+    switch (style) {
+    case NoteNumbers::LowerRoman:
+    case NoteNumbers::UpperRoman: {
+        static constexpr std::pair<int, const char*> kRoman[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+            {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+        QString roman;
+        int rest = std::clamp(n, 1, 3999);
+        for (const auto& [value, letters] : kRoman) {
+            for (; rest >= value; rest -= value)
+                roman += QLatin1StringView(letters);
+        }
+        return style == NoteNumbers::UpperRoman ? roman.toUpper() : roman;
+    }
+    case NoteNumbers::LowerAlpha:
+    case NoteNumbers::UpperAlpha: {
+        // a ... z, then aa, bb, ...
+        const char16_t letter = char16_t((style == NoteNumbers::LowerAlpha ? u'a' : u'A') + (n - 1) % 26);
+        return QString((n - 1) / 26 + 1, QChar(letter));
+    }
+    case NoteNumbers::Arabic: break;
+    }
+    return QString::number(n);
 }
 
 QByteArray wordBytes(const Token& token)
@@ -83,6 +151,17 @@ void Reader::finishKept(GroupState& closing)
         QTextCharFormat format = charFormat(chr, m_tables);
         format.setProperty(preserved::kVerbatim, bytes);
         if (closing.keptWord == Word::Footnote) {
+            // Endnotes count apart from footnotes, each in their own style; the mark shown
+            // before the group was counted as a footnote.
+            if (m_markFrom >= 0 && !m_markText.isEmpty() && isEndnote(bytes)) {
+                --m_noteCount;
+                if (m_endnoteNumbers < 0)
+                    m_endnoteNumbers = int(noteNumbersIn(m_documentGroups, "aftnn", NoteNumbers::LowerRoman));
+                const QString number = noteNumber(++m_endnoteCount, NoteNumbers(m_endnoteNumbers));
+                m_builder.replaceText(m_markFrom, m_markFrom + int(m_markText.size()), number);
+                m_markTo += int(number.size() - m_markText.size());
+                m_markText = number;
+            }
             if (!m_noteText.trimmed().isEmpty())
                 format.setToolTip(m_noteText.trimmed());
             format.setProperty(preserved::kNoteMark, m_markFrom >= 0 ? m_markText : QString());
@@ -170,7 +249,9 @@ void Reader::keepMark(Word word)
         // The note's number, shown; its text comes as tool tip with the note.
         CharState shown = s.chr;
         shown.shownOnly = true;
-        m_markText = QString::number(++m_noteCount);
+        if (m_footnoteNumbers < 0) // the document's words all come before its first note
+            m_footnoteNumbers = int(noteNumbersIn(m_documentGroups, "ftnn", NoteNumbers::Arabic));
+        m_markText = noteNumber(++m_noteCount, NoteNumbers(m_footnoteNumbers));
         m_builder.appendText(m_markText, shown, s.para);
     } else {
         m_markText.clear();

@@ -136,7 +136,13 @@ void tst_NoteList::notesListedUnderTheText_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("list");
 
-    QTest::newRow("footnote and endnote") << kTwoNotes << u"1  The first note.\n2  An endnote in two parts."_qs;
+    QTest::newRow("footnote and endnote") << kTwoNotes << u"1  The first note.\ni  An endnote in two parts."_qs;
+    QTest::newRow("number styles the file gives")
+        << QByteArray("{\\rtf1\\ansi\\aftnnruc\\ftnnalc One{\\super\\chftn}{\\*\\footnote{\\super\\chftn} Foot.}"
+                      " two{\\super\\chftn}{\\*\\footnote\\ftnalt{\\super\\chftn} End.}"
+                      " three{\\super\\chftn}{\\*\\footnote{\\super\\chftn} Foot two.}"
+                      " four{\\super\\chftn}{\\*\\footnote \\ftnalt{\\super\\chftn} End two.}\\par}")
+        << u"a  Foot.\nI  End.\nb  Foot two.\nII  End two."_qs;
     QTest::newRow("own mark") << QByteArray("{\\rtf1\\ansi Starred*{\\footnote\\pard * Own mark.} text.\\par}")
                               << u"* Own mark."_qs;
     QTest::newRow("in a table")
@@ -225,6 +231,7 @@ struct OfficeReading {
     int notes = 0;
     QString body;
     QString notesText;
+    QStringList citations; // the mark each note shows in the text
 };
 
 OfficeReading readWithLibreOffice(const QString& rtfPath, const QString& scratch)
@@ -248,6 +255,9 @@ OfficeReading readWithLibreOffice(const QString& rtfPath, const QString& scratch
         reading.notesText += QString(it.next().captured()).replace(tag, u" "_qs).simplified() + u'\n';
     }
     reading.body = QString(xml).replace(note, QString()).replace(tag, u" "_qs).simplified();
+    static const QRegularExpression citation(u"<text:note-citation[^>]*>([^<]*)<"_qs);
+    for (auto it = citation.globalMatch(xml); it.hasNext();)
+        reading.citations.append(it.next().captured(1));
     return reading;
 }
 
@@ -272,6 +282,11 @@ void tst_NoteList::savedFileHoldsEachNoteOnce()
     QCOMPARE(after.notesText, before.notesText);
     QCOMPARE(after.body, before.body);
     QVERIFY(!after.body.contains(u"The first note."_qs));
+    // The marks shown here are those LibreOffice shows: footnotes and endnotes count apart.
+    QStringList shown;
+    for (const QString& line : shownList(*m_box).split(u'\n'))
+        shown.append(line.section(u' ', 0, 0));
+    QCOMPARE(shown, before.citations);
 }
 
 QTEST_MAIN(tst_NoteList)
