@@ -355,9 +355,11 @@ void tst_Lossless::libreOfficeReadsTheSameAfterASave()
 
 void tst_Lossless::secondSaveGivesTheSameBytes_data()
 {
+    // Every file of the tests, the other programs' fixtures among them.
     QTest::addColumn<QString>("path");
-    for (const QString& path : fixturesIn(fixtureRoot()))
-        QTest::newRow(qPrintable(QDir(fixtureRoot()).relativeFilePath(path))) << path;
+    const QString tests = QFileInfo(fixtureRoot() + u"/../.."_qs).canonicalFilePath();
+    for (const QString& path : fixturesIn(tests))
+        QTest::newRow(qPrintable(QDir(tests).relativeFilePath(path))) << path;
 }
 
 void tst_Lossless::secondSaveGivesTheSameBytes()
