@@ -149,6 +149,10 @@ void tst_NoteList::notesListedUnderTheText_data()
         << QByteArray("{\\rtf1\\ansi\\trowd\\cellx2000\\cellx4000 a{\\super\\chftn}{\\*\\footnote{\\super\\chftn} In a cell.}"
                       "\\cell b\\cell\\row After.\\par}")
         << u"1  In a cell."_qs;
+    QTest::newRow("after a long text")
+        << QByteArray("{\\rtf1\\ansi " + QByteArray("A line of text that goes on.\\par ").repeated(20000)
+                      + "End{\\super\\chftn}{\\*\\footnote{\\super\\chftn} Far down.}\\par}")
+        << u"1  Far down."_qs;
     QTest::newRow("no notes") << QByteArray("{\\rtf1\\ansi Nothing{\\*\\bkmkstart here}{\\*\\bkmkend here} to list.\\par}")
                               << QString();
 }
@@ -158,7 +162,8 @@ void tst_NoteList::notesListedUnderTheText()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, list);
     QVERIFY(load(rtf));
-    QCOMPARE(shownList(*m_box), list);
+    // A long text is laid out a step at a time; the list comes once the steps reach its end.
+    QTRY_COMPARE_WITH_TIMEOUT(shownList(*m_box), list, 20000);
     QCOMPARE(listReadableAtTheEnd(*m_box), !list.isEmpty());
     // The list is not text of the document: a load leaves the document unchanged.
     for (const QString& line : list.split(u'\n', Qt::SkipEmptyParts))
