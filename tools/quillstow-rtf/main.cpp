@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace quillstow;
 
@@ -79,7 +80,8 @@ int usageError(const QString& message)
     return kExitUsage;
 }
 
-int run(const QStringList& arguments)
+// `document` holds the file read; the caller lets it go with the process.
+int run(const QStringList& arguments, QTextDocument& document)
 {
     if (arguments.isEmpty())
         return usageError(QStringLiteral("no command given"));
@@ -95,7 +97,6 @@ int run(const QStringList& arguments)
     if (files.size() != wanted)
         return usageError(QStringLiteral("'%1' takes %2 file name(s)").arg(command).arg(wanted));
 
-    QTextDocument document;
     if (!readDocument(files.front(), document))
         return kExitFailure;
     bool written = false;
@@ -124,5 +125,11 @@ int main(int argc, char* argv[])
     QGuiApplication application(argc, argv);
     QStringList arguments = QGuiApplication::arguments();
     arguments.removeFirst();
-    return run(arguments);
+    // The process ends as soon as the output is out: taking a large document apart
+    // again, block by block, would cost about as much as a sixth of reading it.
+    auto* document = new QTextDocument;
+    const int status = run(arguments, *document);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
