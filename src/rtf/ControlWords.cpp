@@ -221,8 +221,13 @@ WordInfo lookupWord(QByteArrayView name)
         if (index == 0)
             return {};
         const Entry& entry = kWords[index - 1];
-        if (entry.name.size() == key.size() && std::equal(key.begin(), key.end(), entry.name.begin()))
-            return entry.info;
+        if (entry.name.size() == key.size()) {
+            std::size_t same = 0;
+            while (same < key.size() && entry.name[same] == key[same])
+                ++same;
+            if (same == key.size())
+                return entry.info;
+        }
     }
 }
 

@@ -156,24 +156,27 @@ void DocumentBuilder::flushText()
 
 const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
 {
-    // Runs take turns among a few formats: those are found without hashing their state.
-    for (std::size_t i = 0; i < m_recentCount; ++i) {
-        if (m_recent[i].state == chr)
-            return m_recent[i].format;
-    }
+    // Formats are asked for run after run: a small table on a few of the state's fields
+    // finds most of them without hashing the whole state.
+    const std::size_t slotIndex = (std::size_t(unsigned(chr.font)) * 31 + std::size_t(unsigned(chr.halfPoints)) * 7
+                                   + std::size_t(unsigned(chr.foreground)) * 3 + std::size_t(unsigned(chr.background)) * 11
+                                   + std::size_t(chr.underline) * 5 + std::size_t(chr.bold) + std::size_t(chr.italic) * 2)
+        % m_recent.size();
+    RecentFormat& slot = m_recent[slotIndex];
+    if (slot.valid && slot.state == chr)
+        return slot.format;
     auto it = m_formats.find(chr);
     if (it == m_formats.end()) {
         if (m_formats.size() >= limits::kMaxCachedFormats) {
             m_formats.clear();
-            m_recentCount = 0;
+            for (RecentFormat& recent : m_recent)
+                recent.valid = false;
         }
         it = m_formats.insert(chr, charFormat(chr, m_tables));
     }
-    RecentFormat& slot = m_recent[m_nextRecent];
-    m_recentCount = std::max(m_recentCount, m_nextRecent + 1);
-    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
     slot.state = chr;
     slot.format = *it;
+    slot.valid = true;
     return slot.format;
 }
 
@@ -207,6 +210,7 @@ void DocumentBuilder::settleBlock()
 
 void DocumentBuilder::closeBlock(const ParaState& para)
 {
+    openBlock(&para);
     m_provisional = false;
     if (!m_blockStateValid || !(para == m_blockState) || m_breakBefore) {
         if (m_breakBefore) {
@@ -725,6 +729,7 @@ void DocumentBuilder::endNestedRow(const RowDefinition& row)
     if (m_inner.empty())
         return;
     flushText();
+    openBlock();
     InnerTable& inner = m_inner.back();
     if (inner.row == 0 && !row.cells.empty()) {
         // The first row's definition gives the table its columns.

@@ -114,10 +114,9 @@ private:
     struct RecentFormat {
         CharState state;
         QTextCharFormat format;
+        bool valid = false;
     };
-    std::array<RecentFormat, 4> m_recent; // the formats used last, the oldest replaced first
-    std::size_t m_recentCount = 0;
-    std::size_t m_nextRecent = 0;
+    std::array<RecentFormat, 64> m_recent; // formats used lately, by a few fields of their state
     // Formats already made, so each keeps its computed hash when the document looks it up.
     QHash<CharState, QTextCharFormat> m_formats;
 
