@@ -71,6 +71,10 @@ Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
         QTextDocument* document = m_cursor.document();
         QTextOption option = document->defaultTextOption();
         option.setTabStopDistance(twipsToPixels(720));
+        // Paragraphs run left to right unless \rtlpar says otherwise, as the format has it
+        // and as they are written back. Said once here, the layout need not look through
+        // each paragraph's text for its direction whenever it places it.
+        option.setTextDirection(Qt::LeftToRight);
         document->setDefaultTextOption(option);
     }
 }

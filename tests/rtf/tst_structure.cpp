@@ -128,7 +128,8 @@ void describeBlocks(const QTextDocument& document, QStringList& facts)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QString at = u'"' + block.text() + u'"';
         const QTextBlockFormat format = block.blockFormat();
-        if (format.layoutDirection() == Qt::RightToLeft)
+        // The direction the layout gives the paragraph, told or found from its text.
+        if (block.textDirection() == Qt::RightToLeft)
             facts << at + u" right to left"_qs;
         // Where the text stands on the page, whichever the direction.
         const Qt::Alignment alignment = format.alignment();
@@ -341,6 +342,9 @@ void tst_Structure::text_data()
         << QStringList{u"\"\u05e9\u05dc\u05d5\u05dd\" right to left"_qs, u"!\"left\" right to left"_qs,
                        u"\"\u05e9\u05dc\u05d5\u05dd\" flush right"_qs, u"!\"left\" flush right"_qs}
         << QByteArray("\\rtlpar");
+    QTest::newRow("right-to-left text in a left-to-right paragraph")
+        << QByteArray(kHeader + "\\pard \\u1513?\\u1500?\\u1493?\\u1501?\\par}")
+        << QStringList{u"!\"\u05e9\u05dc\u05d5\u05dd\" right to left"_qs} << QByteArray();
     QTest::newRow("paragraph shading")
         << QByteArray(kHeader + "\\pard\\cbpat3 grey\\par\\pard plain\\par}")
         << QStringList{u"\"grey\" shading #dddddd"_qs, u"!\"plain\" shading #dddddd"_qs} << QByteArray("\\cbpat");
