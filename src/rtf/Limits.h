@@ -33,6 +33,15 @@ inline constexpr int kMaxListItems = 64;
 inline constexpr int kMaxListLevels = 9;
 // Pixel width or height of a shown picture; larger goals are scaled down to it.
 inline constexpr int kMaxPictureSide = 8192;
+// A metafile is drawn at most this many pixels a side, whatever its shown size.
+inline constexpr int kMaxMetafileSide = 2048;
+// Records of one metafile played; the rest of a longer one is left out.
+inline constexpr int kMaxMetafileRecords = 100000;
+// Pens, brushes and fonts a metafile may hold at once.
+inline constexpr int kMaxMetafileObjects = 4096;
+// The pixels a metafile may draw, as a multiple of the picture's own: real pictures cover
+// theirs a few times, hostile ones would cover it without end.
+inline constexpr int kMetafileDrawingBudget = 32;
 // Decoded picture data kept in memory; bigger pictures become placeholders.
 inline constexpr qsizetype kMaxPictureBytes = 64 * 1024 * 1024;
 // \picscalex and \picscaley in percent: past ten times a picture only overflows the page.

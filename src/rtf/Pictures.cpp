@@ -1,6 +1,7 @@
 #include "rtf/Pictures.h"
 
 #include "rtf/Limits.h"
+#include "rtf/Metafile.h"
 #include "rtf/ReaderState.h"
 #include "rtf/Tokenizer.h"
 
@@ -98,13 +99,17 @@ PictureReader::Placed PictureReader::finish(QTextDocument& document)
         height = !image.isNull() ? image.height() : kFallbackSide;
     const QSizeF size(clampSide(width * m_scaleX / 100.0), clampSide(height * m_scaleY / 100.0));
 
+    if (m_kind == Word::Wmetafile)
+        image = drawMetafile(m_data, size.toSize());
     QString name;
     if (image.isNull()) {
         image = placeholder();
         name = QLatin1String(kPlaceholderPrefix) + u"picture";
     } else {
-        const QByteArray digest = QCryptographicHash::hash(m_data, QCryptographicHash::Sha1).toHex();
-        name = QStringLiteral("rtf-picture:") + QString::fromLatin1(digest);
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(m_data, QCryptographicHash::Sha1).toHex());
+        // A metafile is drawn for the screen only, as a placeholder is: its own bytes are saved.
+        name = m_kind == Word::Wmetafile ? QString(QLatin1String(kPlaceholderPrefix) + u"metafile:" + digest)
+                                         : QString(u"rtf-picture:"_qs + digest);
     }
     document.addResource(QTextDocument::ImageResource, QUrl(name), image);
     return {name, size};

@@ -11,7 +11,8 @@ class QTextDocument;
 
 namespace quillstow::rtf {
 
-// Resource names of the grey pictures that stand in for pictures Qt cannot draw.
+// Resource names of what stands in on screen for pictures Qt cannot draw: grey placeholders
+// and our drawings of metafiles.
 inline constexpr char kPlaceholderPrefix[] = "rtf-placeholder:";
 
 // Gathers one \pict group: its kind, sizes and data (hex digits or \bin bytes).
@@ -26,8 +27,9 @@ public:
         QString name; // the document's image resource
         QSizeF size;  // in pixels
     };
-    // Adds the picture to the document's resources: the image itself for PNG and JPEG,
-    // a grey placeholder of the same size for every other kind or for broken data.
+    // Adds the picture to the document's resources: the image itself for PNG and JPEG, a
+    // drawing of a Windows metafile, a grey placeholder of the same size for every other
+    // kind or for broken data.
     Placed finish(QTextDocument& document);
 
 private:

@@ -1,5 +1,6 @@
 // Hostile and broken input: the reader must finish, keep its output in proportion to
 // the input and, where a sound reading exists, give it.
+#include "MetafileBytes.h"
 #include "rtf/Codec.h"
 #include "support/Watchdog.h"
 
@@ -19,6 +20,45 @@ namespace {
 QByteArray repeated(const QByteArray& piece, int times) { return piece.repeated(times); }
 
 QByteArray document(const QByteArray& body) { return "{\\rtf1 " + body + "}"; }
+
+QByteArray metafilePicture(const MetafileBytes& file)
+{
+    return document("{\\pict\\wmetafile8\\picwgoal30000\\pichgoal30000 " + file.hex() + "}");
+}
+
+// Metafiles that would make a careless player draw for ever, read past its data or
+// allocate without end.
+MetafileBytes coveredAgainAndAgain()
+{
+    MetafileBytes file;
+    file.record(0x020c, {100, 100}).record(0x02fc, {0, 0xff, 0, 0}).record(0x012d, {0});
+    for (int i = 0; i < 100000; ++i)
+        file.record(0x041b, {100, 100, 0, 0});
+    return file;
+}
+
+MetafileBytes pointsPastTheRecord()
+{
+    MetafileBytes file;
+    return file.record(0x0324, {0x7fff, 1, 2}).record(0x0538, {0x7fff, 0x7fff}).record(0x0521, {0x7fff});
+}
+
+MetafileBytes hugeBitmap()
+{
+    QByteArray blit;
+    for (const int word : {0x0020, 0x00cc, 2, 2, 0, 0, 100, 100, 0, 0, 40, 0, 0x7fff, 0x7fff, 0x7fff, 0x7fff, 1, 32})
+        MetafileBytes::put16(blit, word);
+    MetafileBytes file;
+    return file.raw(0x0b41, blit);
+}
+
+MetafileBytes objectsBeyondTheTable()
+{
+    MetafileBytes file(0xffff);
+    for (int i = 0; i < 20000; ++i)
+        file.record(0x02fc, {0, 0, 0, 0});
+    return file.record(0x012d, {0xfffe}).record(0x01f0, {0xffff});
+}
 
 void checkBounded(const QByteArray& input, const QTextDocument& document)
 {
@@ -110,6 +150,14 @@ void tst_Pathological::hostile_data()
     QTest::newRow("old list nested") << document(repeated("{\\*\\pn\\pnlvlblt ", 3000) + "x") << any;
     QTest::newRow("shape inside shape") << document(repeated("{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv ", 500)) << any;
     QTest::newRow("only an opening") << QByteArray("{\\rtf") << QString();
+    QTest::newRow("metafile drawn over and over") << metafilePicture(coveredAgainAndAgain()) << any;
+    QTest::newRow("metafile points past its record") << metafilePicture(pointsPastTheRecord()) << any;
+    QTest::newRow("metafile with a huge bitmap") << metafilePicture(hugeBitmap()) << any;
+    QTest::newRow("metafile objects beyond its table") << metafilePicture(objectsBeyondTheTable()) << any;
+    QByteArray longRecord = MetafileBytes().record(0x041b, {1, 1, 0, 0}).bytes();
+    longRecord[18] = '\xff', longRecord[19] = '\xff', longRecord[20] = '\xff', longRecord[21] = '\x7f';
+    QTest::newRow("metafile record longer than the file")
+        << document("{\\pict\\wmetafile8 " + longRecord.toHex() + "}") << any;
     QTest::newRow("page breaks") << document(repeated("\\page", 1000)) << any;
     QTest::newRow("long list") << document("\\ls1 " + repeated("i\\par ", 5000)) << any;
     QTest::newRow("long old-style list") << document(repeated("{\\*\\pn\\pnlvlbody\\pndec}i\\par ", 5000)) << any;
