@@ -1,11 +1,15 @@
 #include "platform/web/RenderMemoryWatch.h"
 
-#include <QFile>
 #include <QWebEnginePage>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <csignal>
+#include <cstdio>
+#include <string_view>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quillstow::platform::web {
@@ -45,14 +49,35 @@ qint64 RenderMemoryWatch::limit()
 
 qint64 RenderMemoryWatch::memoryOf(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
+    // Read into a buffer of its own and looked through in place: every pane reads it four
+    // times a second for as long as the program runs, idle or not.
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%lld/status", static_cast<long long>(pid));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return -1;
+    std::array<char, 8192> buffer;
+    std::size_t size = 0;
+    while (size < buffer.size()) {
+        const ssize_t got = ::read(file, buffer.data() + size, buffer.size() - size);
+        if (got <= 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(file);
+    const std::string_view text(buffer.data(), size);
     qint64 kilobytes = 0;
     bool found = false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:") || line.startsWith("VmSwap:")) {
-            kilobytes += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+    for (const std::string_view key : {std::string_view("\nVmRSS:"), std::string_view("\nVmSwap:")}) {
+        std::size_t at = text.find(key);
+        if (at == std::string_view::npos)
+            continue;
+        at += key.size();
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        qint64 value = 0;
+        if (std::from_chars(text.data() + at, text.data() + text.size(), value).ec == std::errc()) {
+            kilobytes += value;
             found = true;
         }
     }
