@@ -96,10 +96,17 @@ Qt::PenStyle penStyle(QTextFrameFormat::BorderStyle style)
 void drawBorders(QPainter& painter, const QTextBlock& block, const QRectF& rect, const QPalette& palette)
 {
     const rtf::ParagraphBorders borders = rtf::paragraphBorders(block.blockFormat());
+    // Paragraphs that follow one another with the same borders share one box: no line runs
+    // between them.
+    const auto same = [&borders](const QTextBlock& other) {
+        return other.isValid() && rtf::paragraphBorders(other.blockFormat()) == borders;
+    };
+    const bool joinedAbove = same(block.previous());
+    const bool joinedBelow = same(block.next());
     painter.save();
     for (std::size_t side = 0; side < borders.size(); ++side) {
         const rtf::ParagraphBorder& border = borders[side];
-        if (!border.isPresent())
+        if (!border.isPresent() || (side == 0 && joinedAbove) || (side == 2 && joinedBelow))
             continue;
         const qreal width = std::max<qreal>(1.0, units::twipsToPixels(border.width)); // a hairline is a pixel
         QPen pen(border.color.isValid() ? QBrush(border.color) : palette.text(), width, penStyle(border.style));

@@ -165,11 +165,14 @@ void tst_ParagraphDecorations::bordersAsTheFileGives_data()
     QTest::addColumn<QByteArray>("words");
     QTest::addColumn<bool>("above");
     QTest::addColumn<bool>("below");
+    QTest::addColumn<bool>("shared"); // the paragraph after it has the same borders
 
-    QTest::newRow("bottom") << QByteArray("\\brdrb\\brdrs\\brdrw30") << false << true;
-    QTest::newRow("top, double") << QByteArray("\\brdrt\\brdrdb\\brdrw15") << true << false;
-    QTest::newRow("box") << QByteArray("\\box\\brdrs") << true << true;
-    QTest::newRow("none") << QByteArray("\\brdrb\\brdrnone") << false << false;
+    QTest::newRow("bottom") << QByteArray("\\brdrb\\brdrs\\brdrw30") << false << true << false;
+    QTest::newRow("top, double") << QByteArray("\\brdrt\\brdrdb\\brdrw15") << true << false << false;
+    QTest::newRow("box") << QByteArray("\\box\\brdrs") << true << true << false;
+    QTest::newRow("none") << QByteArray("\\brdrb\\brdrnone") << false << false << false;
+    // The two share one box, with no line between them.
+    QTest::newRow("box shared with the next") << QByteArray("\\box\\brdrs") << true << false << true;
 }
 
 void tst_ParagraphDecorations::bordersAsTheFileGives()
@@ -182,7 +185,9 @@ void tst_ParagraphDecorations::bordersAsTheFileGives()
     RichTextBox box;
     box.resize(500, 300);
     box.show();
-    rtf::read(kHeader + "\\pard\\sa400 before\\par\\pard\\sa400 " + words + " framed\\par\\pard after\\par}",
+    QFETCH(bool, shared);
+    rtf::read(kHeader + "\\pard\\sa400 before\\par\\pard\\sa400 " + words + " framed\\par\\pard "
+                  + (shared ? words + " " : QByteArray()) + "after\\par}",
               *box.document());
     box.document()->documentLayout()->documentSize();
     QCoreApplication::processEvents();
