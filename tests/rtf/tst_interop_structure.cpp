@@ -3,6 +3,7 @@
 // paragraph directions. LibreOffice's reading is taken from its flat ODF of each file.
 #include "rtf/Codec.h"
 #include "rtf/ListNumbering.h"
+#include "rtf/ParagraphBorders.h"
 
 #include <QFile>
 #include <QProcess>
@@ -81,6 +82,16 @@ QByteArray longNumberedList()
     return text + "\\pard end\\par}";
 }
 
+const char* const kBorderSides[] = {"top", "left", "bottom", "right"};
+
+// Paragraph borders, above and below, at the sides and in a box.
+QByteArray paragraphBorders()
+{
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;}"
+           "\\pard\\brdrb\\brdrs\\brdrw30\\brdrcf1 ruled\\par\\pard\\brdrt\\brdrdb\\brdrw15 over\\par"
+           "\\pard\\brdrl\\brdrs\\brdrr\\brdrs sides\\par\\pard\\box\\brdrs\\brdrw20 boxed\\par\\pard plain\\par}";
+}
+
 // Our reading, in the words used for LibreOffice's below.
 QStringList structureOf(const QTextDocument& document)
 {
@@ -102,6 +113,14 @@ QStringList structureOf(const QTextDocument& document)
         }
         if (block.blockFormat().layoutDirection() == Qt::RightToLeft)
             facts << u"\"%1\" right to left"_qs.arg(block.text());
+        const rtf::ParagraphBorders borders = rtf::paragraphBorders(block.blockFormat());
+        QStringList sides;
+        for (std::size_t side = 0; side < borders.size(); ++side) {
+            if (borders[side].isPresent())
+                sides << QString::fromLatin1(kBorderSides[side]);
+        }
+        if (!sides.isEmpty())
+            facts << u"\"%1\" border %2"_qs.arg(block.text(), sides.join(u','));
     }
     return facts;
 }
@@ -111,6 +130,7 @@ QStringList structureOf(const QByteArray& flatOdf)
 {
     QHash<QString, QString> shading;           // cell style: background colour
     QHash<QString, bool> rightToLeft;          // paragraph style
+    QHash<QString, QStringList> bordered;      // paragraph style: the sides with a border
     QHash<QString, QHash<int, int>> listStart; // list style: level to start value
     struct Cell {
         int row;
@@ -145,6 +165,14 @@ QStringList structureOf(const QByteArray& flatOdf)
                 shading.insert(style, a.value(QLatin1String("fo:background-color")).toString());
             } else if (name == u"paragraph-properties") {
                 rightToLeft.insert(style, a.value(QLatin1String("style:writing-mode")) == u"rl-tb");
+                QStringList sides;
+                for (const char* side : kBorderSides) {
+                    const QString own = u"fo:border-"_qs + QString::fromLatin1(side);
+                    const QStringView value = a.hasAttribute(own) ? a.value(own) : a.value(QLatin1String("fo:border"));
+                    if (!value.isEmpty() && value != u"none")
+                        sides << QString::fromLatin1(side);
+                }
+                bordered.insert(style, sides);
             } else if (name == u"list-style") {
                 listStyle = a.value(QLatin1String("style:name")).toString();
             } else if (name == u"list-level-style-number") {
@@ -196,6 +224,8 @@ QStringList structureOf(const QByteArray& flatOdf)
                     }
                     if (rightToLeft.value(paragraphStyle))
                         directions << u"\"%1\" right to left"_qs.arg(paragraph);
+                    if (!bordered.value(paragraphStyle).isEmpty())
+                        directions << u"\"%1\" border %2"_qs.arg(paragraph, bordered.value(paragraphStyle).join(u','));
                 }
             } else if (xml.qualifiedName() == u"table:table-cell") {
                 const Cell c = open.takeLast();
@@ -241,6 +271,7 @@ void tst_InteropStructure::initTestCase()
         m_inputs.insert(QString::fromLatin1(name), file.readAll());
     }
     m_inputs.insert(u"long-numbered-list"_qs, longNumberedList());
+    m_inputs.insert(u"paragraph-borders"_qs, paragraphBorders());
     // Each file, and the copy we save of it: LibreOffice must read the copy as we read the file.
     for (const QString& name : m_inputs.keys()) {
         QTextDocument document;
@@ -265,7 +296,7 @@ void tst_InteropStructure::sameStructure_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("saved");
-    QStringList names{u"long-numbered-list"_qs};
+    QStringList names{u"long-numbered-list"_qs, u"paragraph-borders"_qs};
     for (const char* name : kFixtures)
         names << QString::fromLatin1(name);
     for (const QString& name : names) {
