@@ -194,9 +194,9 @@ static_assert(kWords.size() * 2 < kSlots, "the word table needs more slots");
 
 constexpr std::size_t hashName(std::string_view name)
 {
-    std::uint32_t hash = 2166136261u; // FNV-1a
+    std::uint32_t hash = kNameHashSeed;
     for (const char c : name)
-        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+        hash = nameHashStep(hash, c);
     return hash & (kSlots - 1);
 }
 
@@ -215,8 +215,13 @@ constexpr auto kSlotTable = [] {
 
 WordInfo lookupWord(QByteArrayView name)
 {
+    return lookupWord(name, nameHash(name));
+}
+
+WordInfo lookupWord(QByteArrayView name, std::uint32_t hash)
+{
     const std::string_view key(name.data(), std::size_t(name.size()));
-    for (std::size_t slot = hashName(key);; slot = (slot + 1) & (kSlots - 1)) {
+    for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
         const std::uint16_t index = kSlotTable[slot];
         if (index == 0)
             return {};

@@ -72,8 +72,25 @@ struct WordInfo {
     int defaultParam = 0;
 };
 
+// The hash the word table is keyed on (FNV-1a), one letter at a time, so that the
+// tokenizer can work it out while it reads a name instead of the lookup reading it again.
+inline constexpr std::uint32_t kNameHashSeed = 2166136261u;
+constexpr std::uint32_t nameHashStep(std::uint32_t hash, char c)
+{
+    return (hash ^ std::uint8_t(c)) * 16777619u;
+}
+constexpr std::uint32_t nameHash(QByteArrayView name)
+{
+    std::uint32_t hash = kNameHashSeed;
+    for (const char c : name)
+        hash = nameHashStep(hash, c);
+    return hash;
+}
+
 // The entry for a control word, or Word::Unknown for words the reader ignores.
 WordInfo lookupWord(QByteArrayView name);
+// The same, with the name's nameHash() already worked out.
+WordInfo lookupWord(QByteArrayView name, std::uint32_t hash);
 // The entry for a control symbol such as \~ or \{ (Word::Unknown when meaningless).
 WordInfo lookupSymbol(char symbol);
 

@@ -92,7 +92,8 @@ void Reader::read()
         }
         if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex) {
             m_scanFrom = start; // text waiting for this token comes before it
-            flushBytes();
+            if (!m_pendingBytes.isEmpty()) // most tokens follow no bytes: no call for them
+                flushBytes();
         }
         m_scanFrom = m_tokenizer.position();
         // Whatever follows the document's closing brace is not part of it.
@@ -195,7 +196,7 @@ void Reader::groupEnd()
 
 void Reader::controlWord(const Token& token)
 {
-    const WordInfo info = lookupWord(token.text);
+    const WordInfo info = lookupWord(token.text, token.nameHash);
     const bool starred = std::exchange(m_starPending, false);
     const int param = token.hasParam ? token.param : info.defaultParam;
     GroupState& s = state();
@@ -209,6 +210,11 @@ void Reader::controlWord(const Token& token)
     }
     if (s.dest == Destination::Skip)
         return;
+    // A third of the words of a text in other scripts are \u: read at once.
+    if (info.word == Word::U && s.dest == Destination::Text && !starred && m_overflowDepth == 0) {
+        unicode(param);
+        return;
+    }
     // Beyond the depth cap groups have no state of their own: only characters are read
     // there, so nothing in them can change the state of the group they share, and a
     // destination other than a field's result is skipped as a whole.

@@ -12,47 +12,7 @@ namespace {
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The bytes that end a run of text.
-constexpr auto kEndsText = [] {
-    std::array<bool, 256> ends{};
-    for (const char c : {'{', '}', '\\', '\r', '\n'})
-        ends[std::uint8_t(c)] = true;
-    return ends;
-}();
-
 } // namespace
-
-Token Tokenizer::next()
-{
-    const char* data = m_input.data();
-    const qsizetype size = m_input.size();
-    while (m_pos < size) {
-        const char c = data[m_pos];
-        switch (c) {
-        case '{':
-            ++m_pos;
-            return Token::of(Token::Kind::GroupStart);
-        case '}':
-            ++m_pos;
-            return Token::of(Token::Kind::GroupEnd);
-        case '\\':
-            return controlWord();
-        case '\r':
-        case '\n':
-            ++m_pos;
-            continue;
-        default: {
-            const qsizetype start = m_pos;
-            while (m_pos < size && !kEndsText[std::uint8_t(data[m_pos])])
-                ++m_pos;
-            Token token = Token::of(Token::Kind::Text);
-            token.text = m_input.sliced(start, m_pos - start);
-            return token;
-        }
-        }
-    }
-    return Token::of(Token::Kind::End);
-}
 
 Token Tokenizer::controlWord()
 {
@@ -69,6 +29,7 @@ Token Tokenizer::controlWord()
             // A backslash before a line break is an old way of writing \par.
             Token token = Token::of(Token::Kind::ControlWord);
             token.text = "par";
+            token.nameHash = nameHash(token.text);
             return token;
         }
         if (first == '\'') {
@@ -94,12 +55,15 @@ Token Tokenizer::controlWord()
     }
 
     const qsizetype start = m_pos;
+    std::uint32_t hash = kNameHashSeed;
     while (m_pos < size && isLetter(data[m_pos]))
-        ++m_pos;
+        hash = nameHashStep(hash, data[m_pos++]);
     Token token = Token::of(Token::Kind::ControlWord);
     // An over-long word is swallowed whole so none of it leaks as text; its name is cut, so
     // it can match no known word and is ignored.
-    token.text = m_input.sliced(start, std::min<qsizetype>(m_pos - start, limits::kMaxWordLength + 1));
+    const qsizetype length = m_pos - start;
+    token.text = m_input.sliced(start, std::min<qsizetype>(length, limits::kMaxWordLength + 1));
+    token.nameHash = length > limits::kMaxWordLength + 1 ? nameHash(token.text) : hash;
 
     bool negative = false;
     if (m_pos + 1 < size && data[m_pos] == '-' && isDigit(data[m_pos + 1])) {

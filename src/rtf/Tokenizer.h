@@ -1,7 +1,10 @@
 #pragma once
 
+#include "rtf/ControlWords.h"
+
 #include <QByteArrayView>
 
+#include <array>
 #include <cstdint>
 
 namespace quillstow::rtf {
@@ -18,6 +21,7 @@ struct Token {
     };
     Kind kind = Kind::End;
     QByteArrayView text; // the word's name, or the text run
+    std::uint32_t nameHash = 0; // nameHash() of a word's name
     int param = 0;
     bool hasParam = false;
     char symbol = 0;
@@ -43,13 +47,53 @@ constexpr int hexDigitValue(char c)
     return -1;
 }
 
+namespace detail {
+// The bytes that end a run of text.
+inline constexpr auto kEndsText = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'{', '}', '\\', '\r', '\n'})
+        ends[std::uint8_t(c)] = true;
+    return ends;
+}();
+} // namespace detail
+
 // Splits RTF bytes into groups, control words and text; knows nothing of their meaning.
 // The input must outlive the tokenizer: tokens point into it.
 class Tokenizer final {
 public:
     explicit Tokenizer(QByteArrayView input, qsizetype from = 0) : m_input(input), m_pos(from) {}
 
-    Token next();
+    // Inline: the reader asks for every token of a document in turn.
+    Token next()
+    {
+        const char* data = m_input.data();
+        const qsizetype size = m_input.size();
+        while (m_pos < size) {
+            switch (data[m_pos]) {
+            case '{':
+                ++m_pos;
+                return Token::of(Token::Kind::GroupStart);
+            case '}':
+                ++m_pos;
+                return Token::of(Token::Kind::GroupEnd);
+            case '\\':
+                return controlWord();
+            case '\r':
+            case '\n':
+                ++m_pos;
+                continue;
+            default: {
+                const qsizetype start = m_pos;
+                while (m_pos < size && !detail::kEndsText[std::uint8_t(data[m_pos])])
+                    ++m_pos;
+                Token token = Token::of(Token::Kind::Text);
+                token.text = m_input.sliced(start, m_pos - start);
+                return token;
+            }
+            }
+        }
+        return Token::of(Token::Kind::End);
+    }
     // The next n raw bytes after \binN, or what is left when the input is shorter.
     QByteArrayView takeBinary(qint64 n);
     bool atEnd() const { return m_pos >= m_input.size(); }
