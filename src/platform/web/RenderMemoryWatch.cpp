@@ -15,11 +15,15 @@
 namespace quillstow::platform::web {
 namespace {
 
-// Memory grows by a few GB a second at worst: a quarter second lets a page pass the limit
-// by little, at the cost of reading one small file.
+// Memory grows by a few GB a second at worst: near the limit, a quarter second between
+// looks lets a page pass it by little, at the cost of reading one small file.
 constexpr int kPollMilliseconds = 250;
 
 constexpr qint64 kGiB = qint64(1) << 30;
+// Far below the limit a page cannot reach it before a later look, even growing as fast as
+// pages can: the look waits as long as that growth would take, up to a second.
+constexpr qint64 kFastestGrowthPerSecond = 4 * kGiB;
+constexpr qint64 kLongestPollMilliseconds = 1000;
 
 qint64& configuredLimit()
 {
@@ -99,10 +103,15 @@ void RenderMemoryWatch::check()
     const qint64 pid = m_page->renderProcessPid();
     if (pid <= 0 || m_stopped)
         return;
-    if (memoryOf(pid) > limit()) {
+    const qint64 used = memoryOf(pid);
+    if (used > limit()) {
         m_stopped = true;
         ::kill(pid_t(pid), SIGKILL);
+        return;
     }
+    const qint64 room = limit() - std::max<qint64>(used, 0);
+    m_poll.setInterval(static_cast<int>(std::clamp<qint64>(room * 1000 / kFastestGrowthPerSecond,
+                                                           kPollMilliseconds, kLongestPollMilliseconds)));
 }
 
 } // namespace quillstow::platform::web
