@@ -31,7 +31,12 @@ void DocumentBuilder::appendText(QStringView text, const CharState& chr, const P
     if (text.isEmpty())
         return;
     prepareRun(chr, para);
-    m_pending += text;
+    // Most pieces that come this way are one character (\u, a symbol): appending a QChar
+    // costs a fraction of the general append.
+    if (text.size() == 1)
+        m_pending += text.front();
+    else
+        m_pending += text;
 }
 
 void DocumentBuilder::appendText(QLatin1StringView text, const CharState& chr, const ParaState& para)
