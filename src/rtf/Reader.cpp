@@ -147,13 +147,15 @@ void Reader::groupStart()
         ++m_overflowDepth;
         return;
     }
-    GroupState next = state();
+    // Copied in place: a group opens for every few words, and a second copy of the
+    // state (its strings and lists counted in and out again) is a fair share of the cost.
+    m_stack.push_back(m_stack.back());
+    GroupState& next = m_stack.back();
     next.opensField = next.opensPicture = next.opensFont = false;
     next.opensList = next.opensOverride = next.opensOldList = false;
     next.opensVerbatim = next.opensFontTable = next.fieldInText = false;
     next.keptWord = Word::Unknown;
     next.start = m_tokenizer.position() - 1;
-    m_stack.push_back(std::move(next));
 }
 
 void Reader::groupEnd()
