@@ -18,6 +18,15 @@ namespace {
 
 qint64 listKey(const ParaState& para) { return qint64(para.listOverride) * 16 + para.listLevel; }
 
+// A cursor holding [from, to) of the document, for the few edits made behind the build.
+QTextCursor rangeOf(QTextDocument* document, int from, int to)
+{
+    QTextCursor range(document);
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    return range;
+}
+
 } // namespace
 
 DocumentBuilder::DocumentBuilder(QTextCursor& cursor, const DocumentTables& tables,
@@ -103,9 +112,7 @@ bool DocumentBuilder::attachToObject(int from, const QByteArray& bytes)
     QTextDocument* document = m_cursor.document();
     if (to != from + 1 || document->characterAt(from) != QChar::ObjectReplacementCharacter)
         return false;
-    QTextCursor object(document);
-    object.setPosition(from);
-    object.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCursor object = rangeOf(document, from, to);
     QTextCharFormat format = object.charFormat();
     format.clearProperty(preserved::kShownOnly);
     format.setProperty(preserved::kVerbatim, bytes);
@@ -117,9 +124,7 @@ void DocumentBuilder::extendKept(int at, const QByteArray& bytes)
 {
     flushText();
     openBlock();
-    QTextCursor object(m_cursor.document());
-    object.setPosition(at);
-    object.setPosition(at + 1, QTextCursor::KeepAnchor);
+    QTextCursor object = rangeOf(m_cursor.document(), at, at + 1);
     QTextCharFormat format = object.charFormat();
     format.setProperty(preserved::kVerbatim, QByteArray(format.property(preserved::kVerbatim).toByteArray() + bytes));
     object.setCharFormat(format);
@@ -131,9 +136,7 @@ void DocumentBuilder::replaceText(int from, int to, const QString& text)
     openBlock();
     if (to <= from)
         return;
-    QTextCursor range(m_cursor.document());
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCursor range = rangeOf(m_cursor.document(), from, to);
     QTextCursor first(m_cursor.document());
     first.setPosition(from + 1); // the format of the character before the cursor
     range.insertText(text, first.charFormat());
@@ -145,10 +148,7 @@ void DocumentBuilder::mergeRange(int from, int to, const QTextCharFormat& format
     openBlock();
     if (to <= from)
         return;
-    QTextCursor range(m_cursor.document());
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
-    range.mergeCharFormat(format);
+    rangeOf(m_cursor.document(), from, to).mergeCharFormat(format);
 }
 
 void DocumentBuilder::flushText()
