@@ -19,6 +19,10 @@ if(QUILLSTOW_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(quillstow_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUILLSTOW_TSAN)
+    target_compile_options(quillstow_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(quillstow_options INTERFACE -fsanitize=thread)
+endif()
 
 # quillstow_library(NAME folder-relative sources... LIBS ...)
 # One static library per folder; its headers are included as "folder/Header.h".

@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <map>
 #include <variant>
 #include <vector>
@@ -278,6 +279,13 @@ Fixture& fixture(int paragraphs)
     return *slot;
 }
 
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void BM_ReadVsFloor(benchmark::State& state)
 {
     Fixture& input = fixture(int(state.range(0)));
@@ -285,19 +293,31 @@ void BM_ReadVsFloor(benchmark::State& state)
         state.SkipWithError("the floor does not build the reader's document");
         return;
     }
+    // The reader parses on a second thread while this one builds: besides the time it
+    // takes, the CPU time both threads spend together, against the floor's.
+    std::vector<double> readCpu;
+    std::vector<double> floorCpu;
+    const auto onCpu = [](std::vector<double>& into, auto&& job) {
+        const double before = processCpuMs();
+        const double ms = bench::timeOnce(job);
+        into.push_back(processCpuMs() - before);
+        return ms;
+    };
     for (auto _ : state) {
         const bench::Comparison result = bench::alternate(
             kPairs,
             [&] {
                 QTextDocument document;
-                return bench::timeOnce([&] { rtf::read(input.rtf, document); });
+                return onCpu(readCpu, [&] { rtf::read(input.rtf, document); });
             },
             [&] {
                 QTextDocument document;
-                return bench::timeOnce([&] { FloorBuilder(input.shape, document).build(); });
+                return onCpu(floorCpu, [&] { FloorBuilder(input.shape, document).build(); });
             });
         bench::report(state, result, "read", "floor");
     }
+    state.counters["read_cpu_ms"] = bench::median(readCpu);
+    state.counters["cpu_ratio"] = bench::median(readCpu) / std::max(bench::median(floorCpu), 1e-3);
     state.counters["input_MB"] = double(input.rtf.size()) / 1e6;
 }
 

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the RTF reader, both as a whole document and as a paste into
-// existing text. Any crash, sanitizer report, leak or hang is a finding.
+// existing text. Any crash, sanitizer report, leak or hang is a finding, and so is a
+// document that comes out otherwise when it is parsed on a thread of its own.
 #include "rtf/Codec.h"
+#include "rtf/WriterDump.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -22,8 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
                                                      qsizetype(size));
     {
-        QTextDocument document;
-        quillstow::rtf::read(bytes, document);
+        using quillstow::rtf::ReadThreads;
+        QTextDocument one;
+        quillstow::rtf::read(bytes, one, ReadThreads::One);
+        QTextDocument two;
+        quillstow::rtf::read(bytes, two, ReadThreads::Two);
+        if (quillstow::rtf::dump(one) != quillstow::rtf::dump(two))
+            __builtin_trap();
     }
     {
         QTextDocument document;

@@ -9,6 +9,7 @@
 #include <QTextFrame>
 
 #include <optional>
+#include <thread>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -75,7 +76,21 @@ bool looksLikeRtf(const QByteArray& bytes)
     return withoutByteOrderMark(bytes).trimmed().startsWith("{\\rtf");
 }
 
-void read(const QByteArray& bytes, QTextDocument& document)
+namespace {
+
+// Below this a second thread costs more than it saves.
+constexpr qsizetype kOwnThreadFrom = 64 * 1024;
+
+bool parseOnOwnThread(qsizetype size, ReadThreads threads)
+{
+    if (threads != ReadThreads::Automatic)
+        return threads == ReadThreads::Two;
+    return size >= kOwnThreadFrom && std::thread::hardware_concurrency() > 1;
+}
+
+} // namespace
+
+void read(const QByteArray& bytes, QTextDocument& document, ReadThreads threads)
 {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
@@ -85,7 +100,7 @@ void read(const QByteArray& bytes, QTextDocument& document)
     QString title;
     PageSetup page;
     if (looksLikeRtf(bytes)) {
-        Reader reader(withoutByteOrderMark(bytes), cursor, true);
+        Reader reader(withoutByteOrderMark(bytes), cursor, true, parseOnOwnThread(bytes.size(), threads));
         reader.read();
         title = reader.title();
         page = reader.pageSetup();

@@ -155,8 +155,26 @@ void DocumentBuilder::flushText()
 {
     if (m_pending.isEmpty())
         return;
-    m_cursor.insertText(m_pending, formatFor(m_pendingState));
+    const QTextCharFormat& format = formatFor(m_pendingState);
+    m_cursor.insertText(m_pending, format);
     m_pending.resize(0);
+    if (!m_lastFormatSettled)
+        settleFormat(format);
+}
+
+void DocumentBuilder::settleFormat(const QTextCharFormat& inserted)
+{
+    // The document keeps the format with its hash worked out, while the copy made here has
+    // none: each further run inserted with it would work the hash out again. From now on the
+    // document's own copy is used.
+    const QTextCharFormat stored = m_cursor.charFormat();
+    if (stored == inserted) {
+        const auto it = m_formats.find(m_pendingState);
+        if (it != m_formats.end())
+            *it = {stored, true};
+        m_recent[m_lastSlot].format = stored;
+    }
+    m_recent[m_lastSlot].settled = true;
 }
 
 const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
@@ -168,8 +186,11 @@ const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
                                    + std::size_t(chr.underline) * 5 + std::size_t(chr.bold) + std::size_t(chr.italic) * 2)
         % m_recent.size();
     RecentFormat& slot = m_recent[slotIndex];
-    if (slot.valid && slot.state == chr)
+    m_lastSlot = slotIndex;
+    if (slot.valid && slot.state == chr) {
+        m_lastFormatSettled = slot.settled;
         return slot.format;
+    }
     auto it = m_formats.find(chr);
     if (it == m_formats.end()) {
         if (m_formats.size() >= limits::kMaxCachedFormats) {
@@ -177,11 +198,13 @@ const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
             for (RecentFormat& recent : m_recent)
                 recent.valid = false;
         }
-        it = m_formats.insert(chr, charFormat(chr, m_tables));
+        it = m_formats.insert(chr, {charFormat(chr, m_tables), false});
     }
     slot.state = chr;
-    slot.format = *it;
+    slot.format = it->format;
+    slot.settled = it->settled;
     slot.valid = true;
+    m_lastFormatSettled = slot.settled;
     return slot.format;
 }
 

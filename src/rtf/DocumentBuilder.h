@@ -71,6 +71,8 @@ private:
     void prepareRun(const CharState& chr, const ParaState& para);
     void flushText();
     const QTextCharFormat& formatFor(const CharState& chr);
+    // Takes the document's copy of a format just inserted for the first time in its place.
+    void settleFormat(const QTextCharFormat& inserted);
     void syncTable(const ParaState& para, int cellsRead = 0);
     void enterTable(int cellsRead);
     void formatCells();
@@ -111,14 +113,21 @@ private:
 
     QString m_pending;
     CharState m_pendingState;
+    struct CachedFormat {
+        QTextCharFormat format;
+        bool settled = false; // the document's own copy, hash worked out
+    };
     struct RecentFormat {
         CharState state;
         QTextCharFormat format;
         bool valid = false;
+        bool settled = false;
     };
     std::array<RecentFormat, 64> m_recent; // formats used lately, by a few fields of their state
+    std::size_t m_lastSlot = 0;             // the slot of the format formatFor() gave last
+    bool m_lastFormatSettled = false;
     // Formats already made, so each keeps its computed hash when the document looks it up.
-    QHash<CharState, QTextCharFormat> m_formats;
+    QHash<CharState, CachedFormat> m_formats;
 
     ParaState m_blockState; // the paragraph state the current block's format was made from
     bool m_blockStateValid = false;

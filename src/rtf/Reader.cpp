@@ -57,15 +57,15 @@ char16_t symbolCharacter(Word word)
 
 } // namespace
 
-Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
+Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, bool ownThread)
     : m_tokenizer(input), m_cursor(cursor), m_wholeDocument(wholeDocument),
-      m_builder(cursor, m_tables, m_lists)
+      m_builder(cursor, m_tables, m_lists, input, m_rowDefinition,
+                [this] { return PlanInputs{m_scanFrom, state().para.inTable}; }, ownThread)
 {
     m_stack.reserve(64);
     m_stack.emplace_back();
-    m_builder.setTablePlanner([this](int cells) {
-        return planTable(m_tokenizer.input(), m_scanFrom, m_rowDefinition, cells, state().para.inTable);
-    });
+    // Changes to the lists the builder reads wait until it has caught up.
+    m_lists.setBeforeChange([this] { m_builder.settle(); });
     if (m_wholeDocument) {
         // Tab stops every half inch unless \deftab says otherwise, as the format has it.
         QTextDocument* document = m_cursor.document();
@@ -82,6 +82,13 @@ Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
 Reader::~Reader() = default;
 
 void Reader::read()
+{
+    m_builder.run([this] { parse(); });
+    m_builder.finish(m_documentEnded ? m_lastPara : state().para, m_wholeDocument);
+    finishDocument();
+}
+
+void Reader::parse()
 {
     for (;;) {
         const qsizetype start = m_tokenizer.position();
@@ -104,8 +111,6 @@ void Reader::read()
             while (m_stack.size() > 1)
                 groupEnd(); // close what is still open
             flushKept();
-            m_builder.finish(m_documentEnded ? m_lastPara : state().para, m_wholeDocument);
-            finishDocument();
             return;
         case Token::Kind::GroupStart: groupStart(); break;
         case Token::Kind::GroupEnd: groupEnd(); break;
@@ -343,7 +348,7 @@ void Reader::documentWord(Word word, int param)
     case Word::Pc: m_ansiCodePage = 437; return;
     case Word::Pca: m_ansiCodePage = 850; return;
     case Word::Deff:
-        m_tables.defaultFont = param;
+        tablesToChange().defaultFont = param;
         if (s.chr.font < 0)
             s.chr.font = param;
         return;
@@ -361,10 +366,11 @@ void Reader::documentWord(Word word, int param)
     case Word::Shpbottom: m_shapeBounds.bottom = param; return;
     case Word::Deftab:
         if (m_wholeDocument && param > 0) {
-            QTextDocument* document = m_cursor.document();
-            QTextOption option = document->defaultTextOption();
-            option.setTabStopDistance(twipsToPixels(std::min(param, 31680)));
-            document->setDefaultTextOption(option);
+            m_builder.post([param](QTextDocument& document) {
+                QTextOption option = document.defaultTextOption();
+                option.setTabStopDistance(twipsToPixels(std::min(param, 31680)));
+                document.setDefaultTextOption(option);
+            });
         }
         return;
     case Word::Chftn:
@@ -417,7 +423,12 @@ void Reader::tableWord(Word word, int param)
     case Word::Nestcell: m_builder.endNestedCell(s.para, s.chr); return;
     case Word::Nestrow: m_builder.endNestedRow(m_nestedRowDefinition); return;
     default:
-        applyRowWord(s.para.tableDepth <= 1 ? m_rowDefinition : m_nestedRowDefinition, word, param);
+        if (s.para.tableDepth <= 1) {
+            applyRowWord(m_rowDefinition, word, param);
+            m_builder.rowDefinitionChanged();
+        } else {
+            applyRowWord(m_nestedRowDefinition, word, param);
+        }
         return;
     }
 }
@@ -572,7 +583,7 @@ void Reader::routeText(QStringView text)
         return;
     case Destination::FontTable: fontTableText(text); return;
     case Destination::LevelText: m_lists.levelText(text); return;
-    case Destination::ListText: m_lists.appendMarkerText(text); return;
+    case Destination::ListText: m_builder.appendMarker(text); return;
     case Destination::OldListBefore:
         if (m_oldListBefore.size() < 32)
             m_oldListBefore += text;

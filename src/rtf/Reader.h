@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rtf/CodePages.h"
-#include "rtf/DocumentBuilder.h"
+#include "rtf/BuildPipeline.h"
 #include "rtf/Lists.h"
 #include "rtf/PageSetup.h"
 #include "rtf/Pictures.h"
@@ -23,7 +23,8 @@ namespace quillstow::rtf {
 // hands text and structure to the DocumentBuilder.
 class Reader final {
 public:
-    Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument);
+    // `ownThread`: parse on a thread of its own while this one builds (BuildPipeline).
+    Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, bool ownThread = false);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -58,6 +59,13 @@ private:
     static const DestinationRule kDestinationRules[];
 
     GroupState& state() { return m_stack.back(); }
+    void parse();
+    // The tables the builder reads, to change: it has caught up with the steps before.
+    DocumentTables& tablesToChange()
+    {
+        m_builder.settle();
+        return m_tables;
+    }
     void groupStart();
     void groupEnd();
     void controlWord(const Token& token);
@@ -105,7 +113,7 @@ private:
     bool m_wholeDocument;
     DocumentTables m_tables;
     ListTable m_lists;
-    DocumentBuilder m_builder;
+    BuildPipeline m_builder;
     PictureReader m_picture;
     CodePageDecoder m_decoder;
     std::vector<GroupState> m_stack;
