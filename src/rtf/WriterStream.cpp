@@ -1,5 +1,6 @@
 #include "rtf/WriterStream.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -27,6 +28,10 @@ int cp1252Byte(char16_t unit)
 {
     if (unit >= 0xa0 && unit <= 0xff)
         return unit;
+    // Most other characters (Greek, Cyrillic, East Asian) lie outside the few ranges the
+    // table holds: no need to look through it for them.
+    if (unit < 0x0152 || (unit > 0x0192 && unit < 0x02c6) || (unit > 0x02dc && unit < 0x2013) || unit > 0x2122)
+        return -1;
     for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
         if (kCp1252High[i] == unit)
             return int(0x80 + i);
@@ -205,12 +210,23 @@ void WriterStream::plainText(const char16_t* from, const char16_t* to)
     const qsizetype start = m_out.size();
     m_out.resize(start + 2 * (to - from));
     char* out = m_out.data() + start;
-    for (; from != to; ++from) {
+    while (from != to) {
+        // No line can break until a character reaches the wrap column: those before it are
+        // copied as they are.
+        if (m_lineLength < kWrapColumn - 1) {
+            const auto count = std::min<qsizetype>(to - from, kWrapColumn - 1 - m_lineLength);
+            for (qsizetype i = 0; i < count; ++i)
+                out[i] = char(from[i]);
+            out += count;
+            from += count;
+            m_lineLength += int(count);
+            continue;
+        }
         if (m_lineLength >= kHardColumn) {
             *out++ = '\n';
             m_lineLength = 0;
         }
-        const char c = char(*from);
+        const char c = char(*from++);
         *out++ = c;
         ++m_lineLength;
         if (c == ' ' && m_lineLength >= kWrapColumn) {
