@@ -260,7 +260,13 @@ struct Fixture {
         FloorBuilder(shape, floor).build();
         const Counts reader = countsOf(read);
         const Counts built = countsOf(floor);
-        floorAgrees = reader == built && floor.toRawText() == read.toRawText();
+        // The floor is made from what the reader built; that must be the generated text, and
+        // the same whether or not the reader parses on a thread of its own.
+        QTextDocument oneThread;
+        rtf::read(rtf, oneThread, rtf::ReadThreads::One);
+        floorAgrees = reader == built && floor.toRawText() == read.toRawText()
+            && read.toRawText() == generated.toRawText() && countsOf(oneThread) == reader
+            && oneThread.toRawText() == read.toRawText();
         std::fprintf(stderr,
                      "%d paragraphs, %.1f MB of RTF: reader %d blocks, %d fragments, %d formats; "
                      "floor %d blocks, %d fragments, %d formats\n",

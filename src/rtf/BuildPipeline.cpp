@@ -100,6 +100,8 @@ class BuildPipeline::Queue {
 public:
     static constexpr int kSteps = 512;
     static constexpr std::size_t kChunksInFlight = 8;
+    // A chunk's text is addressed by int: one that holds this much goes over at once.
+    static constexpr std::size_t kMostText = std::size_t(1) << 28;
 
     struct Chunk {
         std::vector<Step> steps = std::vector<Step>(kSteps);
@@ -113,7 +115,7 @@ public:
     // Parsing thread.
     Step& next()
     {
-        if (m_filling->used == kSteps)
+        if (m_filling->used == kSteps || m_filling->text16.size() >= kMostText)
             publish();
         m_dirty = true;
         Step& step = m_filling->steps[std::size_t(m_filling->used++)];
@@ -327,8 +329,11 @@ void BuildPipeline::appendText(QStringView text, const CharState& chr, const Par
     }
     if (text.isEmpty())
         return;
+    // Steps address their text by int; the builder joins the pieces again.
+    for (; qsizetype(text.size()) > qsizetype(Queue::kMostText); text = text.sliced(qsizetype(Queue::kMostText)))
+        appendText(text.first(qsizetype(Queue::kMostText)), chr, para);
+    Step& step = textStep(chr, para); // first: it may hand the chunk over and start another
     std::u16string& arena = m_queue->filling().text16;
-    Step& step = textStep(chr, para);
     arena.append(text.utf16(), std::size_t(text.size()));
     step.to += int(text.size());
 }
@@ -341,9 +346,11 @@ void BuildPipeline::appendText(QLatin1StringView text, const CharState& chr, con
     }
     if (text.isEmpty())
         return;
+    for (; text.size() > qsizetype(Queue::kMostText); text = text.sliced(qsizetype(Queue::kMostText)))
+        appendText(text.first(qsizetype(Queue::kMostText)), chr, para);
     // Widened here, on the parsing thread, which has time to spare.
+    Step& step = textStep(chr, para); // first: it may hand the chunk over and start another
     std::u16string& arena = m_queue->filling().text16;
-    Step& step = textStep(chr, para);
     const std::size_t from = arena.size();
     arena.resize(from + std::size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -357,7 +364,8 @@ BuildPipeline::Step& BuildPipeline::textStep(const CharState& chr, const ParaSta
     Queue::Chunk& chunk = m_queue->filling();
     if (chunk.used > 0) {
         Step& last = chunk.steps[std::size_t(chunk.used - 1)];
-        if (last.kind == StepKind::Text && last.extra < 0 && last.from + last.to == int(chunk.text16.size())
+        if (last.kind == StepKind::Text && last.extra < 0 && chunk.text16.size() < Queue::kMostText
+            && last.from + last.to == int(chunk.text16.size())
             && m_queue->chars.intern(chr) == last.chr && m_queue->paras.intern(para) == last.para)
             return last;
     }

@@ -68,6 +68,20 @@ QByteArray mixedDocument(int repeats)
            "{\\colortbl;\\red0\\green128\\blue0;}\n" + body + "}";
 }
 
+// Paragraphs of runs in a few formats and nothing the parser waits for: steps fill their
+// pieces to the brim, so text and states cross from one piece to the next at every place.
+QByteArray runsDocument(int paragraphs)
+{
+    QByteArray body;
+    for (int i = 0; i < paragraphs; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += "\\pard\\plain\\li" + QByteArray::number(i % 7 * 120) + " run " + n + " {\\b bold " + n
+            + "}{\\i\\cf1 italic}\\u8364? {\\fs" + QByteArray::number(20 + i % 5 * 2) + " sized} tail\\par\n";
+    }
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red0\\green128\\blue0;}\n" + body
+        + "}";
+}
+
 } // namespace
 
 class tst_ReaderThreads : public QObject {
@@ -85,6 +99,7 @@ void tst_ReaderThreads::sameDocumentEitherWay_data()
     // builder to catch up many times over.
     QTest::newRow("mixed, long") << mixedDocument(600);
     QTest::newRow("mixed, short") << mixedDocument(2);
+    QTest::newRow("runs only, long") << runsDocument(5000);
     int files = 0;
     QDirIterator it(QFINDTESTDATA("fixtures"), {u"*.rtf"_qs}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
