@@ -5,6 +5,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace quillstow::rtf {
 namespace {
 
@@ -43,6 +45,13 @@ bool isNoteAnchor(const QTextCharFormat& format)
 
 std::vector<Note> notesOf(const QTextDocument& document)
 {
+    // The document's few formats tell whether any note can be there at all: most documents
+    // have none, and a look at each of their fragments takes a while on a long one.
+    const QList<QTextFormat> formats = document.allFormats();
+    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat& format) {
+            return format.isCharFormat() && isNoteAnchor(format.toCharFormat());
+        }))
+        return {};
     std::vector<Note> notes;
     forEachAnchor(document, 0, document.characterCount(), [&notes](int position, const QTextCharFormat& format) {
         notes.push_back({position, format.property(preserved::kNoteMark).toString(), format.toolTip()});
