@@ -43,14 +43,26 @@ bool isNoteAnchor(const QTextCharFormat& format)
         && format.objectType() == QTextFormat::NoObject;
 }
 
+namespace {
+
+// The document's few formats tell whether any note can be there at all: most documents
+// have none, and a look at each of their fragments takes a while on a long one.
+bool mayHoldNotes(const QTextDocument& document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat& format) {
+        return format.isCharFormat() && isNoteAnchor(format.toCharFormat());
+    });
+}
+
+// Ranges shorter than this are looked through at once: typing asks of one character.
+constexpr int kLongRange = 10000;
+
+} // namespace
+
 std::vector<Note> notesOf(const QTextDocument& document)
 {
-    // The document's few formats tell whether any note can be there at all: most documents
-    // have none, and a look at each of their fragments takes a while on a long one.
-    const QList<QTextFormat> formats = document.allFormats();
-    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat& format) {
-            return format.isCharFormat() && isNoteAnchor(format.toCharFormat());
-        }))
+    if (!mayHoldNotes(document))
         return {};
     std::vector<Note> notes;
     forEachAnchor(document, 0, document.characterCount(), [&notes](int position, const QTextCharFormat& format) {
@@ -62,6 +74,8 @@ std::vector<Note> notesOf(const QTextDocument& document)
 
 bool holdsNote(const QTextDocument& document, int from, int to)
 {
+    if (to - from > kLongRange && !mayHoldNotes(document))
+        return false;
     bool found = false;
     forEachAnchor(document, from, to, [&found](int, const QTextCharFormat&) {
         found = true;
