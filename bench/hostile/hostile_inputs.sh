@@ -5,7 +5,7 @@
 set -uo pipefail
 binary=$1
 limit=${2:-120}
-cases=$("$binary" 2>&1 | sed -n 's/.*cases://p')
+cases=$(QT_QPA_PLATFORM=offscreen "$binary" 2>&1 | sed -n 's/.*cases://p')
 for name in $cases; do
     xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" \
         env QT_QPA_PLATFORM=xcb "$binary" "$name" "$limit" 2>/dev/null
