@@ -155,29 +155,27 @@ void DocumentBuilder::flushText()
 {
     if (m_pending.isEmpty())
         return;
-    const QTextCharFormat& format = formatFor(m_pendingState);
-    m_cursor.insertText(m_pending, format);
+    RecentFormat& recent = recentFormatFor(m_pendingState);
+    m_cursor.insertText(m_pending, recent.cached.format);
     m_pending.resize(0);
-    if (!m_lastFormatSettled)
-        settleFormat(format);
+    if (!recent.cached.settled)
+        settleFormat(recent);
 }
 
-void DocumentBuilder::settleFormat(const QTextCharFormat& inserted)
+void DocumentBuilder::settleFormat(RecentFormat& recent)
 {
     // The document keeps the format with its hash worked out, while the copy made here has
     // none: each further run inserted with it would work the hash out again. From now on the
     // document's own copy is used.
     const QTextCharFormat stored = m_cursor.charFormat();
-    if (stored == inserted) {
-        const auto it = m_formats.find(m_pendingState);
-        if (it != m_formats.end())
-            *it = {stored, true};
-        m_recent[m_lastSlot].format = stored;
-    }
-    m_recent[m_lastSlot].settled = true;
+    if (stored == recent.cached.format)
+        recent.cached.format = stored;
+    recent.cached.settled = true;
+    if (const auto it = m_formats.find(recent.state); it != m_formats.end())
+        *it = recent.cached;
 }
 
-const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
+DocumentBuilder::RecentFormat& DocumentBuilder::recentFormatFor(const CharState& chr)
 {
     // Formats are asked for run after run: a small table on a few of the state's fields
     // finds most of them without hashing the whole state.
@@ -186,11 +184,8 @@ const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
                                    + std::size_t(chr.underline) * 5 + std::size_t(chr.bold) + std::size_t(chr.italic) * 2)
         % m_recent.size();
     RecentFormat& slot = m_recent[slotIndex];
-    m_lastSlot = slotIndex;
-    if (slot.valid && slot.state == chr) {
-        m_lastFormatSettled = slot.settled;
-        return slot.format;
-    }
+    if (slot.valid && slot.state == chr)
+        return slot;
     auto it = m_formats.find(chr);
     if (it == m_formats.end()) {
         if (m_formats.size() >= limits::kMaxCachedFormats) {
@@ -201,11 +196,9 @@ const QTextCharFormat& DocumentBuilder::formatFor(const CharState& chr)
         it = m_formats.insert(chr, {charFormat(chr, m_tables), false});
     }
     slot.state = chr;
-    slot.format = it->format;
-    slot.settled = it->settled;
+    slot.cached = *it;
     slot.valid = true;
-    m_lastFormatSettled = slot.settled;
-    return slot.format;
+    return slot;
 }
 
 const QTextBlockFormat& DocumentBuilder::blockFormatFor(const ParaState& para)
@@ -259,7 +252,7 @@ void DocumentBuilder::markBlock(const CharState& chr)
     // with: an empty paragraph shows it, typing at the end takes it.
     if (m_markValid && chr == m_markState)
         return;
-    QTextCharFormat own = formatFor(chr);
+    QTextCharFormat own = recentFormatFor(chr).cached.format;
     if (m_table)
         keepCellFormat(own);
     if (m_cursor.blockCharFormat() != own)
@@ -284,7 +277,7 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, 
     markBlock(chr);
     m_lastParagraph = para;
     m_lastParagraph.listOverride = 0; // list membership is given to each paragraph on its own
-    m_pendingMark = formatFor(chr);
+    m_pendingMark = recentFormatFor(chr).cached.format;
     m_blockPending = true;
     m_markState = chr;
     m_markValid = true;

@@ -70,9 +70,10 @@ public:
 private:
     void prepareRun(const CharState& chr, const ParaState& para);
     void flushText();
-    const QTextCharFormat& formatFor(const CharState& chr);
+    struct RecentFormat;
+    RecentFormat& recentFormatFor(const CharState& chr);
     // Takes the document's copy of a format just inserted for the first time in its place.
-    void settleFormat(const QTextCharFormat& inserted);
+    void settleFormat(RecentFormat& recent);
     void syncTable(const ParaState& para, int cellsRead = 0);
     void enterTable(int cellsRead);
     void formatCells();
@@ -119,13 +120,10 @@ private:
     };
     struct RecentFormat {
         CharState state;
-        QTextCharFormat format;
+        CachedFormat cached;
         bool valid = false;
-        bool settled = false;
     };
     std::array<RecentFormat, 64> m_recent; // formats used lately, by a few fields of their state
-    std::size_t m_lastSlot = 0;             // the slot of the format formatFor() gave last
-    bool m_lastFormatSettled = false;
     // Formats already made, so each keeps its computed hash when the document looks it up.
     QHash<CharState, CachedFormat> m_formats;
 
