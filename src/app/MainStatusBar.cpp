@@ -1,6 +1,6 @@
 #include "app/MainStatusBar.h"
 
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -32,7 +32,7 @@ MainStatusBar::MainStatusBar(Clock clock, QWidget* parent)
     , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
 {
     setObjectName(QStringLiteral("sbStatusBar"));
-    const int minimumWidth = platform::Twips(screen()).toPixelsX(kMinimumPanelWidth);
+    const int minimumWidth = platform::ScreenTwips(screen()).toPixelsX(kMinimumPanelWidth);
     m_status = makePanel(QStringLiteral("sbStatusBarStatus"), this, minimumWidth);
     m_status->setText(tr("Status"));
     m_date = makePanel(QStringLiteral("sbStatusBarDate"), this, minimumWidth);

@@ -1,7 +1,7 @@
 #include "app/Placement.h"
 
 #include "platform/core/SettingsStore.h"
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -164,7 +164,7 @@ void writePlacement(const Placement& placement)
 
 void applyPlacement(QWidget* window, const Placement& placement)
 {
-    const platform::Twips twips(window->screen());
+    const platform::ScreenTwips twips(window->screen());
     const QRect frame = keptOnScreen(fittedToScreens(
         twips.toPixels(placement.left, placement.top, placement.width, placement.height)));
     // Before the window is shown a move places its frame: the window manager is asked to
@@ -178,7 +178,7 @@ void applyPlacement(QWidget* window, const Placement& placement)
 
 Placement currentPlacement(const QWidget* window)
 {
-    const platform::Twips twips(window->screen());
+    const platform::ScreenTwips twips(window->screen());
     // The native window's frame is the one the window manager last told of; the widget's
     // copy of it is brought up to date only when the window moves.
     const QWindow* handle = window->windowHandle();

@@ -6,7 +6,7 @@
 #include "app/Placement.h"
 #include "documents/DocumentCommands.h"
 #include "platform/MessageBox.h"
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 #include "stamp/DateStamp.h"
 
 #include <QApplication>
@@ -44,7 +44,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
     m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setMinimumHeight(platform::Twips(screen()).toPixelsY(kToolBarHeight));
+    m_toolBar->setMinimumHeight(platform::ScreenTwips(screen()).toPixelsY(kToolBarHeight));
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     m_statusBar = new MainStatusBar(m_services.clock, this);

@@ -4,7 +4,7 @@
 #include "platform/DriveList.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedComboBox.h"
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 #include "platform/core/Volumes.h"
 #include "platform/WebBrowser.h"
 
@@ -92,7 +92,7 @@ frmBrowser::frmBrowser(const BrowserFactory& makeBrowser, const platform::Volume
 
     addNavigationKeys();
 
-    const platform::Twips t = twips();
+    const platform::ScreenTwips t = twips();
     resize(t.toPixels(kClientWidth, kClientHeight));
     followWidth();
 }
@@ -168,9 +168,9 @@ QWidget* frmBrowser::makeAddressBar(const platform::Volumes& volumes)
     return bar;
 }
 
-platform::Twips frmBrowser::twips() const
+platform::ScreenTwips frmBrowser::twips() const
 {
-    return platform::Twips(screen());
+    return platform::ScreenTwips(screen());
 }
 
 void frmBrowser::place(QWidget* widget, double left, double top, double width,
@@ -218,7 +218,7 @@ void frmBrowser::Form_Load()
 {
     tbToolBar->update();
     Form_Resize();
-    const platform::Twips t = twips();
+    const platform::ScreenTwips t = twips();
     const double top = t.toTwipsY(lblAddress->y()) + t.toTwipsY(lblAddress->height())
         + kAddressBoxGap;
     cboAddress->move(t.toPixelsX(kAddressBoxLeft), t.toPixelsY(top));
@@ -233,7 +233,7 @@ void frmBrowser::Form_Load()
 
 void frmBrowser::Form_Resize()
 {
-    const platform::Twips t = twips();
+    const platform::ScreenTwips t = twips();
     const double scaleWidth = t.toTwipsX(width());
     const double scaleHeight = t.toTwipsY(height());
     QWidget* view = brwWebBrowser->view();

@@ -14,7 +14,7 @@ namespace quillstow::platform {
 class DriveList;
 class Volumes;
 class WebBrowser;
-struct Twips;
+struct ScreenTwips;
 }
 
 namespace quillstow::browser {
@@ -45,9 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolBar* makeToolBar();
     QWidget* makeAddressBar(const platform::Volumes& volumes);
-    platform::Twips twips() const;
+    platform::ScreenTwips twips() const;
     void place(QWidget* widget, double left, double top, double width, double height) const;
     void followWidth();
     void addNavigationKeys();

@@ -1,6 +1,6 @@
 #include "stamp/DateStamp.h"
 
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -107,7 +107,7 @@ DateStamp::DateStamp(QToolBar* toolBar, Clock clock)
     , m_toolBar(toolBar)
 {
     setObjectName(QStringLiteral("DateStamp"));
-    const platform::Twips twips(toolBar->screen());
+    const platform::ScreenTwips twips(toolBar->screen());
     // The fields stand at fixed places on the toolbar, outside its layout: as a toolbar
     // item the stamp would vanish into the overflow menu whenever the window is narrower
     // than buttons and stamp together, while a placed field shows as much as fits.

@@ -1,6 +1,6 @@
 #include "app/frmMain.h"
 #include "browser/frmBrowser.h"
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 #include "support/FakeWebBrowser.h"
 #include "support/FixtureFolder.h"
 #include "support/MainWindowFixture.h"
@@ -86,7 +86,7 @@ void tst_BrowserPanesMain::cascadedPanesKeepAUsableSize()
     window.show();
     const QList<frmBrowser*> opened = panes(window);
     QCOMPARE(opened.size(), 2);
-    const QSize designed = quillstow::platform::Twips(window.screen()).toPixels(6540, 5025);
+    const QSize designed = quillstow::platform::ScreenTwips(window.screen()).toPixels(6540, 5025);
     window.Arrange(quillstow::app::Arrangement::Cascade);
     for (const frmBrowser* pane : opened) {
         // As designed, unless the area is smaller.
@@ -110,7 +110,7 @@ void tst_BrowserPanesMain::startOpensTwoPanesAndViewWebBrowserMore()
     const QList<frmBrowser*> open = panes(window);
     QCOMPARE(open.size(), 4);
     QCOMPARE(FakeWebBrowser::made().size(), 4);
-    const quillstow::platform::Twips t(window.screen());
+    const quillstow::platform::ScreenTwips t(window.screen());
     for (frmBrowser* pane : open) {
         QCOMPARE(pane->StartingAddress(), QStringLiteral("c:\\"));
         QCOMPARE(addressList(pane), QStringList{QStringLiteral("c:\\")});

@@ -1,7 +1,7 @@
 #include "app/Help.h"
 #include "app/MainStatusBar.h"
 #include "app/frmMain.h"
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 #include "stamp/DateStamp.h"
 #include "support/MainWindowFixture.h"
 #include "support/MessageRecorder.h"
@@ -331,7 +331,7 @@ void tst_MainMenu::startFillsTheStampAndTheStatusBar()
     QCOMPARE(status->statusPanel()->text(), u"Status"_s);
     QCOMPARE(status->datePanel()->text(), QLocale().toString(moment.date(), QLocale::ShortFormat));
     QCOMPARE(status->timePanel()->text(), QLocale().toString(moment.time(), app::clockTimeFormat(QLocale())));
-    const int inch = platform::Twips(m_window->screen()).toPixelsX(1440);
+    const int inch = platform::ScreenTwips(m_window->screen()).toPixelsX(1440);
     for (const QLabel* panel : {status->statusPanel(), status->datePanel(), status->timePanel()})
         QVERIFY(panel->width() >= inch);
     // The text panel takes the width the other two leave.

@@ -4,7 +4,7 @@
 // frame, so negative positions (a real second screen) cannot be shown here.
 #include "app/frmMain.h"
 #include "platform/core/SettingsStore.h"
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 #include "support/MainWindowFixture.h"
 #include "support/SettingsSandbox.h"
 
@@ -43,7 +43,7 @@ QStringList stored()
 // The texts a window's frame is stored as.
 QStringList asStored(const QWidget& window)
 {
-    const platform::Twips twips(window.screen());
+    const platform::ScreenTwips twips(window.screen());
     const QRect frame = window.frameGeometry();
     return {platform::floatToText(static_cast<float>(twips.toTwipsX(frame.x()))),
             platform::floatToText(static_cast<float>(twips.toTwipsY(frame.y()))),
@@ -101,7 +101,7 @@ void tst_Placement::startRestoresTheStoredPlacement()
     store(texts);
     app::frmMain window(testing::testServices());
     showAndWait(window);
-    const platform::Twips twips(window.screen());
+    const platform::ScreenTwips twips(window.screen());
     const QRect frame = window.frameGeometry();
     if (expected.isEmpty()) {
         QCOMPARE(frame.size(), twips.toPixels(6000, 5000));
@@ -134,7 +134,7 @@ void tst_Placement::sizesAreCutToTheScreens()
     store(texts);
     app::frmMain window(testing::testServices());
     showAndWait(window);
-    const platform::Twips twips(window.screen());
+    const platform::ScreenTwips twips(window.screen());
     const QSize room = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
     const QRect frame = window.frameGeometry();
     QCOMPARE(frame.topLeft(), QPoint(twips.toPixelsX(1500), twips.toPixelsY(1200)));
@@ -192,7 +192,7 @@ void tst_Placement::closeStoresUnlessMinimized()
     for (const QString& text : expected)
         twips.append(platform::textToFloat(text).value());
     QCOMPARE(next.frameGeometry(),
-             platform::Twips(next.screen()).toPixels(twips[0], twips[1], twips[2], twips[3]));
+             platform::ScreenTwips(next.screen()).toPixels(twips[0], twips[1], twips[2], twips[3]));
 }
 
 void tst_Placement::exitAndCloseBoxStoreTheSame()
@@ -213,7 +213,7 @@ void tst_Placement::exitAndCloseBoxStoreTheSame()
         testing::clearSettingsStore();
     }
     QCOMPARE(byExit, byCloseBox);
-    QCOMPARE(byExit.first(), platform::floatToText(float(platform::Twips(QGuiApplication::primaryScreen()).toTwipsX(30))));
+    QCOMPARE(byExit.first(), platform::floatToText(float(platform::ScreenTwips(QGuiApplication::primaryScreen()).toTwipsX(30))));
 }
 
 QTEST_MAIN(tst_Placement)

@@ -1,6 +1,6 @@
 #include "browser/frmBrowser.h"
 #include "platform/DriveList.h"
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 #include "platform/core/Volumes.h"
 #include "support/FakeWebBrowser.h"
 #include "support/MessageRecorder.h"
@@ -20,7 +20,7 @@
 
 using quillstow::browser::frmBrowser;
 using quillstow::platform::DriveList;
-using quillstow::platform::Twips;
+using quillstow::platform::ScreenTwips;
 using quillstow::platform::Volume;
 using quillstow::platform::Volumes;
 using quillstow::testing::FakeWebBrowser;
@@ -68,7 +68,7 @@ struct Pane {
     {
         toolBar->findChild<QAction*>(key)->trigger();
     }
-    Twips twips() const { return Twips(form->screen()); }
+    ScreenTwips twips() const { return ScreenTwips(form->screen()); }
     QWidget* view() const { return browser->view(); }
 
     std::unique_ptr<frmBrowser> form;
@@ -119,7 +119,7 @@ void tst_frmBrowser::loadStepNavigatesToTheStartingAddress()
     QTRY_COMPARE(pane.form->windowTitle(), QStringLiteral("Working..."));
 
     // The address box sits 50 twips in, 15 below the label.
-    const Twips t = pane.twips();
+    const ScreenTwips t = pane.twips();
     QCOMPARE(pane.address->pos(), QPoint(t.toPixelsX(50), t.toPixelsY(330)));
 
     pane.browser->complete(kRoot);
@@ -352,7 +352,7 @@ void tst_frmBrowser::panesAreIndependent()
 void tst_frmBrowser::layoutFillsThePaneAndSkipsNegativeSizes()
 {
     Pane pane;
-    const Twips t = pane.twips();
+    const ScreenTwips t = pane.twips();
     pane.form->resize(t.toPixels(6540, 5025));
     const double width = t.toTwipsX(pane.form->width());
     const double height = t.toTwipsY(pane.form->height());

@@ -43,7 +43,7 @@ def below(library, seen=None):
 
 
 def library_of(path):
-    """The library a header path ("platform/core/Twips.h") or folder belongs to."""
+    """The library a header path ("platform/core/ScreenTwips.h") or folder belongs to."""
     parts = pathlib.PurePosixPath(path).parts
     for length in range(len(parts), 0, -1):
         name = "/".join(parts[:length])

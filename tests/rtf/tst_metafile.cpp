@@ -1,4 +1,4 @@
-#include "MetafileBytes.h"
+#include "support/MetafileBytes.h"
 #include "rtf/Codec.h"
 
 #include <QTest>

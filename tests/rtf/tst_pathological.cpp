@@ -1,6 +1,6 @@
 // Hostile and broken input: the reader must finish, keep its output in proportion to
 // the input and, where a sound reading exists, give it.
-#include "MetafileBytes.h"
+#include "support/MetafileBytes.h"
 #include "rtf/Codec.h"
 #include "support/Watchdog.h"
 

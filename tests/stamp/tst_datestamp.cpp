@@ -1,4 +1,4 @@
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 #include "stamp/DateStamp.h"
 
 #include <QAccessible>
@@ -58,7 +58,7 @@ void tst_DateStamp::fieldsStandOnTheToolBar()
     stamp::DateStamp stamp(&bar, [] { return QDateTime(QDate(2021, 3, 7), QTime(9, 5)); });
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    const platform::Twips twips(bar.screen());
+    const platform::ScreenTwips twips(bar.screen());
     for (int number = 1; number <= 5; ++number) {
         auto* field = bar.findChild<QLineEdit*>(QStringLiteral("Text") + QString::number(number));
         QVERIFY(field);
@@ -81,7 +81,7 @@ void tst_DateStamp::standsRightOfButtonsThatReachPastItsPlace()
     QToolBar bar;
     bar.resize(1200, 30);
     stamp::DateStamp stamp(&bar);
-    const platform::Twips twips(bar.screen());
+    const platform::ScreenTwips twips(bar.screen());
     for (int index = 0; index < 12; ++index) {
         auto* wide = new QWidget;
         wide->setFixedSize(40, 20);

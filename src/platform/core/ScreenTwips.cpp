@@ -1,10 +1,10 @@
-#include "platform/core/Twips.h"
+#include "platform/core/ScreenTwips.h"
 
 #include <QScreen>
 
 namespace quillstow::platform {
 
-Twips::Twips(const QScreen* screen)
+ScreenTwips::ScreenTwips(const QScreen* screen)
 {
     if (screen) {
         m_dpiX = screen->logicalDotsPerInchX();

@@ -14,8 +14,8 @@ namespace quillstow::platform {
 // and the layout tables give them; widgets want pixels. On a screen, horizontal values
 // convert with its horizontal resolution and vertical ones with its vertical resolution.
 // A null screen counts as 96 dots per inch.
-struct Twips final {
-    explicit Twips(const QScreen* screen);
+struct ScreenTwips final {
+    explicit ScreenTwips(const QScreen* screen);
 
     int toPixelsX(double twips) const { return units::wholePixels(twips, m_dpiX); }
     int toPixelsY(double twips) const { return units::wholePixels(twips, m_dpiY); }
