@@ -10,7 +10,7 @@ build_dir=build-fuzz
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DQUILLSTOW_CODEC_ONLY=ON -DQUILLSTOW_FUZZ=ON -DQUILLSTOW_BENCH=OFF >/dev/null
-cmake --build "$build_dir" --target fuzz_rtf_reader fuzz_rtf_metafile -j"${FUZZ_JOBS:-$(nproc)}"
+cmake --build "$build_dir" --target fuzz_rtf_reader fuzz_rtf_metafile -j"${FUZZ_JOBS:-${JOBS:-$(nproc)}}"
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT

@@ -5,7 +5,7 @@
 # ThreadSanitizer, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 echo "== build"
 BUILD_DIR=build scripts/build.sh -DQUILLSTOW_WERROR=ON
