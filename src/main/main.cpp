@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
+#include "platform/FontLineGaps.h"
 #include "platform/StartupWarmUp.h"
 #include "platform/core/Volumes.h"
 #include "platform/web/PreparedBrowsers.h"
@@ -48,6 +49,9 @@ int main(int argc, char* argv[])
     quillstow::app::Services services;
     services.makeWebBrowser = [&browsers](QWidget* parent) { return browsers.take(parent); };
     warmUp.wait();
+    // Before the first document is laid out: its fonts' lines as far apart as in other
+    // word processors.
+    platform::useWordProcessorLineGaps();
     const QIcon drawn = warmUp.windowIcon();
     QApplication::setWindowIcon(drawn.isNull() ? QIcon(kIconPath) : drawn);
     const auto window = quillstow::app::Main(std::move(services));

@@ -19,7 +19,8 @@ std::optional<QByteArray> withWordProcessorLineGap(QByteArrayView face);
 
 // Replaces, in Qt's font database, the faces that stand in for the common document fonts
 // with copies whose line gap is the one other word processors use, wherever the two
-// differ. Runs once; must come before the first of those faces is laid out.
+// differ. The program calls it once at start-up, before the first of those faces is laid
+// out; later calls do nothing.
 void useWordProcessorLineGaps();
 
 } // namespace quillstow::platform

@@ -1,6 +1,5 @@
 #include "platform/RichTextBox.h"
 
-#include "platform/FontLineGaps.h"
 #include "platform/NoteList.h"
 #include "rtf/Codec.h"
 #include "units/Twips.h"
@@ -87,8 +86,6 @@ Qt::Alignment toQt(Alignment alignment)
 RichTextBox::RichTextBox(QWidget* parent)
     : QTextEdit(parent)
 {
-    // Lines of the document's fonts stand as far apart as in other word processors.
-    useWordProcessorLineGaps();
     setObjectName(QStringLiteral("rtfText"));
     setAcceptRichText(true);
     new NoteList(*this); // the document's notes, under its text

@@ -1,5 +1,6 @@
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
+#include "platform/FontLineGaps.h"
 #include "platform/RichTextBox.h"
 #include "support/DialogScript.h"
 #include "support/DocumentArea.h"
@@ -178,6 +179,8 @@ private:
 void tst_Printing::initTestCase()
 {
     requireTool(u"pdftotext"_s);
+    // As the program does at start-up.
+    quillstow::platform::useWordProcessorLineGaps();
 }
 
 void tst_Printing::init()
