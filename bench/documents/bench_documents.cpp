@@ -26,6 +26,7 @@ constexpr qint64 kDocumentBytes = 10 * 1024 * 1024;
 
 // A main window's worth of document machinery: area, commands, toolbar.
 struct Workspace {
+    QStringList answers; // the paths the file dialogs choose, in turn
     QMainWindow window;
     QMdiArea* area = new QMdiArea;
     DocumentCommands* commands = nullptr;
@@ -34,7 +35,11 @@ struct Workspace {
     Workspace()
     {
         window.setCentralWidget(area);
-        commands = new DocumentCommands(area, &window, &window);
+        quillstow::platform::Dialogs dialogs;
+        dialogs.commonDialog = [this](const CommonDialog::Request&) {
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
+        commands = new DocumentCommands(area, &window, dialogs, &window);
         toolbar = new quillstow::app::MainToolbar(window.addToolBar(QStringLiteral("tbToolBar")),
                                                   *commands, &window);
         window.resize(1000, 800);
@@ -99,14 +104,10 @@ void openAndSave(benchmark::State& state)
     const QString target = folder.filePath(QStringLiteral("saved.rtf"));
     for (auto _ : state) {
         Workspace workspace;
-        QStringList answers{source, target};
-        CommonDialog::setAnswerer([&answers](const CommonDialog::Request&) {
-            return answers.isEmpty() ? QString() : answers.takeFirst();
-        });
+        workspace.answers = QStringList{source, target};
         workspace.commands->fileOpen();
         QApplication::processEvents();
         workspace.commands->fileSaveAs();
-        CommonDialog::setAnswerer({});
         if (workspace.commands->activeDocument()->Caption() != target)
             state.SkipWithError("the document was not opened and saved");
     }
@@ -117,9 +118,8 @@ BENCHMARK(openAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 void syncOnSelectAll(benchmark::State& state)
 {
     Workspace workspace;
-    CommonDialog::setAnswerer([](const CommonDialog::Request&) { return largeDocument(); });
+    workspace.answers = QStringList{largeDocument()};
     workspace.commands->fileOpen();
-    CommonDialog::setAnswerer({});
     frmDocument* document = workspace.commands->activeDocument();
     // The first move to the end lays the whole document out; that is the editor's cost,
     // not the sync's.

@@ -126,19 +126,21 @@ public:
     QuillstowSide()
     {
         m_window.setCentralWidget(m_area);
-        m_commands = new documents::DocumentCommands(m_area, &m_window, &m_window);
+        platform::Dialogs dialogs;
+        dialogs.commonDialog = [this](const platform::CommonDialog::Request&) { return m_answer; };
+        m_commands = new documents::DocumentCommands(m_area, &m_window, dialogs, &m_window);
         m_toolbar = new app::MainToolbar(m_window.addToolBar(QStringLiteral("tbToolBar")), *m_commands, &m_window);
         m_window.resize(1000, 800);
         m_window.show();
     }
     void open(const QString& path) override
     {
-        answer(path);
+        m_answer = path;
         m_commands->fileOpen();
     }
     void save(const QString& path) override
     {
-        answer(path);
+        m_answer = path;
         m_commands->fileSaveAs();
     }
     void bold() override { m_toolbar->ButtonClick(m_toolbar->button(QStringLiteral("Bold"))); }
@@ -153,11 +155,7 @@ public:
     }
 
 private:
-    static void answer(const QString& path)
-    {
-        platform::CommonDialog::setAnswerer([path](const platform::CommonDialog::Request&) { return path; });
-    }
-
+    QString m_answer; // the path every file dialog chooses
     QMainWindow m_window;
     QMdiArea* m_area = new QMdiArea;
     documents::DocumentCommands* m_commands = nullptr;

@@ -7,6 +7,7 @@
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
+#include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/RichTextBox.h"
 
@@ -193,20 +194,23 @@ int main(int argc, char** argv)
         std::_Exit(1);
     }).detach();
 
+    QString message;
+    quillstow::platform::Dialogs dialogs;
+    dialogs.messages = quillstow::platform::MessageBox(
+        [&message](const quillstow::platform::MessageRecord& record) { message = record.text; },
+        [](const quillstow::platform::MessageRecord&) { return quillstow::platform::SaveChoice::Discard; });
+    dialogs.commonDialog = [&path](const CommonDialog::Request&) { return path; };
+
     QMainWindow window;
     auto* area = new QMdiArea;
     window.setCentralWidget(area);
-    DocumentCommands commands(area, &window);
+    DocumentCommands commands(area, &window, dialogs);
     window.resize(1000, 800);
     window.show();
     frmDocument* document = commands.CreateDocumentWindow();
     document->parentWidget()->showMaximized();
     QApplication::processEvents();
 
-    QString message;
-    quillstow::platform::MessageBox::setPresenter(
-        [&message](const quillstow::platform::MessageRecord& record) { message = record.text; });
-    CommonDialog::setAnswerer([&path](const CommonDialog::Request&) { return path; });
     StallMeter stalls;
     QElapsedTimer timer;
     timer.start();

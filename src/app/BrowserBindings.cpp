@@ -19,7 +19,7 @@ void frmMain::OpenBrowserPane(const QString& startingAddress)
     // Without a browser control there is no pane to open.
     if (!services().makeWebBrowser)
         return;
-    auto* pane = new browser::frmBrowser(services().makeWebBrowser);
+    auto* pane = new browser::frmBrowser(services().makeWebBrowser, services().dialogs.messages);
     pane->setStartingAddress(startingAddress);
     // A Rich Text Format file asked for in the pane opens as File > Open opens it, in a
     // document window; a link meant for a new window opens a pane of its own. Both after

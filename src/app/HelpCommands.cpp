@@ -25,12 +25,12 @@ QString noHelpText()
 
 void frmMain::showAbout()
 {
-    platform::MessageBox::show(this, applicationVersionText(), platform::kApplicationTitle);
+    services().dialogs.messages.show(this, applicationVersionText(), platform::kApplicationTitle);
 }
 
 void frmMain::showNoHelp()
 {
-    platform::MessageBox::show(this, noHelpText(), windowTitle(), platform::MessageIcon::Information);
+    services().dialogs.messages.show(this, noHelpText(), windowTitle(), platform::MessageIcon::Information);
 }
 
 } // namespace quillstow::app

@@ -100,7 +100,7 @@ void frmMain::createMenuBar()
             {u"mnuHelpAbout"_s, u"&About "_s, {}, [this] { showAbout(); }},
         }},
     };
-    buildMenus(*menuBar(), *this, table);
+    buildMenus(*menuBar(), *this, services().dialogs.messages, table);
 }
 
 void frmMain::launch(const QString& program)
@@ -109,14 +109,14 @@ void frmMain::launch(const QString& program)
     if (result.started)
         return;
     if (!result.failedProgram.isEmpty()) {
-        platform::MessageBox::show(this, tr("The program \"%1\" could not be started: %2 (%3).")
-                                             .arg(program, result.reason,
-                                                  QDir::toNativeSeparators(result.failedProgram)));
+        services().dialogs.messages.show(this, tr("The program \"%1\" could not be started: %2 (%3).")
+                                                   .arg(program, result.reason,
+                                                        QDir::toNativeSeparators(result.failedProgram)));
         return;
     }
-    platform::MessageBox::show(this, tr("The program \"%1\" could not be started: neither it "
-                                        "nor an equivalent was found.")
-                                         .arg(program));
+    services().dialogs.messages.show(this, tr("The program \"%1\" could not be started: neither it "
+                                              "nor an equivalent was found.")
+                                               .arg(program));
 }
 
 // The Window menu lists the child windows below its own items, the active one checked.

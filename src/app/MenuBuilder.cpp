@@ -22,7 +22,8 @@ void setKeys(QAction& action, const MenuItem& item)
     action.setShortcuts(keys);
 }
 
-void connectItem(QAction& action, QWidget& owner, const MenuItem& item)
+void connectItem(QAction& action, QWidget& owner, const platform::MessageBox& messages,
+                 const MenuItem& item)
 {
     if (QWidget* bar = item.switchedBar) {
         action.setCheckable(true);
@@ -35,15 +36,16 @@ void connectItem(QAction& action, QWidget& owner, const MenuItem& item)
         QObject::connect(&action, &QAction::triggered, &owner, item.run);
     } else if (!item.switchedBar) {
         // The message names the handler the item would have.
-        QObject::connect(&action, &QAction::triggered, &owner, [&owner, name = item.name] {
-            platform::MessageBox::show(&owner, QStringLiteral("Add '") + name + QStringLiteral("_Click' code."));
+        QObject::connect(&action, &QAction::triggered, &owner, [&owner, messages, name = item.name] {
+            messages.show(&owner, QStringLiteral("Add '") + name + QStringLiteral("_Click' code."));
         });
     }
 }
 
 } // namespace
 
-void buildMenus(QMenuBar& bar, QWidget& owner, const QList<Menu>& table)
+void buildMenus(QMenuBar& bar, QWidget& owner, const platform::MessageBox& messages,
+                const QList<Menu>& table)
 {
     for (const Menu& spec : table) {
         QMenu* menu = bar.addMenu(spec.caption);
@@ -57,7 +59,7 @@ void buildMenus(QMenuBar& bar, QWidget& owner, const QList<Menu>& table)
             } else {
                 action->setText(item.caption);
                 setKeys(*action, item);
-                connectItem(*action, owner, item);
+                connectItem(*action, owner, messages, item);
             }
             menu->addAction(action);
         }

@@ -11,6 +11,10 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
+namespace quillstow::platform {
+class MessageBox;
+}
+
 namespace quillstow::app {
 
 // The caption of a separator line.
@@ -39,7 +43,9 @@ struct Menu {
 };
 
 // Adds `table` to `bar`, menus and items in order, each item an action of `owner`
-// connected to its command as it is made, so nothing looks an item up afterwards.
-void buildMenus(QMenuBar& bar, QWidget& owner, const QList<Menu>& table);
+// connected to its command as it is made, so nothing looks an item up afterwards. An item
+// that is not built says so through `messages`.
+void buildMenus(QMenuBar& bar, QWidget& owner, const platform::MessageBox& messages,
+                const QList<Menu>& table);
 
 } // namespace quillstow::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+
 #include <QDateTime>
 
 #include <functional>
@@ -20,6 +22,9 @@ struct Services {
     std::function<platform::WebBrowser*(QWidget* parent)> makeWebBrowser;
     // The local clock of the date stamp and the status bar; empty reads the real one.
     std::function<QDateTime()> clock;
+    // Message boxes, the common dialog and the progress dialog's delay: the real, modal
+    // ones unless replaced.
+    platform::Dialogs dialogs;
 };
 
 } // namespace quillstow::app

@@ -50,7 +50,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     m_statusBar = new MainStatusBar(m_services.clock, this);
     setStatusBar(m_statusBar);
 
-    m_documents = new documents::DocumentCommands(m_mdiArea, this, this);
+    m_documents = new documents::DocumentCommands(m_mdiArea, this, m_services.dialogs, this);
     createMenuBar();
     qApp->installEventFilter(new MenuBarSelection(this));
     new MainToolbar(m_toolBar, *m_documents, this);

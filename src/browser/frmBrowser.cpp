@@ -61,14 +61,16 @@ const QString& workingCaption()
 
 } // namespace
 
-frmBrowser::frmBrowser(const BrowserFactory& makeBrowser, QWidget* parent)
-    : frmBrowser(makeBrowser, platform::Volumes::system(), parent)
+frmBrowser::frmBrowser(const BrowserFactory& makeBrowser, platform::MessageBox messages,
+                       QWidget* parent)
+    : frmBrowser(makeBrowser, platform::Volumes::system(), std::move(messages), parent)
 {
 }
 
 frmBrowser::frmBrowser(const BrowserFactory& makeBrowser, const platform::Volumes& volumes,
-                       QWidget* parent)
+                       platform::MessageBox messages, QWidget* parent)
     : QWidget(parent)
+    , m_messages(std::move(messages))
 {
     setObjectName(QStringLiteral("frmBrowser"));
     tbToolBar = makeBrowserToolBar(this, [this](const QString& key) { tbToolBar_ButtonClick(key); });
@@ -335,7 +337,7 @@ void frmBrowser::Drive1_Change()
 {
     const std::optional<QString> drive = Drive1->Drive();
     if (!drive || drive->size() < 2) {
-        platform::MessageBox::show(this, QStringLiteral("Drive error"), QStringLiteral("error"));
+        m_messages.show(this, QStringLiteral("Drive error"), QStringLiteral("error"));
         // Set back without a second Change. An address box on no drive (a web address)
         // shows the first drive.
         if (!Drive1->setDrive(cboAddress->currentText()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageBox.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -28,9 +30,11 @@ using BrowserFactory = std::function<platform::WebBrowser*(QWidget* parent)>;
 class frmBrowser final : public QWidget {
     Q_OBJECT
 public:
-    explicit frmBrowser(const BrowserFactory& makeBrowser, QWidget* parent = nullptr);
-    frmBrowser(const BrowserFactory& makeBrowser, const platform::Volumes& volumes,
+    // The drive list shows the system's volumes; "Drive error" goes through `messages`.
+    frmBrowser(const BrowserFactory& makeBrowser, platform::MessageBox messages,
                QWidget* parent = nullptr);
+    frmBrowser(const BrowserFactory& makeBrowser, const platform::Volumes& volumes,
+               platform::MessageBox messages, QWidget* parent = nullptr);
     ~frmBrowser() override;
 
     QString StartingAddress() const { return m_startingAddress; }
@@ -62,6 +66,7 @@ private:
     void brwWebBrowser_NavigateComplete2();
     void Drive1_Change();
 
+    platform::MessageBox m_messages;
     QString m_startingAddress;
     bool m_updatingAddressList = false;
     bool m_loaded = false;

@@ -10,11 +10,14 @@
 
 namespace quillstow::documents {
 
-DocumentCommands::DocumentCommands(QMdiArea* area, QWidget* window, QObject* parent)
+DocumentCommands::DocumentCommands(QMdiArea* area, QWidget* window, platform::Dialogs dialogs,
+                                   QObject* parent)
     : QObject(parent)
     , m_area(area)
     , m_window(window)
-    , m_dialog(new platform::CommonDialog(window, this))
+    , m_messages(std::move(dialogs.messages))
+    , m_progressDelay(dialogs.progressDelay)
+    , m_dialog(new platform::CommonDialog(window, std::move(dialogs.commonDialog), this))
 {
     setObjectName(QStringLiteral("documentCommands"));
     // The format buttons follow the document that becomes active, not only its selection.
@@ -44,7 +47,7 @@ frmDocument* DocumentCommands::CreateDocumentWindow()
         return nullptr;
     ++m_counter;
 
-    auto* document = new frmDocument;
+    auto* document = new frmDocument(m_progressDelay);
     document->setCaption(u"Document " + QString::number(m_counter));
     document->setCloseGuard([this](frmDocument& closing) { return confirmClose(closing); });
     connect(document, &frmDocument::SelChange, this, &DocumentCommands::formatSourceChanged);
@@ -76,16 +79,16 @@ void DocumentCommands::fileNew(Caller caller)
 {
     if (CreateDocumentWindow() || caller == Caller::Toolbar)
         return;
-    platform::MessageBox::show(m_window, tr("No more document windows can be opened in this "
-                                            "session: all %1 document numbers have been used.")
-                                             .arg(kCounterLimit),
-                               platform::kApplicationTitle, platform::MessageIcon::Warning);
+    m_messages.show(m_window, tr("No more document windows can be opened in this "
+                                 "session: all %1 document numbers have been used.")
+                                  .arg(kCounterLimit),
+                    platform::kApplicationTitle, platform::MessageIcon::Warning);
 }
 
 bool DocumentCommands::confirmClose(frmDocument& document)
 {
     const QString question = tr("Save changes to %1?").arg(document.Caption());
-    switch (platform::MessageBox::askSaveChanges(m_window, question)) {
+    switch (m_messages.askSaveChanges(m_window, question)) {
     case platform::SaveChoice::Save: return saveDocument(document);
     case platform::SaveChoice::Discard: return true;
     case platform::SaveChoice::Cancel: break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -32,8 +34,9 @@ public:
 
     static constexpr qint32 kCounterLimit = std::numeric_limits<qint32>::max();
 
-    // `window` parents the dialogs and message boxes.
-    DocumentCommands(QMdiArea* area, QWidget* window, QObject* parent = nullptr);
+    // `window` parents the dialogs and message boxes that `dialogs` shows.
+    DocumentCommands(QMdiArea* area, QWidget* window, platform::Dialogs dialogs = {},
+                     QObject* parent = nullptr);
     ~DocumentCommands() override;
 
     platform::CommonDialog& dialog() const { return *m_dialog; }
@@ -84,6 +87,8 @@ private:
 
     QMdiArea* m_area = nullptr;
     QPointer<QWidget> m_window;
+    platform::MessageBox m_messages;
+    std::chrono::milliseconds m_progressDelay;
     platform::CommonDialog* m_dialog = nullptr;
     qint32 m_counter = 0;
 };

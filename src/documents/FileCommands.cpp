@@ -21,7 +21,7 @@ constexpr int kPrintFlags = platform::CommonDialog::kReturnPrinter
 void DocumentCommands::reportFileError(const QString& action, const QString& path,
                                        const QString& reason)
 {
-    platform::MessageBox::show(
+    m_messages.show(
         m_window, tr("Could not %1 \"%2\".\n\n%3").arg(action, QDir::toNativeSeparators(path), reason),
         platform::kApplicationTitle, platform::MessageIcon::Warning);
 }

@@ -17,9 +17,9 @@ constexpr float kDesignHeight = 3090;
 
 } // namespace
 
-frmDocument::frmDocument(QWidget* parent)
+frmDocument::frmDocument(std::chrono::milliseconds progressDelay, QWidget* parent)
     : QWidget(parent)
-    , m_rtfText(new platform::RichTextBox(this))
+    , m_rtfText(new platform::RichTextBox(this, progressDelay))
 {
     setObjectName(QStringLiteral("frmDocument"));
     setFocusProxy(m_rtfText);

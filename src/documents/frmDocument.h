@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 namespace quillstow::platform {
@@ -18,7 +19,8 @@ public:
     // Decides whether a changed document may close (asking, saving); true lets it go.
     using CloseGuard = std::function<bool(frmDocument&)>;
 
-    explicit frmDocument(QWidget* parent = nullptr);
+    // File work on the box that ends within `progressDelay` shows no progress dialog.
+    explicit frmDocument(std::chrono::milliseconds progressDelay, QWidget* parent = nullptr);
     ~frmDocument() override;
     frmDocument(const frmDocument&) = delete;
     frmDocument& operator=(const frmDocument&) = delete;

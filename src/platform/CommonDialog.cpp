@@ -7,12 +7,6 @@
 namespace quillstow::platform {
 namespace {
 
-CommonDialog::Answerer& answerer()
-{
-    static CommonDialog::Answerer instance;
-    return instance;
-}
-
 QString filePattern(const QString& pattern)
 {
     // Every file, not only names with a dot in them.
@@ -56,9 +50,10 @@ bool execPrintDialog(QWidget* parent, const QString& title, int flags, QPrinter&
 
 } // namespace
 
-CommonDialog::CommonDialog(QWidget* parentWindow, QObject* parent)
+CommonDialog::CommonDialog(QWidget* parentWindow, Answerer answerer, QObject* parent)
     : QObject(parent)
     , m_parentWindow(parentWindow)
+    , m_answerer(std::move(answerer))
 {
     setObjectName(QStringLiteral("dlgCommonDialog"));
 }
@@ -95,8 +90,8 @@ bool CommonDialog::ShowSave()
 bool CommonDialog::showFileDialog(Kind kind)
 {
     const QStringList filters = nameFiltersFor(Filter);
-    if (answerer())
-        FileName = answerer()({kind, DialogTitle, filters, Flags, nullptr});
+    if (m_answerer)
+        FileName = m_answerer({kind, DialogTitle, filters, Flags, nullptr});
     else
         FileName = execFileDialog(m_parentWindow, kind, DialogTitle, filters);
     return !(FileName.isEmpty() && CancelError);
@@ -110,8 +105,8 @@ bool CommonDialog::ShowPrinter()
     chosen.setFromTo(0, 0);
     chosen.setPrintRange((Flags & kPrintSelection) ? QPrinter::Selection : QPrinter::AllPages);
     bool accepted = false;
-    if (answerer())
-        accepted = !answerer()({Kind::Printer, DialogTitle, {}, Flags, &chosen}).isEmpty();
+    if (m_answerer)
+        accepted = !m_answerer({Kind::Printer, DialogTitle, {}, Flags, &chosen}).isEmpty();
     else
         accepted = execPrintDialog(m_parentWindow, DialogTitle, Flags, chosen);
     return accepted || !CancelError;
@@ -129,11 +124,6 @@ QPrinter& CommonDialog::printer() const
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *m_printer;
-}
-
-void CommonDialog::setAnswerer(Answerer replacement)
-{
-    answerer() = std::move(replacement);
 }
 
 } // namespace quillstow::platform

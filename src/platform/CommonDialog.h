@@ -13,7 +13,7 @@ class QWidget;
 namespace quillstow::platform {
 
 // The open-file, save-file and print dialogs behind one set of settings that stay from
-// one show to the next. The program shows the real dialogs; tests install an answerer.
+// one show to the next. Without an answerer it shows the real dialogs; a test gives one.
 class CommonDialog final : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +38,8 @@ public:
     // non-empty text accepts, after the answerer has set up `printer` as the user would.
     using Answerer = std::function<QString(const Request&)>;
 
-    explicit CommonDialog(QWidget* parentWindow, QObject* parent = nullptr);
+    // An empty `answerer` shows the real dialogs.
+    explicit CommonDialog(QWidget* parentWindow, Answerer answerer = {}, QObject* parent = nullptr);
     ~CommonDialog() override;
 
     QString DialogTitle;
@@ -63,14 +64,12 @@ public:
     // without a dot in its name.
     static QStringList nameFiltersFor(const QString& filter);
 
-    // An empty function restores the real dialogs.
-    static void setAnswerer(Answerer answerer);
-
 private:
     bool showFileDialog(Kind kind);
     QPrinter& printer() const;
 
     QWidget* m_parentWindow = nullptr;
+    Answerer m_answerer;
     mutable std::unique_ptr<QPrinter> m_printer;
 };
 

@@ -9,18 +9,6 @@
 namespace quillstow::platform {
 namespace {
 
-MessageBox::Presenter& presenter()
-{
-    static MessageBox::Presenter instance;
-    return instance;
-}
-
-MessageBox::SaveQuestion& saveQuestion()
-{
-    static MessageBox::SaveQuestion instance;
-    return instance;
-}
-
 QMessageBox::Icon toQt(MessageIcon icon)
 {
     switch (icon) {
@@ -51,10 +39,16 @@ void makeRoomForTitle(QMessageBox& box)
 
 } // namespace
 
-void MessageBox::show(QWidget* parent, const QString& text, const QString& title, MessageIcon icon)
+MessageBox::MessageBox(Presenter presenter, SaveQuestion question)
+    : m_presenter(std::move(presenter))
+    , m_saveQuestion(std::move(question))
 {
-    if (presenter()) {
-        presenter()({text, title, icon});
+}
+
+void MessageBox::show(QWidget* parent, const QString& text, const QString& title, MessageIcon icon) const
+{
+    if (m_presenter) {
+        m_presenter({text, title, icon});
         return;
     }
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
@@ -62,10 +56,10 @@ void MessageBox::show(QWidget* parent, const QString& text, const QString& title
     box.exec();
 }
 
-SaveChoice MessageBox::askSaveChanges(QWidget* parent, const QString& text, const QString& title)
+SaveChoice MessageBox::askSaveChanges(QWidget* parent, const QString& text, const QString& title) const
 {
-    if (saveQuestion())
-        return saveQuestion()({text, title, MessageIcon::Warning});
+    if (m_saveQuestion)
+        return m_saveQuestion({text, title, MessageIcon::Warning});
     QMessageBox box(QMessageBox::Warning, title, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Save);
@@ -75,16 +69,6 @@ SaveChoice MessageBox::askSaveChanges(QWidget* parent, const QString& text, cons
     case QMessageBox::Discard: return SaveChoice::Discard;
     default: return SaveChoice::Cancel;
     }
-}
-
-void MessageBox::setPresenter(Presenter replacement)
-{
-    presenter() = std::move(replacement);
-}
-
-void MessageBox::setSaveQuestion(SaveQuestion replacement)
-{
-    saveQuestion() = std::move(replacement);
 }
 
 } // namespace quillstow::platform

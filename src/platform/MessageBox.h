@@ -22,25 +22,27 @@ struct MessageRecord {
     MessageIcon icon = MessageIcon::None;
 };
 
-// Modal message boxes with an OK button. The program shows real boxes; tests install a
-// presenter that records what would have been shown, so no modal loop ever blocks them.
+// Modal message boxes with an OK button. A default-made one shows real boxes; one made
+// with a presenter and a save question hands them what would have been shown instead,
+// so a test records the boxes and no modal loop blocks it.
 class MessageBox final {
 public:
     using Presenter = std::function<void(const MessageRecord&)>;
     using SaveQuestion = std::function<SaveChoice(const MessageRecord&)>;
 
-    static void show(QWidget* parent, const QString& text, const QString& title = kApplicationTitle,
-                     MessageIcon icon = MessageIcon::None);
+    MessageBox() = default;
+    MessageBox(Presenter presenter, SaveQuestion question);
+
+    void show(QWidget* parent, const QString& text, const QString& title = kApplicationTitle,
+              MessageIcon icon = MessageIcon::None) const;
 
     // Save, Discard and Cancel; used before unsaved text would be lost.
-    static SaveChoice askSaveChanges(QWidget* parent, const QString& text,
-                                     const QString& title = kApplicationTitle);
+    SaveChoice askSaveChanges(QWidget* parent, const QString& text,
+                              const QString& title = kApplicationTitle) const;
 
-    // An empty function restores the real boxes.
-    static void setPresenter(Presenter presenter);
-    static void setSaveQuestion(SaveQuestion question);
-
-    MessageBox() = delete;
+private:
+    Presenter m_presenter;
+    SaveQuestion m_saveQuestion;
 };
 
 } // namespace quillstow::platform

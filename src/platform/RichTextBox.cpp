@@ -83,8 +83,9 @@ Qt::Alignment toQt(Alignment alignment)
 }
 } // namespace
 
-RichTextBox::RichTextBox(QWidget* parent)
+RichTextBox::RichTextBox(QWidget* parent, std::chrono::milliseconds progressDelay)
     : QTextEdit(parent)
+    , m_progressDelay(progressDelay)
 {
     setObjectName(QStringLiteral("rtfText"));
     setAcceptRichText(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+
 #include <QPointer>
 #include <QString>
 #include <QTextEdit>
@@ -37,7 +39,9 @@ struct FileResult {
 class RichTextBox final : public QTextEdit {
     Q_OBJECT
 public:
-    explicit RichTextBox(QWidget* parent = nullptr);
+    // File work that ends within `progressDelay` shows no progress dialog.
+    explicit RichTextBox(QWidget* parent = nullptr,
+                         std::chrono::milliseconds progressDelay = kProgressDialogDelay);
     ~RichTextBox() override;
 
     // For an empty selection these give the format at the insertion point. Writing Mixed
@@ -127,6 +131,7 @@ private:
     Tristate selectionHas(bool (*test)(const QTextCharFormat&)) const;
     void mergeSelection(const QTextCharFormat& format);
 
+    std::chrono::milliseconds m_progressDelay;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
     float m_rightMargin = 0;

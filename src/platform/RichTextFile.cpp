@@ -30,9 +30,6 @@
 namespace quillstow::platform {
 namespace {
 
-// Work shorter than this never shows a progress dialog.
-int quietMilliseconds = 400;
-
 QString trFile(const char* text)
 {
     return QCoreApplication::translate("quillstow::platform::RichTextBox", text);
@@ -132,8 +129,8 @@ QString writeReplacing(const QString& path, const QByteArray& bytes)
 // Runs `work` on a thread of its own while the window goes on answering. Past a moment a
 // modal dialog says what is going on, and offers Cancel when `cancellable`. False when the
 // user cancelled: the work then runs to its end unseen, and must own all it touches.
-bool runInBackground(QWidget* parent, const QString& label, bool cancellable,
-                     std::function<void()> work)
+bool runInBackground(QWidget* parent, std::chrono::milliseconds quiet, const QString& label,
+                     bool cancellable, std::function<void()> work)
 {
     QThread* worker = QThread::create(std::move(work));
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -141,7 +138,7 @@ bool runInBackground(QWidget* parent, const QString& label, bool cancellable,
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
-    if (worker->wait(QDeadlineTimer(quietMilliseconds)))
+    if (worker->wait(QDeadlineTimer(quiet.count())))
         return true;
 
     QProgressDialog progress(label, trFile("Cancel"), 0, 0, parent);
@@ -164,11 +161,6 @@ bool runInBackground(QWidget* parent, const QString& label, bool cancellable,
 }
 
 } // namespace
-
-void setProgressDialogDelay(int milliseconds)
-{
-    quietMilliseconds = milliseconds;
-}
 
 FileBytes readDocumentFile(const QString& path)
 {
@@ -231,7 +223,7 @@ FileResult RichTextBox::LoadFile(const QString& path)
     const QFont font = document()->defaultFont();
     QThread* const home = thread();
     const bool done = runInBackground(
-        window(), tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()), true,
+        window(), m_progressDelay, tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()), true,
         [load, path, font, home] {
             FileBytes file = readDocumentFile(path);
             std::unique_ptr<QTextDocument> loaded;
@@ -297,7 +289,7 @@ FileResult RichTextBox::SaveFile(const QString& path)
     // stays as it is meanwhile, and the work is over before this returns.
     QString error;
     const QTextDocument* const text = document();
-    runInBackground(window(), tr("Saving \"%1\"...").arg(QFileInfo(path).fileName()), false,
+    runInBackground(window(), m_progressDelay, tr("Saving \"%1\"...").arg(QFileInfo(path).fileName()), false,
                     [&error, text, path, plain] {
                         error = writeDocumentFile(path, plain ? rtf::writePlainText(*text) : rtf::write(*text));
                     });

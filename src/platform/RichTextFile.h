@@ -25,8 +25,4 @@ FileBytes readDocumentFile(const QString& path);
 // refused without waiting for a reader. Empty when it worked, else the reason.
 QString writeDocumentFile(const QString& path, const QByteArray& bytes);
 
-// Work that ends within this delay never shows a progress dialog (400 ms unless set).
-// Tests set it to 0 so that a dialog shows however fast this machine is.
-void setProgressDialogDelay(int milliseconds);
-
 } // namespace quillstow::platform

@@ -4,7 +4,6 @@
 #include "platform/core/ScreenTwips.h"
 #include "stamp/DateStamp.h"
 #include "support/MainWindowFixture.h"
-#include "support/MessageRecorder.h"
 #include "support/ScriptPath.h"
 #include "support/SettingsSandbox.h"
 
@@ -56,13 +55,15 @@ private Q_SLOTS:
 private:
     QAction* action(const QString& name) const { return m_window->findChild<QAction*>(name); }
 
+    std::unique_ptr<testing::ScriptedDialogs> m_scripted; // outlives the window
     std::unique_ptr<app::frmMain> m_window;
 };
 
 void tst_MainMenu::init()
 {
     testing::clearSettingsStore();
-    m_window = std::make_unique<app::frmMain>(testing::testServices());
+    m_scripted = std::make_unique<testing::ScriptedDialogs>();
+    m_window = std::make_unique<app::frmMain>(testing::testServices(*m_scripted));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The start opens browser panes; these tests begin without child windows.
@@ -73,6 +74,7 @@ void tst_MainMenu::init()
 void tst_MainMenu::cleanup()
 {
     m_window.reset();
+    m_scripted.reset();
 }
 
 void tst_MainMenu::menusHoldEveryItemInOrder_data()
@@ -168,7 +170,7 @@ void tst_MainMenu::notBuiltCommandsShowTheirMessage()
     auto* document = m_window->mdiArea()->addSubWindow(new QWidget);
     document->setWindowTitle(u"Document 1"_s);
     document->show();
-    testing::MessageRecorder recorder;
+    testing::MessageRecorder& recorder = m_scripted->messages;
     action(item)->trigger();
     QCOMPARE(recorder.messages.size(), 1);
     QCOMPARE(recorder.messages[0].text, text);
@@ -264,7 +266,7 @@ void tst_MainMenu::helpCommands()
     QFETCH(QString, item);
     QFETCH(QString, text);
     QFETCH(platform::MessageIcon, icon);
-    testing::MessageRecorder recorder;
+    testing::MessageRecorder& recorder = m_scripted->messages;
     action(item)->trigger();
     QCOMPARE(recorder.messages.size(), 1);
     QCOMPARE(recorder.messages[0].text, text);
@@ -288,7 +290,7 @@ void tst_MainMenu::launchersStartTheirProgram()
     path.add(u"cmd"_s);
     path.add(u"explorer"_s);
     path.add(u"gedit"_s);
-    testing::MessageRecorder recorder;
+    testing::MessageRecorder& recorder = m_scripted->messages;
     action(u"mnuCommand"_s)->trigger();
     action(u"mnuExplore"_s)->trigger();
     action(u"mnuNote"_s)->trigger();
@@ -301,7 +303,7 @@ void tst_MainMenu::launchersStartTheirProgram()
 void tst_MainMenu::launcherWithNothingToStartSaysSo()
 {
     testing::ScriptPath path;
-    testing::MessageRecorder recorder;
+    testing::MessageRecorder& recorder = m_scripted->messages;
     action(u"mnuNote"_s)->trigger();
     QCOMPARE(recorder.messages.size(), 1);
     QCOMPARE(recorder.messages[0].title, u"Quillstow"_s);
@@ -313,7 +315,7 @@ void tst_MainMenu::launcherThatFailsToStartGivesTheReason()
 {
     testing::ScriptPath path;
     path.addBroken(u"notepad"_s);
-    testing::MessageRecorder recorder;
+    testing::MessageRecorder& recorder = m_scripted->messages;
     action(u"mnuNote"_s)->trigger();
     QCOMPARE(recorder.messages.size(), 1);
     const QString text = recorder.messages[0].text;

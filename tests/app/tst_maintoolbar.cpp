@@ -3,9 +3,8 @@
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
-#include "support/DialogScript.h"
 #include "support/FakeWebBrowser.h"
-#include "support/MessageRecorder.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Selection.h"
 
 #include <QAction>
@@ -57,6 +56,7 @@ private:
     frmDocument* documentWith(const QString& text);
     void click(const QString& key) { m_toolbar->button(key)->trigger(); }
 
+    std::unique_ptr<quillstow::testing::ScriptedDialogs> m_scripted; // outlives the window
     std::unique_ptr<QMainWindow> m_window;
     QMdiArea* m_area = nullptr;
     DocumentCommands* m_commands = nullptr;
@@ -65,11 +65,12 @@ private:
 
 void tst_MainToolbar::init()
 {
+    m_scripted = std::make_unique<quillstow::testing::ScriptedDialogs>();
     m_window = std::make_unique<QMainWindow>();
     m_area = new QMdiArea;
     m_window->setCentralWidget(m_area);
     auto* bar = m_window->addToolBar(u"tbToolBar"_qs);
-    m_commands = new DocumentCommands(m_area, m_window.get(), m_window.get());
+    m_commands = new DocumentCommands(m_area, m_window.get(), m_scripted->services(), m_window.get());
     m_toolbar = new MainToolbar(bar, *m_commands, m_window.get());
     m_window->resize(900, 700);
     m_window->show();
@@ -118,6 +119,7 @@ void tst_MainToolbar::cleanup()
         if (auto* document = qobject_cast<frmDocument*>(child->widget()))
             document->approveClose();
     m_window.reset();
+    m_scripted.reset();
 }
 
 // The pressed format buttons, as "Bold Center".
@@ -240,8 +242,8 @@ void tst_MainToolbar::followsTheActiveDocument()
 
 void tst_MainToolbar::withoutADocument()
 {
-    quillstow::testing::MessageRecorder messages;
-    quillstow::testing::DialogScript dialogs;
+    quillstow::testing::MessageRecorder& messages = m_scripted->messages;
+    quillstow::testing::DialogScript& dialogs = m_scripted->dialogs;
     auto* pane = new QLineEdit(u"pane"_qs);
     QMdiSubWindow* paneWindow = m_area->addSubWindow(pane);
     paneWindow->show();
@@ -263,8 +265,8 @@ void tst_MainToolbar::withoutADocument()
 
 void tst_MainToolbar::filesFromTheToolbar()
 {
-    quillstow::testing::MessageRecorder messages;
-    quillstow::testing::DialogScript dialogs;
+    quillstow::testing::MessageRecorder& messages = m_scripted->messages;
+    quillstow::testing::DialogScript& dialogs = m_scripted->dialogs;
     dialogs.answers = QStringList{u"/proc/quillstow/nowhere.rtf"_qs};
     documentWith(u"words"_qs);
     click(u"Save"_qs);
@@ -277,8 +279,10 @@ void tst_MainToolbar::filesFromTheToolbar()
 
 void tst_MainToolbar::mainWindowSharesTheCounter()
 {
+    quillstow::testing::MessageRecorder messages(quillstow::platform::SaveChoice::Cancel);
     quillstow::app::Services services;
     services.makeWebBrowser = &quillstow::testing::FakeWebBrowser::make;
+    services.dialogs.messages = messages.box();
     quillstow::app::frmMain window(std::move(services));
     auto* status = window.findChild<QLabel*>(u"sbStatusBarStatus"_qs);
     QVERIFY(status);
@@ -300,7 +304,6 @@ void tst_MainToolbar::mainWindowSharesTheCounter()
     QCOMPARE(status->text(), u"Status"_qs);
 
     // Closing with a changed document asks; Cancel keeps everything.
-    quillstow::testing::MessageRecorder messages(quillstow::platform::SaveChoice::Cancel);
     QVERIFY(!window.confirmCloseDocuments());
     QCOMPARE(messages.questions.size(), 1);
     messages.setAnswer(quillstow::platform::SaveChoice::Discard);

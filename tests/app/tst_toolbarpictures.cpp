@@ -142,7 +142,7 @@ void tst_ToolbarPictures::picturesStandOut()
         window.addToolBar(bar);
     } else {
         bar = window.addToolBar(u"tbToolBar"_s);
-        auto* commands = new quillstow::documents::DocumentCommands(area, &window, &window);
+        auto* commands = new quillstow::documents::DocumentCommands(area, &window, {}, &window);
         new quillstow::app::MainToolbar(bar, *commands, &window);
     }
     window.show();

@@ -46,7 +46,7 @@ const Volumes& testVolumes()
 // One pane over a scripted browser, shown, with handles on its parts.
 struct Pane {
     explicit Pane(const QString& startingAddress = QStringLiteral("c:\\"))
-        : form(std::make_unique<frmBrowser>(&FakeWebBrowser::make, testVolumes()))
+        : form(std::make_unique<frmBrowser>(&FakeWebBrowser::make, testVolumes(), messages.box()))
     {
         browser = qobject_cast<FakeWebBrowser*>(form->browser());
         address = form->findChild<QComboBox*>(QStringLiteral("cboAddress"));
@@ -71,6 +71,7 @@ struct Pane {
     ScreenTwips twips() const { return ScreenTwips(form->screen()); }
     QWidget* view() const { return browser->view(); }
 
+    MessageRecorder messages; // outlives the form
     std::unique_ptr<frmBrowser> form;
     FakeWebBrowser* browser = nullptr;
     QComboBox* address = nullptr;
@@ -432,7 +433,6 @@ void tst_frmBrowser::altAFocusesTheAddressBox()
 
 void tst_frmBrowser::choosingADriveWritesItsRootAndGoesThere()
 {
-    MessageRecorder messages;
     Pane pane;
     pane.browser->complete(kRoot);
     QTRY_VERIFY(!pane.timer->isActive());
@@ -447,7 +447,7 @@ void tst_frmBrowser::choosingADriveWritesItsRootAndGoesThere()
     QCOMPARE(pane.browser->requests.mid(1),
              (QStringList{QStringLiteral("Navigate d:\\"), QStringLiteral("Navigate d:\\")}));
     QVERIFY(pane.timer->isActive());
-    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(pane.messages.messages.isEmpty());
 }
 
 void tst_frmBrowser::driveErrorSetsTheListBack_data()
@@ -465,7 +465,6 @@ void tst_frmBrowser::driveErrorSetsTheListBack()
 {
     QFETCH(QString, addressText);
     QFETCH(QString, driveAfter);
-    MessageRecorder messages;
     Pane pane;
     pane.browser->complete(kRoot);
     pane.address->setEditText(addressText);
@@ -477,10 +476,10 @@ void tst_frmBrowser::driveErrorSetsTheListBack()
     pane.drives->setCurrentIndex(1);
     Q_EMIT pane.drives->activated(1);
 
-    QCOMPARE(messages.messages.size(), 1);
-    QCOMPARE(messages.messages.first().text, QStringLiteral("Drive error"));
-    QCOMPARE(messages.messages.first().title, QStringLiteral("error"));
-    QCOMPARE(messages.messages.first().icon, quillstow::platform::MessageIcon::None);
+    QCOMPARE(pane.messages.messages.size(), 1);
+    QCOMPARE(pane.messages.messages.first().text, QStringLiteral("Drive error"));
+    QCOMPARE(pane.messages.messages.first().title, QStringLiteral("error"));
+    QCOMPARE(pane.messages.messages.first().icon, quillstow::platform::MessageIcon::None);
     QCOMPARE(pane.drives->currentText(), driveAfter);
     QCOMPARE(pane.address->currentText(), addressText);
     QCOMPARE(pane.list(), list);

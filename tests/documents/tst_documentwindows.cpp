@@ -1,9 +1,7 @@
 #include "documents/DocumentCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
-#include "support/DialogScript.h"
 #include "support/DocumentArea.h"
-#include "support/MessageRecorder.h"
 #include "units/Twips.h"
 
 #include <QMdiArea>
@@ -59,7 +57,7 @@ QStringList tst_DocumentWindows::captions() const
 
 void tst_DocumentWindows::numbersFromOneCounter()
 {
-    MessageRecorder messages;
+    MessageRecorder& messages = m_documents->messages();
     m_documents->commands()->fileNew(DocumentCommands::Caller::Menu);
     m_documents->commands()->fileNew(DocumentCommands::Caller::Toolbar);
     frmDocument* third = m_documents->commands()->CreateDocumentWindow();
@@ -77,7 +75,7 @@ void tst_DocumentWindows::numbersFromOneCounter()
 
 void tst_DocumentWindows::counterLimit()
 {
-    MessageRecorder messages;
+    MessageRecorder& messages = m_documents->messages();
     m_documents->commands()->setDocumentCounter(DocumentCommands::kCounterLimit - 1);
     QVERIFY(m_documents->commands()->CreateDocumentWindow());
     QCOMPARE(captions(), QStringList{u"Document 2147483647"_qs});
@@ -92,14 +90,14 @@ void tst_DocumentWindows::counterLimit()
 
     // Open needs a window first and stops before its dialog.
     m_documents->area()->closeAllSubWindows();
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     m_documents->commands()->fileOpen();
     QVERIFY(dialogs.requests.isEmpty());
 }
 
 void tst_DocumentWindows::openWithNoChildUsesANumber()
 {
-    DialogScript dialogs; // cancelled
+    DialogScript& dialogs = m_documents->dialogs(); // cancelled
     m_documents->commands()->fileOpen();
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(captions(), QStringList{u"Document 1"_qs});
@@ -161,8 +159,9 @@ void tst_DocumentWindows::closingChangedWindowAsks()
     QFETCH(bool, closes);
     QFETCH(bool, written);
     QTemporaryDir folder;
-    MessageRecorder messages(answer);
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    messages.setAnswer(answer);
+    DialogScript& dialogs = m_documents->dialogs();
     if (!savedAs.isEmpty())
         dialogs.answers = QStringList{folder.filePath(savedAs)};
 
@@ -183,7 +182,8 @@ void tst_DocumentWindows::closingChangedWindowAsks()
 
 void tst_DocumentWindows::closingMainWindowAsksEachChangedDocument()
 {
-    MessageRecorder messages(SaveChoice::Discard);
+    MessageRecorder& messages = m_documents->messages();
+    messages.setAnswer(SaveChoice::Discard);
     frmDocument* first = m_documents->commands()->CreateDocumentWindow();
     m_documents->commands()->CreateDocumentWindow();
     frmDocument* third = m_documents->commands()->CreateDocumentWindow();

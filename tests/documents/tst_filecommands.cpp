@@ -3,9 +3,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/RichTextBox.h"
 #include "platform/RichTextFile.h"
-#include "support/DialogScript.h"
 #include "support/DocumentArea.h"
-#include "support/MessageRecorder.h"
 #include "support/Watchdog.h"
 
 #include <QLineEdit>
@@ -179,8 +177,8 @@ void tst_FileCommands::cleanup()
 void tst_FileCommands::openIntoActiveDocument()
 {
     const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
-    MessageRecorder messages;
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     frmDocument* other = m_documents->commands()->CreateDocumentWindow();
     frmDocument* document = m_documents->commands()->CreateDocumentWindow();
@@ -199,9 +197,10 @@ void tst_FileCommands::openIntoActiveDocument()
 
 void tst_FileCommands::openCancelledChangesNothing()
 {
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     frmDocument* document = m_documents->documentWith(u"typed"_qs);
     m_documents->commands()->fileOpen();
+    QCOMPARE(dialogs.requests.size(), 1); // answered with a cancel
     QCOMPARE(document->rtfText().toPlainText(), u"typed"_qs);
     QCOMPARE(document->Caption(), u"Document 1"_qs);
 }
@@ -209,8 +208,9 @@ void tst_FileCommands::openCancelledChangesNothing()
 void tst_FileCommands::openAsksBeforeReplacingTypedText()
 {
     const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
-    MessageRecorder messages(quillstow::platform::SaveChoice::Cancel);
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    messages.setAnswer(quillstow::platform::SaveChoice::Cancel);
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path, path};
     frmDocument* document = m_documents->documentWith(u"typed"_qs);
     m_documents->commands()->fileOpen();
@@ -223,8 +223,8 @@ void tst_FileCommands::openAsksBeforeReplacingTypedText()
 
 void tst_FileCommands::failedOpenKeepsWindow()
 {
-    MessageRecorder messages;
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    DialogScript& dialogs = m_documents->dialogs();
     const QString missing = m_folder.filePath(u"gone.rtf"_qs);
     dialogs.answers = QStringList{missing};
     frmDocument* document = m_documents->commands()->CreateDocumentWindow();
@@ -242,7 +242,7 @@ void tst_FileCommands::failedOpenKeepsWindow()
 void tst_FileCommands::openNonRtfAsPlainText()
 {
     const QString path = writeFile(m_folder, u"notes.txt"_qs, "line one\nline two");
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     m_documents->commands()->fileOpen();
     frmDocument* document = m_documents->commands()->activeDocument();
@@ -254,7 +254,7 @@ void tst_FileCommands::openNonRtfAsPlainText()
 void tst_FileCommands::saveUntitledTitlesIt()
 {
     const QString path = m_folder.filePath(u"first.rtf"_qs);
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     frmDocument* document = m_documents->documentWith(u"hello"_qs);
     m_documents->commands()->fileSave();
@@ -275,7 +275,7 @@ void tst_FileCommands::saveUntitledTitlesIt()
 void tst_FileCommands::saveAsThenSave()
 {
     const QString path = m_folder.filePath(u"as.rtf"_qs);
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     frmDocument* document = m_documents->documentWith(u"content"_qs);
     m_documents->commands()->fileSaveAs();
@@ -295,7 +295,7 @@ void tst_FileCommands::saveAsThenSave()
 
 void tst_FileCommands::saveAsCancelled()
 {
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     frmDocument* document = m_documents->documentWith(u"content"_qs);
     m_documents->commands()->fileSaveAs();
     m_documents->commands()->fileSave();
@@ -323,8 +323,8 @@ void tst_FileCommands::openRefusesWhatIsNoDocument()
     QFETCH(QString, reason);
     const QTemporaryDir folder;
     const QString path = makeHostile(folder, kind);
-    MessageRecorder messages;
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     frmDocument* document = m_documents->documentWith(u"before"_qs);
     document->rtfText().document()->setModified(false);
@@ -355,8 +355,8 @@ void tst_FileCommands::saveAsRefusesPipesAndSockets()
     const QString path = makeHostile(folder, kind);
     struct stat before {};
     ::stat(QFile::encodeName(path).constData(), &before);
-    MessageRecorder messages;
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     frmDocument* document = m_documents->documentWith(u"words"_qs);
     {
@@ -379,8 +379,8 @@ void tst_FileCommands::saveInReadOnlyFolder()
     const QString folder = root.filePath(u"locked"_qs);
     QVERIFY(QDir().mkdir(folder));
     const QString path = writeFile(root, u"locked/doc.rtf"_qs, "{\\rtf1 old}");
-    MessageRecorder messages;
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     m_documents->documentWith(u"new words"_qs);
     if (geteuid() == 0) {
@@ -424,8 +424,8 @@ void tst_FileCommands::saveFailures()
     QFETCH(QString, reason);
     writeFile(m_folder, u"blocker"_qs, "a file");
     const QString target = QDir(m_folder.path()).absoluteFilePath(path);
-    MessageRecorder messages;
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{target};
     frmDocument* document = m_documents->documentWith(u"words"_qs);
     if (saveAs)
@@ -447,8 +447,8 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     const QByteArray old = QByteArrayLiteral("{\\rtf1 old}");
     const QTemporaryDir folder;
     const QString path = writeFile(folder, u"old.rtf"_qs, old);
-    MessageRecorder messages;
-    DialogScript dialogs;
+    MessageRecorder& messages = m_documents->messages();
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     m_documents->documentWith(QString(20000, u'x'));
     {
@@ -467,7 +467,7 @@ void tst_FileCommands::fullDiskKeepsOldFile()
 void tst_FileCommands::browserPaneActive()
 {
     const QString path = writeFile(m_folder, u"in.rtf"_qs, kFileRtf);
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     m_documents->documentWith(u"document"_qs);
     auto* pane = new QLineEdit(u"pane"_qs);
     pane->setWindowTitle(u"c:\\"_qs);
@@ -492,7 +492,7 @@ void tst_FileCommands::browserPaneActive()
 
 void tst_FileCommands::noChildOpen()
 {
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     m_documents->commands()->fileSave();
     m_documents->commands()->fileSaveAs();
     m_documents->commands()->filePrint();
@@ -505,7 +505,7 @@ void tst_FileCommands::noChildOpen()
 
 void tst_FileCommands::printFlagsAndCancel()
 {
-    DialogScript dialogs; // every print dialog cancelled
+    DialogScript& dialogs = m_documents->dialogs(); // every print dialog cancelled
     int printed = 0;
     dialogs.setUpPrinter = [&printed](QPrinter&) { ++printed; };
     frmDocument* document = m_documents->documentWith(u"some words"_qs);
@@ -544,7 +544,7 @@ void tst_FileCommands::printToPdf()
     QFETCH(QString, expected);
     const QString pdf = m_folder.filePath(u"out.pdf"_qs);
     QFile::remove(pdf);
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{u"print"_qs};
     dialogs.setUpPrinter = [&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -565,7 +565,7 @@ void tst_FileCommands::printToPdf()
 
 void tst_FileCommands::pageSetup()
 {
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     m_documents->commands()->dialog().Flags = 265; // left by an earlier Print
     m_documents->commands()->CreateDocumentWindow();
     m_documents->commands()->filePageSetup();

@@ -2,9 +2,7 @@
 #include "documents/frmDocument.h"
 #include "platform/FontLineGaps.h"
 #include "platform/RichTextBox.h"
-#include "support/DialogScript.h"
 #include "support/DocumentArea.h"
-#include "support/MessageRecorder.h"
 
 #include <QFile>
 #include <QMdiArea>
@@ -202,7 +200,7 @@ frmDocument* tst_Printing::openDocument(const QByteArray& rtf)
         return nullptr;
     file.write(rtf);
     file.close();
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{path};
     m_documents->commands()->fileOpen();
     return m_documents->commands()->activeDocument();
@@ -214,7 +212,7 @@ QList<Page> tst_Printing::print(const std::function<void(QPrinter&)>& choose, do
 {
     const QString pdf = m_folder.filePath(u"printed.pdf"_s);
     QFile::remove(pdf);
-    DialogScript dialogs;
+    DialogScript& dialogs = m_documents->dialogs();
     dialogs.answers = QStringList{u"print"_s};
     dialogs.setUpPrinter = [&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -37,7 +37,7 @@ void tst_CommonDialog::cancelAndFileName()
 {
     DialogScript dialogs;
     dialogs.answers = QStringList{u"/tmp/chosen.rtf"_qs, QString(), QString()};
-    CommonDialog dialog(nullptr);
+    CommonDialog dialog(nullptr, dialogs.answerer());
     dialog.DialogTitle = u"Open"_qs;
     QVERIFY(dialog.ShowOpen());
     QCOMPARE(dialog.FileName, u"/tmp/chosen.rtf"_qs);
@@ -53,7 +53,7 @@ void tst_CommonDialog::printerOnlyWhenAsked()
 {
     DialogScript dialogs;
     dialogs.answers = QStringList{u"ok"_qs, u"ok"_qs};
-    CommonDialog dialog(nullptr);
+    CommonDialog dialog(nullptr, dialogs.answerer());
     dialog.CancelError = true;
     QVERIFY(dialog.ShowPrinter());
     QCOMPARE(dialog.Printer(), nullptr);

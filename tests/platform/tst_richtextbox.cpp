@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -363,9 +362,6 @@ void tst_RichTextBox::longLoadAnswersAndCancels_data()
 void tst_RichTextBox::longLoadAnswersAndCancels()
 {
     QFETCH(bool, cancel);
-    // However fast this machine reads and writes, the dialog must show.
-    quillstow::platform::setProgressDialogDelay(0);
-    const auto restoreDelay = qScopeGuard([] { quillstow::platform::setProgressDialogDelay(400); });
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("long.rtf"));
     QFile file(path);
@@ -378,7 +374,8 @@ void tst_RichTextBox::longLoadAnswersAndCancels()
     file.close();
 
     QWidget window;
-    auto* box = new RichTextBox(&window);
+    // However fast this machine reads and writes, the dialog must show.
+    auto* box = new RichTextBox(&window, std::chrono::milliseconds(0));
     window.show();
     box->setPlainText(QStringLiteral("old content"));
     int ticks = 0;

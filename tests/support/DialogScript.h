@@ -10,26 +10,28 @@
 
 namespace quillstow::testing {
 
-// Answers the common dialogs while it lives: each show takes the next answer (a path for
-// a file dialog, any non-empty text to accept a print dialog, "" to cancel) and records
-// what the dialog would have shown.
+// Answers the common dialogs that answerer() is given to: each show takes the next answer
+// (a path for a file dialog, any non-empty text to accept a print dialog, "" to cancel)
+// and records what the dialog would have shown.
 class DialogScript final {
 public:
     using Request = platform::CommonDialog::Request;
 
-    DialogScript()
+    DialogScript() = default;
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    // Must not outlive the script.
+    platform::CommonDialog::Answerer answerer()
     {
-        platform::CommonDialog::setAnswerer([this](const Request& request) {
+        return [this](const Request& request) {
             requests.append(request);
             const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
             if (request.printer && !answer.isEmpty() && setUpPrinter)
                 setUpPrinter(*request.printer);
             return answer;
-        });
+        };
     }
-    ~DialogScript() { platform::CommonDialog::setAnswerer({}); }
-    DialogScript(const DialogScript&) = delete;
-    DialogScript& operator=(const DialogScript&) = delete;
 
     QStringList answers;
     QList<Request> requests;

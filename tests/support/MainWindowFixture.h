@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "support/FakeWebBrowser.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDateTime>
 
@@ -19,6 +20,15 @@ inline app::Services testServices()
     app::Services services;
     services.makeWebBrowser = &FakeWebBrowser::make;
     services.clock = &fixedMoment;
+    return services;
+}
+
+// The same, with every message box recorded and every common dialog answered by `scripted`,
+// which must outlive the window.
+inline app::Services testServices(ScriptedDialogs& scripted)
+{
+    app::Services services = testServices();
+    services.dialogs = scripted.services();
     return services;
 }
 

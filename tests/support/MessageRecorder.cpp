@@ -2,22 +2,14 @@
 
 namespace quillstow::testing {
 
-MessageRecorder::MessageRecorder(platform::SaveChoice answer)
-    : m_answer(answer)
+platform::MessageBox MessageRecorder::box()
 {
-    platform::MessageBox::setPresenter([this](const platform::MessageRecord& record) {
-        messages.append(record);
-    });
-    platform::MessageBox::setSaveQuestion([this](const platform::MessageRecord& record) {
-        questions.append(record);
-        return m_answer;
-    });
-}
-
-MessageRecorder::~MessageRecorder()
-{
-    platform::MessageBox::setPresenter({});
-    platform::MessageBox::setSaveQuestion({});
+    return platform::MessageBox(
+        [this](const platform::MessageRecord& record) { messages.append(record); },
+        [this](const platform::MessageRecord& record) {
+            questions.append(record);
+            return m_answer;
+        });
 }
 
 } // namespace quillstow::testing

@@ -6,14 +6,19 @@
 
 namespace quillstow::testing {
 
-// Records every message box instead of showing it, while it lives. Save questions get
-// `answer`.
+// Records the message boxes that box() stands for instead of showing them. Save
+// questions get `answer`.
 class MessageRecorder final {
 public:
-    explicit MessageRecorder(platform::SaveChoice answer = platform::SaveChoice::Cancel);
-    ~MessageRecorder();
+    explicit MessageRecorder(platform::SaveChoice answer = platform::SaveChoice::Cancel)
+        : m_answer(answer)
+    {
+    }
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    // Boxes that this recorder answers; they must not outlive it.
+    platform::MessageBox box();
 
     void setAnswer(platform::SaveChoice answer) { m_answer = answer; }
 

@@ -301,7 +301,7 @@ void tst_WebEngine::paneOpensOnTheRoot()
 {
     QFETCH(bool, prepared);
     PreparedBrowsers browsers(Volumes::system(), prepared ? 1 : 0, QStringLiteral("c:\\"));
-    frmBrowser pane([&browsers](QWidget* parent) { return browsers.take(parent); });
+    frmBrowser pane([&browsers](QWidget* parent) { return browsers.take(parent); }, {});
     pane.setStartingAddress(QStringLiteral("c:\\"));
     pane.show();
     auto* address = pane.findChild<QComboBox*>(QStringLiteral("cboAddress"));
@@ -318,7 +318,7 @@ void tst_WebEngine::paneOpensOnTheRoot()
 void tst_WebEngine::paneShowsWorkingAndStops()
 {
     LocalServer server;
-    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&makeWebEngineBrowser));
+    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&makeWebEngineBrowser), {});
     pane.setStartingAddress(server.address("/page"));
     pane.show();
     auto* timer = pane.findChild<QTimer*>(QStringLiteral("timTimer"));

@@ -594,7 +594,7 @@ void tst_WebEnginePages::paneListsOnlyAddressesShown()
 {
     using quillstow::browser::frmBrowser;
     const QString page = fixtureFolder() + QStringLiteral("/page.html");
-    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&quillstow::platform::web::makeWebEngineBrowser));
+    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&quillstow::platform::web::makeWebEngineBrowser), {});
     pane.setStartingAddress(page);
     pane.show();
     auto* browser = static_cast<EngineBrowser*>(pane.browser());
