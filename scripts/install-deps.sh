@@ -16,6 +16,7 @@ packages=(
     libbenchmark-dev
     # tests: a real X server, input and window tools, PDF text, peer RTF programs
     xvfb xauth xdotool x11-utils x11-apps imagemagick poppler-utils
+    x11-xserver-utils  # xrandr: end-to-end tests set up two monitors
     pandoc libreoffice-writer-nogui unrtf
     dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0  # end-to-end tests read windows as screen readers do
     openbox  # the window manager the end-to-end tests and the screenshot run under

@@ -1,18 +1,16 @@
 #include "app/Placement.h"
 
+#include "app/FrameSizer.h"
+#include "app/ScreenFit.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/ScreenTwips.h"
 
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
+#include <utility>
 
 namespace quillstow::app {
 namespace {
@@ -23,121 +21,19 @@ const QString kTop = QStringLiteral("MainTop");
 const QString kWidth = QStringLiteral("MainWidth");
 const QString kHeight = QStringLiteral("MainHeight");
 
-// A frame larger than the screens together is cut to what they can show: a size far
-// beyond them costs memory for nothing and can take the renderer down with it.
-QRect fittedToScreens(QRect frame)
+// Each screen's work area, the primary one's index beside them.
+std::pair<QList<QRect>, qsizetype> workAreas()
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return frame;
-    const QSize room = primary->availableVirtualGeometry().size();
-    frame.setSize(frame.size().boundedTo(room));
-    return frame;
+    QList<QRect> areas;
+    qsizetype primary = 0;
+    const QScreen* primaryScreen = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primaryScreen)
+            primary = areas.size();
+        areas.append(screen->availableGeometry());
+    }
+    return {areas, primary};
 }
-
-// A frame that no screen shows any part of goes to the primary screen's top left corner,
-// title bar and all.
-QRect keptOnScreen(QRect frame)
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (const QScreen* screen : screens) {
-        if (screen->geometry().intersects(frame))
-            return frame;
-    }
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        frame.moveTopLeft(primary->availableGeometry().topLeft());
-    return frame;
-}
-
-// The window manager draws its frame only once it has mapped the window, and says how
-// thick it is only then, or a moment later. The window is first sized as if the frame took
-// no room; once the thickness is known, its inside is sized again so that the frame has
-// the stored size. A window manager that never tells leaves the window as it is.
-class FrameSizer final : public QObject {
-public:
-    FrameSizer(QWidget* window, QSize frame)
-        : QObject(window)
-        , m_window(window)
-        , m_frame(frame)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        // The native window exists from the first show on, and is made anew when the
-        // window's surface type changes (a web view asks for one that draws with OpenGL).
-        if (watched == m_window && (type == QEvent::Show || type == QEvent::WinIdChange)) {
-            if (QWindow* handle = m_window->windowHandle(); handle && handle != m_handle) {
-                if (m_handle)
-                    m_handle->removeEventFilter(this);
-                m_handle = handle;
-                handle->installEventFilter(this);
-            }
-        } else if (watched == m_handle && type == QEvent::Expose && m_handle->isExposed()) {
-            if (!m_exposed) {
-                m_exposed = true;
-                m_waited.start();
-                // The thickness may come without an event of its own: asked again now and
-                // then, for a while.
-                auto* poll = new QTimer(this);
-                connect(poll, &QTimer::timeout, this, &FrameSizer::fit);
-                poll->start(kPollInterval);
-            }
-            fit();
-        } else if (watched == m_window && m_exposed && (type == QEvent::Move || type == QEvent::Resize)) {
-            // The window manager has moved the window into its frame, or sized it.
-            fit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    // How long after the first exposure the frame may still become known, and how often
-    // it is looked at meanwhile.
-    static constexpr qint64 kWaitForFrameMs = 5000;
-    static constexpr std::chrono::milliseconds kPollInterval{50};
-
-    void fit()
-    {
-        if (m_done)
-            return;
-        if (!m_window || m_window->windowState() != Qt::WindowNoState) {
-            finish();
-            return;
-        }
-        // The native window's own idea: the widget's copy follows only its moves.
-        const QMargins margins = m_handle ? m_handle->frameMargins() : QMargins();
-        const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
-        if (extra.isNull()) {
-            if (m_waited.hasExpired(kWaitForFrameMs))
-                finish();
-            return;
-        }
-        if (m_window->size() + extra != m_frame)
-            m_window->resize(m_frame - extra);
-        finish();
-    }
-
-    void finish()
-    {
-        m_done = true;
-        if (m_window)
-            m_window->removeEventFilter(this);
-        if (m_handle)
-            m_handle->removeEventFilter(this);
-        deleteLater();
-    }
-
-    QPointer<QWidget> m_window;
-    QPointer<QWindow> m_handle;
-    QSize m_frame;
-    QElapsedTimer m_waited;
-    bool m_exposed = false;
-    bool m_done = false;
-};
 
 } // namespace
 
@@ -165,15 +61,20 @@ void writePlacement(const Placement& placement)
 void applyPlacement(QWidget* window, const Placement& placement)
 {
     const platform::ScreenTwips twips(window->screen());
-    const QRect frame = keptOnScreen(fittedToScreens(
-        twips.toPixels(placement.left, placement.top, placement.width, placement.height)));
+    // The least size the window's layout takes, as far as it is known before the load
+    // step fills the window.
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const auto [areas, primary] = workAreas();
+    const QRect frame = fitFrameToScreens(
+        twips.toPixels(placement.left, placement.top, placement.width, placement.height), minimum, areas,
+        primary);
     // Before the window is shown a move places its frame: the window manager is asked to
     // put the frame's top left corner there, whatever its thickness.
     window->move(frame.topLeft());
     const QSize extra = window->frameGeometry().size() - window->size();
     window->resize(frame.size() - extra);
     if (!window->testAttribute(Qt::WA_WState_Created))
-        new FrameSizer(window, frame.size());
+        new FrameSizer(window, frame);
 }
 
 Placement currentPlacement(const QWidget* window)

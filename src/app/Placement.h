@@ -19,9 +19,9 @@ struct Placement {
 Placement readPlacement();
 void writePlacement(const Placement& placement);
 
-// Places the window's outer frame; call it before the window is first shown. A frame
-// larger than the screens together is cut to their size, and one that no screen shows any
-// part of is moved onto the primary screen.
+// Places the window's outer frame; call it before the window is first shown. The frame
+// keeps its stored left and top edges unless part of it would be on no screen; then it is
+// cut to the screen that shows most of it and moved onto it (ScreenFit.h).
 void applyPlacement(QWidget* window, const Placement& placement);
 Placement currentPlacement(const QWidget* window);
 

@@ -68,8 +68,8 @@ private Q_SLOTS:
     void init() { testing::clearSettingsStore(); }
     void startRestoresTheStoredPlacement_data();
     void startRestoresTheStoredPlacement();
-    void sizesAreCutToTheScreens_data();
-    void sizesAreCutToTheScreens();
+    void framesPartlyOffTheScreenComeBackWhole_data();
+    void framesPartlyOffTheScreenComeBackWhole();
     void closeStoresUnlessMinimized_data();
     void closeStoresUnlessMinimized();
     void exitAndCloseBoxStoreTheSame();
@@ -88,8 +88,6 @@ void tst_Placement::startRestoresTheStoredPlacement_data()
         << QStringList{u"1012.5"_s, u"1000"_s, u"6500"_s, u"6500"_s} << QRectF(1012.5, 1000, 6500, 6500);
     QTest::newRow("text that is not a number: its default")
         << QStringList{u"left"_s, u"1500"_s, u"wide"_s, u"7500"_s} << QRectF(1000, 1500, 6500, 7500);
-    QTest::newRow("partly beyond the screen's edges: as stored")
-        << QStringList{u"9000"_s, u"7500"_s, u"6500"_s, u"6500"_s} << QRectF(9000, 7500, 6500, 6500);
     QTest::newRow("wholly off every screen: moved onto the primary one")
         << QStringList{u"-100000"_s, u"-100000"_s, u"6000"_s, u"5000"_s} << QRectF();
 }
@@ -112,11 +110,13 @@ void tst_Placement::startRestoresTheStoredPlacement()
     QVERIFY(!window.isMaximized());
 }
 
-void tst_Placement::sizesAreCutToTheScreens_data()
+void tst_Placement::framesPartlyOffTheScreenComeBackWhole_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("cutWidth");
     QTest::addColumn<bool>("cutHeight");
+    QTest::newRow("past the right and lower edges: moved back, size kept")
+        << QStringList{u"9000"_s, u"9000"_s, u"6500"_s, u"6500"_s} << false << false;
     QTest::newRow("a thousand million twips each")
         << QStringList{u"1500"_s, u"1200"_s, u"1000000000"_s, u"1000000000"_s} << true << true;
     QTest::newRow("the largest float")
@@ -125,8 +125,9 @@ void tst_Placement::sizesAreCutToTheScreens_data()
         << QStringList{u"1500"_s, u"1200"_s, u"400000"_s, u"4000"_s} << true << false;
 }
 
-// What the screens together can hold bounds the size; the position stays as stored.
-void tst_Placement::sizesAreCutToTheScreens()
+// A frame that would hang off the screen is cut to the screen's size and moved the least
+// way that shows all of it.
+void tst_Placement::framesPartlyOffTheScreenComeBackWhole()
 {
     QFETCH(QStringList, texts);
     QFETCH(bool, cutWidth);
@@ -135,11 +136,15 @@ void tst_Placement::sizesAreCutToTheScreens()
     app::frmMain window(testing::testServices());
     showAndWait(window);
     const platform::ScreenTwips twips(window.screen());
-    const QSize room = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect asStored = twips.toPixels(texts[0].toDouble(), texts[1].toDouble(), texts[2].toDouble(),
+                                          texts[3].toDouble());
     const QRect frame = window.frameGeometry();
-    QCOMPARE(frame.topLeft(), QPoint(twips.toPixelsX(1500), twips.toPixelsY(1200)));
-    QCOMPARE(frame.width(), cutWidth ? room.width() : twips.toPixelsX(texts[2].toDouble()));
-    QCOMPARE(frame.height(), cutHeight ? room.height() : twips.toPixelsY(texts[3].toDouble()));
+    QVERIFY2(room.contains(frame), qPrintable(u"%1,%2 %3x%4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    QCOMPARE(frame.width(), cutWidth ? room.width() : asStored.width());
+    QCOMPARE(frame.height(), cutHeight ? room.height() : asStored.height());
+    QCOMPARE(frame.x(), std::min(asStored.x(), room.x() + room.width() - frame.width()));
+    QCOMPARE(frame.y(), std::min(asStored.y(), room.y() + room.height() - frame.height()));
 }
 
 void tst_Placement::closeStoresUnlessMinimized_data()

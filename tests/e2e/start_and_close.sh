@@ -20,6 +20,11 @@ frame_is() {
         near "${actual[$index]}" "${want[$index]}" "$tolerance" || return 1
     done
 }
+corner_is() {
+    local actual
+    read -r -a actual <<<"$(frame_of "$main")"
+    [ "${actual[0]}" = "$1" ] && [ "${actual[1]}" = "$2" ]
+}
 # expect_stored KEY TWIPS: within 15 twips, one pixel at 96 dpi.
 expect_stored() {
     near "$(stored "$1")" "$2" 15 || fail "the store holds $1=$(stored "$1"), not about $2"
@@ -121,14 +126,52 @@ expect_frame 0 0 400 333
 expect_title_bar_on_screen
 exit_quillstow
 
+# A stored size below the least the window takes grows right and down: the frame keeps
+# the stored corner, and the next close stores that corner again.
+for size in "1500 1500" "0 1"; do
+    step "below the least size: $size"
+    write_store 3000 3000 $size
+    start_quillstow
+    wait_until 10 corner_is 200 200 ||
+        fail "a stored size of $size twips moved the frame to $(frame_of "$main"), not 200 200"
+    expect_title_bar_on_screen
+    exit_quillstow
+    expect_stored MainLeft 3000
+    expect_stored MainTop 3000
+done
+
+# A frame larger than the screen is cut to it and moved so that all of it shows; so is one
+# whose maximized frame a window manager reported a few pixels past the screen's corner.
+step "larger than the screen"
+write_store 3000 3000 90000 90000
+start_quillstow
+expect_frame 0 0 1280 1024
+exit_quillstow
+step "maximized frame past the corner"
+write_store -75 -75 19350 15510
+start_quillstow
+expect_frame 0 0 1280 1024
+exit_quillstow
+
 # On a screen scaled by two, twips still count logical pixels: the same placement takes
 # twice the device pixels, and stays the same in the store. Frame edges that the window
 # manager draws in device pixels round to half a logical pixel.
 step "scaled screen"
-write_store 3000 2250 9600 7200
+write_store 1500 450 6000 6000
 QT_SCALE_FACTOR=2 start_quillstow
-expect_frame 400 300 1280 960 2
+expect_frame 200 60 800 800 2
 exit_quillstow
-expect_stored MainLeft 3000
-expect_stored MainHeight 7200
+expect_stored MainLeft 1500
+expect_stored MainHeight 6000
+
+# Two monitors of different sizes side by side: below the smaller one is a strip that no
+# monitor shows. A frame stored partly there comes back wholly on the smaller monitor.
+step "two monitors"
+xrandr --setmonitor left 640/169x1024/271+0+0 screen >/dev/null
+xrandr --setmonitor right 640/169x768/203+640+0 none >/dev/null
+[ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] || fail "no two monitors: $(xrandr --listmonitors)"
+write_store 10500 7500 6000 6000
+start_quillstow
+expect_frame 700 368 400 400
+exit_quillstow
 echo "PASS"
