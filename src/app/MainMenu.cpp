@@ -23,6 +23,9 @@ namespace {
 using namespace Qt::StringLiterals;
 using DocumentCommand = documents::DocumentCommands::Command;
 
+// The entries of the Window list that its digits reach, 1 to 9.
+constexpr int kWindowListAccessKeys = 9;
+
 // A caption shows an ampersand only when it is doubled.
 QString menuText(const QString& caption)
 {
@@ -119,7 +122,9 @@ void frmMain::launch(const QString& program)
                                                .arg(program));
 }
 
-// The Window menu lists the child windows below its own items, the active one checked.
+// The Window menu lists the child windows below its own items, numbered, the active one
+// checked. The number tells windows of the same caption apart, and the first nine take
+// theirs as access key, as desktop window lists do.
 void frmMain::rebuildWindowList(QMenu& menu)
 {
     qDeleteAll(m_windowListActions);
@@ -129,8 +134,11 @@ void frmMain::rebuildWindowList(QMenu& menu)
         return;
     m_windowListActions.append(menu.addSeparator());
     const QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    int number = 0;
     for (QMdiSubWindow* window : windows) {
-        QAction* entry = menu.addAction(menuText(window->windowTitle()));
+        ++number;
+        const QString key = number <= kWindowListAccessKeys ? u"&"_s : QString();
+        QAction* entry = menu.addAction(key + QString::number(number) + u' ' + menuText(window->windowTitle()));
         entry->setCheckable(true);
         entry->setChecked(window == active);
         connect(entry, &QAction::triggered, this, [this, target = QPointer(window)] {

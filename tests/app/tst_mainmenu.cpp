@@ -39,7 +39,7 @@ private Q_SLOTS:
     void notBuiltCommandsShowTheirMessage();
     void viewTogglesShowAndHideTheBars_data();
     void viewTogglesShowAndHideTheBars();
-    void windowMenuListsTheChildWindows();
+    void windowListNumbersItsEntries();
     void helpCommands_data();
     void helpCommands();
     void versionTextIsPlainDigits();
@@ -215,11 +215,13 @@ void tst_MainMenu::viewTogglesShowAndHideTheBars()
     QCOMPARE(stamp->text(), stampText);
 }
 
-void tst_MainMenu::windowMenuListsTheChildWindows()
+// Below its commands the Window menu lists every child window, numbered so that windows
+// of one caption can be told apart and reached by their digit; the active one is checked.
+void tst_MainMenu::windowListNumbersItsEntries()
 {
     QMdiArea* area = m_window->mdiArea();
     QList<QMdiSubWindow*> children;
-    for (const QString& title : {u"Document 1"_s, u"Tom & Jerry.rtf"_s, u"Document 3"_s}) {
+    for (const QString& title : {u"/"_s, u"Tom & Jerry.rtf"_s, u"/"_s}) {
         QMdiSubWindow* child = area->addSubWindow(new QWidget);
         child->setWindowTitle(title);
         child->show();
@@ -237,10 +239,19 @@ void tst_MainMenu::windowMenuListsTheChildWindows()
     };
     for (int shown = 0; shown < 2; ++shown) {
         Q_EMIT menu->aboutToShow();
-        QCOMPARE(listed(), (QStringList{u"-"_s, u"Document 1"_s, u"Tom && Jerry.rtf *"_s, u"Document 3"_s}));
+        QCOMPARE(listed(), (QStringList{u"-"_s, u"&1 /"_s, u"&2 Tom && Jerry.rtf *"_s, u"&3 /"_s}));
     }
+    const QAction* third = menu->actions().at(9);
+    QCOMPARE(QKeySequence::mnemonic(third->text()), QKeySequence(Qt::ALT | Qt::Key_3));
     menu->actions().at(9)->trigger();
     QCOMPARE(area->activeSubWindow(), children[2]);
+
+    // Digits reach the first nine; the tenth is numbered without an access key.
+    for (int more = 4; more <= 10; ++more)
+        area->addSubWindow(new QWidget)->setWindowTitle(u"Document %1"_s.arg(more));
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(listed().constLast(), u"10 Document 10"_s);
+    QCOMPARE(QKeySequence::mnemonic(listed().constLast()), QKeySequence());
 
     area->closeAllSubWindows();
     QTRY_VERIFY(area->subWindowList().isEmpty());

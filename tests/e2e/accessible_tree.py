@@ -4,6 +4,8 @@ readers see it: one "depth<TAB>role<TAB>name" line per object, in tree order.
 usage: accessible_tree.py APPLICATION-NAME
        accessible_tree.py --texts APPLICATION-NAME   # a fourth column: the text an
                                                      # editable object holds
+       accessible_tree.py --checked APPLICATION-NAME   # a fourth column, "checked", on
+                                                       # objects that show a check mark
        accessible_tree.py --where NAME APPLICATION-NAME   # "x y width height" on the
                                                           # screen of the first object named NAME
        accessible_tree.py --wait-for-registry   # returns once the registry answers
@@ -32,12 +34,14 @@ def text_of(node):
     return content.replace("\\", "\\\\").replace("\n", "\\n")
 
 
-def walk(node, depth, texts):
+def walk(node, depth, texts, checked=False):
     try:
         role = node.get_role_name()
         name = node.get_name() or ""
         count = node.get_child_count()
         content = text_of(node) if texts else None
+        if checked and node.get_state_set().contains(Atspi.StateType.CHECKED):
+            content = "checked"
     except gi.repository.GLib.Error:
         return  # the object went away while we looked
     if content is None:
@@ -51,7 +55,7 @@ def walk(node, depth, texts):
         for index in range(count):
             child = node.get_child_at_index(index)
             if child is not None and not (texts and role == "combo box" and child.get_role_name() == "list"):
-                walk(child, depth + 1, texts)
+                walk(child, depth + 1, texts, checked)
 
 
 def find(node, name, depth=0):
@@ -77,7 +81,8 @@ def main():
     desktop = Atspi.get_desktop(0)
     arguments = sys.argv[1:]
     texts = arguments[0] == "--texts"
-    if texts:
+    checked = arguments[0] == "--checked"
+    if texts or checked:
         arguments = arguments[1:]
     where = None
     if arguments[0] == "--where":
@@ -91,7 +96,7 @@ def main():
         application = desktop.get_child_at_index(index)
         if application is not None and application.get_name() == arguments[0]:
             if where is None:
-                walk(application, 0, texts)
+                walk(application, 0, texts, checked)
                 return 0
             found = find(application, where)
             if found is None:

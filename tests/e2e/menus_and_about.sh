@@ -5,14 +5,16 @@ source "$(dirname "$0")/e2e.sh"
 e2e_begin "$@"
 
 # The Window menu lists every child window after its commands, so its entries after the
-# last separator are the open panes.
+# last separator are the open windows: one line each, as a screen reader says it, with
+# " *" after the checked one.
 window_list() {
     open_menu w
-    accessible_tree | awk -F'\t' '$2 == "menu item" && $3 == "Window" { inside = 1; depth = $1; next }
+    timeout 20 /usr/bin/python3 "$e2e_dir/accessible_tree.py" --checked Quillstow |
+        awk -F'\t' '$2 == "menu item" && $3 == "Window" { inside = 1; depth = $1; next }
         inside && $1 <= depth { inside = 0 }
-        inside && $2 == "separator" { n = 0; next }
-        inside && $2 == "menu item" { n++ }
-        END { print n + 0 }'
+        inside && $2 == "separator" { entries = ""; next }
+        inside && $2 == "menu item" { entries = entries $3 ($4 == "checked" ? " *" : "") "\n" }
+        END { printf "%s", entries }'
     close_menu
 }
 about_reads_version() {
@@ -58,13 +60,27 @@ xdotool key Return
 wait_for_window_gone "$about"
 
 step "two panes at start"
-count=$(window_list)
-[ "$count" -eq 2 ] || fail "the Window menu lists $count windows at start, not 2"
+listed=$(window_list)
+[ "$(wc -l <<<"$listed")" -eq 2 ] || fail "the Window menu lists at start: $listed; not two windows"
 
 step "view web browser"
 choose v w
-count=$(window_list)
-[ "$count" -eq 3 ] || fail "the Window menu lists $count windows after View > Web Browser, not 3"
+# The new pane is captioned "Working..." until its page has loaded.
+window_list_is() {
+    listed=$(window_list)
+    [ "$listed" = "$1" ]
+}
+wait_until 30 window_list_is "$(printf '1 /\n2 /\n3 / *')" ||
+    fail "after View > Web Browser the Window menu lists: $listed; not three numbered panes, the new one active"
+
+# The panes share one caption; their numbers tell them apart, and each digit reaches one.
+step "window list digits"
+for digit in 1 2; do
+    choose w $digit
+    listed=$(window_list)
+    [ "$(grep -F ' *' <<<"$listed")" = "$digit / *" ] ||
+        fail "Alt+W, $digit left the Window menu listing: $listed; not pane $digit active"
+done
 
 # Alt+A is the address label's access key: it hands the keyboard to the active pane's
 # address box, where typing replaces the address.
