@@ -47,7 +47,7 @@ size_t hashOf(const ParaState& p) noexcept
 {
     size_t key = qHashMulti(0, int(p.alignment), p.leftIndent, p.rightIndent, p.firstIndent, p.spaceBefore,
                             p.spaceAfter, p.lineSpacing, p.listOverride, p.listLevel, p.shading);
-    key = qHashMulti(key, p.inTable, p.tableDepth, p.tabs.size(), p.rightToLeft, p.pageBreakBefore);
+    key = qHashMulti(key, p.inTable, p.tableDepth, p.tabs.size(), p.rightToLeft, p.pageBreakBefore, p.widowControl);
     for (const BorderLine& line : p.borders)
         key = qHashMulti(key, line.style, line.width, line.color);
     return key;

@@ -38,6 +38,9 @@ inline constexpr int kParagraphBorders = QTextFormat::UserProperty + 0x5163;
 // Lists with the same number here count as one: the levels of one list of the file, and the
 // pieces a long list is read in.
 inline constexpr int kListIdentity = QTextFormat::UserProperty + 0x5162;
+// \widctlpar, on a block format: printed pages leave no first or last line of the
+// paragraph alone on a page.
+inline constexpr int kWidowControl = QTextFormat::UserProperty + 0x5165;
 
 // A key that the reader gives formats with list-valued properties (tab stops, column widths):
 // Qt's format collection hashes such lists by their length alone, so formats that differ only

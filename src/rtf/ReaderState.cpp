@@ -156,6 +156,8 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Shading: state.shadingShare = std::clamp(param, 0, 10000); return true;
     case Word::Cfpat: state.shadingPattern = param; return true;
     case Word::Pagebb: state.pageBreakBefore = true; return true;
+    case Word::Widctlpar: state.widowControl = true; return true;
+    case Word::Nowidctlpar: state.widowControl = false; return true;
     case Word::Intbl: state.inTable = true; return true;
     case Word::Itap: state.tableDepth = std::max(param, 0); return true;
     case Word::Ls: state.listOverride = param; return true;
@@ -278,6 +280,8 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
     }
     if (state.pageBreakBefore)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (state.widowControl)
+        format.setProperty(kWidowControl, true);
     return format;
 }
 

@@ -85,6 +85,7 @@ struct ParaState {
     int lineSpacing = 0;
     bool lineMultiple = false;
     bool pageBreakBefore = false;
+    bool widowControl = false; // \widctlpar: no first or last line alone on a page
     bool inTable = false;
     int tableDepth = 1;
     int listOverride = 0; // \lsN, 0 when the paragraph is in no list

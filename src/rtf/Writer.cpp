@@ -232,6 +232,8 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
     }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         add("pagebb");
+    if (format.boolProperty(kWidowControl))
+        add("widctlpar");
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
         addValue("cbpat", m_tables.colorIndex(format.background().color()));
     static constexpr const char* kBorderSides[] = {"brdrt", "brdrl", "brdrb", "brdrr"};
