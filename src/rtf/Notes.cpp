@@ -6,6 +6,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 
 namespace quillstow::rtf {
 namespace {
@@ -37,6 +39,18 @@ void forEachAnchor(const QTextDocument& document, int from, int to, Visit visit)
 
 } // namespace
 
+bool isEndnoteGroup(QByteArrayView group)
+{
+    const qsizetype text = group.indexOf('{', 1);
+    const QByteArrayView words = text < 0 ? group : group.first(text);
+    for (qsizetype at = words.indexOf("\\ftnalt"); at >= 0; at = words.indexOf("\\ftnalt", at + 1)) {
+        const qsizetype after = at + 7;
+        if (after >= words.size() || !std::isalpha(std::uint8_t(words[after])))
+            return true;
+    }
+    return false;
+}
+
 bool isNoteAnchor(const QTextCharFormat& format)
 {
     return format.hasProperty(preserved::kNoteMark) && format.hasProperty(preserved::kVerbatim)
@@ -66,7 +80,9 @@ std::vector<Note> notesOf(const QTextDocument& document)
         return {};
     std::vector<Note> notes;
     forEachAnchor(document, 0, document.characterCount(), [&notes](int position, const QTextCharFormat& format) {
-        notes.push_back({position, format.property(preserved::kNoteMark).toString(), format.toolTip()});
+        const QByteArray group = format.property(preserved::kVerbatim).toByteArray();
+        notes.push_back({position, format.property(preserved::kNoteMark).toString(), format.toolTip(), group,
+                         isEndnoteGroup(group)});
         return true;
     });
     return notes;

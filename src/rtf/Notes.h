@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -15,7 +16,12 @@ struct Note {
     int position = 0; // of its anchor in the document
     QString mark;     // what the text shows for it ("1"); empty when it shows none
     QString text;     // on one line
+    QByteArray group; // the note's kept bytes
+    bool endnote = false;
 };
+
+// An endnote is a footnote group whose own words, before its text, hold \ftnalt.
+bool isEndnoteGroup(QByteArrayView group);
 
 bool isNoteAnchor(const QTextCharFormat& format);
 

@@ -1,6 +1,7 @@
 #include "rtf/Reader.h"
 
 #include "rtf/Limits.h"
+#include "rtf/Notes.h"
 #include "rtf/Preserved.h"
 
 #include <QTextCursor>
@@ -8,7 +9,6 @@
 #include <QTextFrame>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 // What the reader keeps of the file beyond what it shows (Preserved.h): groups as their
@@ -28,19 +28,6 @@ bool isSectionWord(QByteArrayView name)
     const std::string_view word(name.data(), std::size_t(name.size()));
     for (const std::string_view prefix : kPrefixes) {
         if (word.starts_with(prefix) && (prefix != "ds" || word == "ds"))
-            return true;
-    }
-    return false;
-}
-
-// An endnote is a footnote group whose own words, before its text, hold \ftnalt.
-bool isEndnote(QByteArrayView group)
-{
-    const qsizetype text = group.indexOf('{', 1);
-    const QByteArrayView words = text < 0 ? group : group.first(text);
-    for (qsizetype at = words.indexOf("\\ftnalt"); at >= 0; at = words.indexOf("\\ftnalt", at + 1)) {
-        const qsizetype after = at + 7;
-        if (after >= words.size() || !std::isalpha(std::uint8_t(words[after])))
             return true;
     }
     return false;
@@ -153,7 +140,7 @@ void Reader::finishKept(GroupState& closing)
         if (closing.keptWord == Word::Footnote) {
             // Endnotes count apart from footnotes, each in their own style; the mark shown
             // before the group was counted as a footnote.
-            if (m_markFrom >= 0 && !m_markText.isEmpty() && isEndnote(bytes)) {
+            if (m_markFrom >= 0 && !m_markText.isEmpty() && isEndnoteGroup(bytes)) {
                 --m_noteCount;
                 if (m_endnoteNumbers < 0)
                     m_endnoteNumbers = int(noteNumbersIn(m_documentGroups, "aftnn", NoteNumbers::LowerRoman));
