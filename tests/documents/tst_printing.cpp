@@ -3,6 +3,7 @@
 #include "platform/FontLineGaps.h"
 #include "platform/RichTextBox.h"
 #include "support/DocumentArea.h"
+#include "support/PdfPages.h"
 
 #include <QFile>
 #include <QMdiArea>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -27,54 +27,14 @@ using quillstow::testing::DialogScript;
 
 namespace {
 
-struct Word {
-    QString text;
-    double x = 0;
-    double y = 0;
-    double height = 0; // as tall as its font is set
-};
-
-struct Page {
-    double width = 0;
-    double height = 0;
-    QList<Word> words;
-    QString firstWord() const { return words.isEmpty() ? QString() : words.first().text; }
-};
+using Word = quillstow::testing::PdfWord;
+using Page = quillstow::testing::PdfPage;
+using quillstow::testing::pdfPages;
 
 void requireTool(const QString& program)
 {
     if (QStandardPaths::findExecutable(program).isEmpty())
         QFAIL(qPrintable(program + u" is not installed"_s));
-}
-
-// The pages and words of a PDF as another program reads them: pdftotext's bounding boxes,
-// in points from the paper's top left corner. pdftotext also lists text that a page's clip
-// hides (lines of a paragraph that goes on to the next page, drawn and clipped away), so
-// words outside the band between `top` and `bottom` points from the paper's edges are
-// left out.
-QList<Page> pdfPages(const QString& path, double top = 0, double bottom = 0)
-{
-    QProcess process;
-    process.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
-    process.waitForFinished(60000);
-    QXmlStreamReader xml(process.readAllStandardOutput());
-    QList<Page> pages;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == u"page") {
-            pages.append({attributes.value(u"width"_s).toDouble(), attributes.value(u"height"_s).toDouble(), {}});
-        } else if (xml.name() == u"word" && !pages.isEmpty()) {
-            const double x = attributes.value(u"xMin"_s).toDouble();
-            const double y = attributes.value(u"yMin"_s).toDouble();
-            const double height = attributes.value(u"yMax"_s).toDouble() - y;
-            const QString text = xml.readElementText();
-            if (y >= top - 2 && y < pages.last().height - bottom)
-                pages.last().words.append({text, x, y, height});
-        }
-    }
-    return pages;
 }
 
 const Word* findWord(const Page& page, const QString& text)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <vector>
+
+class QTextDocument;
+
+namespace quillstow::platform {
+
+// One page's share of a document laid out as one long page: from `top` to `bottom` in the
+// layout's coordinates, and the footnotes whose references stand there.
+struct PageSlice {
+    qreal top = 0;
+    qreal bottom = 0;
+    std::vector<int> notes; // indexes into the notes given to breakPages
+    int continues = -1; // a position in the paragraph the page starts inside, if it does
+};
+
+// What the pages leave for the text and its footnotes.
+struct PageRoom {
+    // The height the body may take on page `page` (counted from 0), notes included.
+    std::function<qreal(int page)> body;
+    // Where each footnote's reference stands in the document, and how tall the note is.
+    std::vector<int> notePositions;
+    std::vector<qreal> noteHeights;
+    // The separator above a page's notes and the room around it.
+    qreal noteSeparator = 0;
+};
+
+// Breaks a document laid out without pages into pages as a word processor does: lines of
+// text, and rows of tables, whole on a page where they fit; a page break where a
+// paragraph asks for one; each page as full as its room, less the notes referenced on it.
+// A row or line taller than a page is cut where the page ends.
+std::vector<PageSlice> breakPages(const QTextDocument& document, const PageRoom& room);
+
+} // namespace quillstow::platform

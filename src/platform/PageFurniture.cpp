@@ -1,0 +1,329 @@
+#include "platform/PageFurniture.h"
+
+#include "rtf/Codec.h"
+#include "rtf/Limits.h"
+#include "rtf/Preserved.h"
+#include "rtf/Tokenizer.h"
+
+#include <QColor>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace quillstow::platform {
+namespace {
+
+namespace preserved = rtf::preserved;
+using rtf::Token;
+
+struct Destination {
+    const char* name;
+    PageFurniture::Slot slot;
+};
+constexpr Destination kFurniture[] = {
+    {"header", PageFurniture::Header},         {"headerf", PageFurniture::HeaderFirst},
+    {"headerl", PageFurniture::HeaderLeft},    {"headerr", PageFurniture::HeaderRight},
+    {"footer", PageFurniture::Footer},         {"footerf", PageFurniture::FooterFirst},
+    {"footerl", PageFurniture::FooterLeft},    {"footerr", PageFurniture::FooterRight},
+};
+
+QByteArray rootBytes(const QTextDocument& document, int property)
+{
+    return document.rootFrame()->frameFormat().property(property).toByteArray();
+}
+
+int clampedTwips(const Token& token)
+{
+    return std::clamp(token.param, 0, rtf::kMaxPageTwips);
+}
+
+void applySectionWord(PageFurniture& furniture, const Token& token)
+{
+    const QByteArrayView name = token.text;
+    rtf::PageSetup& page = furniture.section;
+    if (name == "titlepg")
+        furniture.titlePage = !token.hasParam || token.param != 0;
+    else if (name == "facingp")
+        furniture.facingPages = true;
+    else if (name == "sectd") // a section's words start over from the defaults
+        furniture.section = {}, furniture.titlePage = false;
+    else if (!token.hasParam)
+        page.landscape = page.landscape || name == "lndscpsxn";
+    else if (name == "headery")
+        furniture.headerTop = clampedTwips(token);
+    else if (name == "footery")
+        furniture.footerBottom = clampedTwips(token);
+    else if (name == "pgwsxn")
+        page.paperWidth = clampedTwips(token);
+    else if (name == "pghsxn")
+        page.paperHeight = clampedTwips(token);
+    else if (name == "marglsxn")
+        page.marginLeft = clampedTwips(token);
+    else if (name == "margrsxn")
+        page.marginRight = clampedTwips(token);
+    else if (name == "margtsxn")
+        page.marginTop = clampedTwips(token);
+    else if (name == "margbsxn")
+        page.marginBottom = clampedTwips(token);
+}
+
+// The name of the group's destination: its first word, after \* when it has one.
+QByteArrayView destinationOf(rtf::Tokenizer& tokens)
+{
+    Token token = tokens.next();
+    if (token.kind == Token::Kind::ControlSymbol && token.symbol == '*')
+        token = tokens.next();
+    return token.kind == Token::Kind::ControlWord ? token.text : QByteArrayView();
+}
+
+// Steps over the rest of a group whose start has been read; false when the bytes end first.
+bool skipGroup(rtf::Tokenizer& tokens)
+{
+    for (int depth = 1; depth > 0;) {
+        const Token token = tokens.next();
+        switch (token.kind) {
+        case Token::Kind::End: return false;
+        case Token::Kind::GroupStart: ++depth; break;
+        case Token::Kind::GroupEnd: --depth; break;
+        case Token::Kind::ControlWord:
+            if (token.text == "bin")
+                tokens.takeBinary(token.hasParam ? token.param : 0);
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+QByteArray colorTable(const QTextDocument& document)
+{
+    const QVariantList colors = document.rootFrame()->frameFormat().property(preserved::kColorTable).toList();
+    if (colors.isEmpty())
+        return {};
+    QByteArray table = "{\\colortbl";
+    for (const QVariant& entry : colors) {
+        const QColor color = entry.value<QColor>();
+        if (color.isValid())
+            table += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green())
+                + "\\blue" + QByteArray::number(color.blue());
+        table += ';';
+    }
+    return table + '}';
+}
+
+// The style sheet among the document's kept header groups, so that paragraphs of a kept
+// group that name a style get its formatting.
+QByteArray styleSheetOf(const QByteArray& groups)
+{
+    rtf::Tokenizer tokens(groups);
+    for (;;) {
+        const qsizetype start = tokens.position();
+        const Token token = tokens.next();
+        if (token.kind == Token::Kind::End)
+            return {};
+        if (token.kind != Token::Kind::GroupStart)
+            continue;
+        const bool styles = destinationOf(tokens) == "stylesheet";
+        if (!skipGroup(tokens))
+            return {};
+        if (styles)
+            return groups.sliced(start, tokens.position() - start);
+    }
+}
+
+// The group's content without its braces and destination, nor the note numbers in it.
+QByteArray contentOf(const QByteArray& group)
+{
+    rtf::Tokenizer tokens(group);
+    if (tokens.next().kind != Token::Kind::GroupStart || destinationOf(tokens).isEmpty())
+        return {};
+    const qsizetype from = tokens.position();
+    QByteArray content;
+    qsizetype copied = from;
+    for (int depth = 1; depth > 0;) {
+        const qsizetype start = tokens.position();
+        const Token token = tokens.next();
+        if (token.kind == Token::Kind::End)
+            break;
+        if (token.kind == Token::Kind::GroupStart)
+            ++depth;
+        else if (token.kind == Token::Kind::GroupEnd && --depth == 0)
+            return content + group.sliced(copied, start - copied);
+        else if (token.kind == Token::Kind::ControlWord && token.text == "bin")
+            tokens.takeBinary(token.hasParam ? token.param : 0);
+        else if (token.kind == Token::Kind::ControlWord && token.text == "chftn") {
+            content += group.sliced(copied, start - copied);
+            copied = tokens.position();
+        }
+    }
+    return content + group.sliced(copied);
+}
+
+// The kind of page field a field's kept bytes hold, or nothing.
+enum class PageField { None, Page, Pages };
+
+PageField pageFieldOf(const QByteArray& bytes)
+{
+    const qsizetype at = bytes.indexOf("\\fldinst");
+    if (at < 0)
+        return PageField::None;
+    qsizetype word = at + 8;
+    while (word < bytes.size() && (bytes[word] == ' ' || bytes[word] == '{' || bytes[word] == '\r'
+                                   || bytes[word] == '\n' || bytes[word] == '\\')) {
+        if (bytes[word] == '\\') // a formatting word before the instruction's text
+            while (++word < bytes.size() && std::isalnum(static_cast<unsigned char>(bytes[word]))) {
+            }
+        else
+            ++word;
+    }
+    qsizetype end = word;
+    while (end < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[end])))
+        ++end;
+    const QByteArray name = bytes.sliced(word, end - word).toUpper();
+    if (name == "PAGE")
+        return PageField::Page;
+    if (name == "NUMPAGES" || name == "SECTIONPAGES")
+        return PageField::Pages;
+    return PageField::None;
+}
+
+} // namespace
+
+int PageFurniture::pick(int page, Slot all) const
+{
+    const auto given = [&](Slot variant) {
+        const int slot = all + (variant - Header);
+        return groups[std::size_t(slot)].isEmpty() ? -1 : slot;
+    };
+    if (titlePage && page == 1)
+        return given(HeaderFirst);
+    const int every = given(Header);
+    if (facingPages) {
+        const int own = given(page % 2 == 0 ? HeaderLeft : HeaderRight);
+        return own < 0 ? every : own;
+    }
+    return every < 0 ? given(HeaderRight) : every;
+}
+
+PageFurniture pageFurnitureOf(const QTextDocument& document)
+{
+    PageFurniture furniture;
+    const QByteArray groups = rootBytes(document, preserved::kDocumentGroups);
+    rtf::Tokenizer tokens(groups);
+    for (;;) {
+        const qsizetype start = tokens.position();
+        const Token token = tokens.next();
+        if (token.kind == Token::Kind::End)
+            break;
+        if (token.kind == Token::Kind::ControlWord) {
+            applySectionWord(furniture, token);
+            continue;
+        }
+        if (token.kind != Token::Kind::GroupStart)
+            continue;
+        const QByteArrayView name = destinationOf(tokens);
+        if (!skipGroup(tokens))
+            break;
+        for (const Destination& destination : kFurniture) {
+            if (name == destination.name)
+                furniture.groups[destination.slot] = groups.sliced(start, tokens.position() - start);
+        }
+    }
+    return furniture;
+}
+
+rtf::PageSetup printedPageOf(const QTextDocument& document, const PageFurniture& furniture)
+{
+    rtf::PageSetup page = rtf::pageSetupOf(document);
+    const rtf::PageSetup& section = furniture.section;
+    for (auto field : {&rtf::PageSetup::paperWidth, &rtf::PageSetup::paperHeight, &rtf::PageSetup::marginLeft,
+                       &rtf::PageSetup::marginRight, &rtf::PageSetup::marginTop, &rtf::PageSetup::marginBottom}) {
+        if (section.*field)
+            page.*field = section.*field;
+    }
+    page.landscape = page.landscape || section.landscape;
+    return page;
+}
+
+std::unique_ptr<QTextDocument> keptGroupDocument(const QTextDocument& owner, const QByteArray& group,
+                                                 const QString& mark)
+{
+    const QTextFrameFormat root = owner.rootFrame()->frameFormat();
+    const int codePage = root.hasProperty(preserved::kCodePage) ? root.intProperty(preserved::kCodePage) : 1252;
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(codePage);
+    const QVariantList fonts = root.property(preserved::kFontTable).toList();
+    if (!fonts.isEmpty()) {
+        rtf += "\\deff" + QByteArray::number(root.intProperty(preserved::kDefaultFont));
+        rtf += fonts.first().toByteArray();
+    }
+    rtf += colorTable(owner) + styleSheetOf(rootBytes(owner, preserved::kDocumentGroups));
+    rtf += "\\pard\\plain " + contentOf(group) + '}';
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(owner.defaultFont());
+    document->setUndoRedoEnabled(false);
+    rtf::read(rtf, *document, rtf::ReadThreads::One);
+    // The paragraph mark that ends a kept group's last paragraph opens none after it.
+    QTextBlock last = document->lastBlock();
+    if (document->blockCount() > 1 && last.length() == 1) {
+        QTextCursor cursor(last);
+        cursor.deletePreviousChar();
+    }
+    // The number opens the note's text, in the text's own format, as word processors show it.
+    if (!mark.isEmpty()) {
+        QTextCursor start(document.get());
+        start.movePosition(QTextCursor::NextCharacter);
+        QTextCharFormat format = start.charFormat();
+        start.movePosition(QTextCursor::Start);
+        start.insertText(mark, format);
+    }
+    return document;
+}
+
+void fillPageFields(QTextDocument& document, int page, int pages)
+{
+    struct Field {
+        int anchor;
+        PageField kind;
+    };
+    std::vector<Field> fields;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(preserved::kVerbatim))
+                continue;
+            const PageField kind = pageFieldOf(format.property(preserved::kVerbatim).toByteArray());
+            if (kind != PageField::None)
+                fields.push_back({fragment.position() + fragment.length() - 1, kind});
+        }
+    }
+    // From the end, so that the positions before stay where they were. A cursor's format
+    // is that of the character before it.
+    QTextCursor probe(&document);
+    const auto formatAt = [&probe](int position) {
+        probe.setPosition(position + 1);
+        return probe.charFormat();
+    };
+    for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+        int from = field->anchor;
+        while (from > 0 && document.characterAt(from - 1) != QChar::ParagraphSeparator) {
+            const QTextCharFormat before = formatAt(from - 1);
+            if (!before.boolProperty(preserved::kShownOnly) || before.hasProperty(preserved::kVerbatim))
+                break;
+            --from;
+        }
+        QTextCharFormat format = formatAt(from);
+        format.clearProperty(preserved::kVerbatim);
+        QTextCursor cursor(&document);
+        cursor.setPosition(from);
+        cursor.setPosition(field->anchor, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::number(field->kind == PageField::Page ? page : pages), format);
+    }
+}
+
+} // namespace quillstow::platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "rtf/PageSetup.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QTextDocument;
+
+namespace quillstow::platform {
+
+// What a printed page carries besides the text, as the file's first section gives it: its
+// header and footer in their variants, where they stand, and the section's own page.
+struct PageFurniture {
+    enum Slot { Header, HeaderFirst, HeaderLeft, HeaderRight, Footer, FooterFirst, FooterLeft, FooterRight, kSlots };
+    std::array<QByteArray, kSlots> groups; // each kept group's bytes, empty when the file has none
+    bool titlePage = false;   // \titlepg: the first page has a header and footer of its own
+    bool facingPages = false; // \facingp: left and right pages have theirs
+    int headerTop = 720;      // \headery: the header's top, twips below the paper's top edge
+    int footerBottom = 720;   // \footery: the footer's bottom, twips above the paper's bottom edge
+    rtf::PageSetup section;   // \pgwsxn ... \margbsxn, \lndscpsxn: what the section says of its page
+
+    // The slot of the header or footer of page `page` (counted from 1), -1 when it has none.
+    int headerOf(int page) const { return pick(page, Header); }
+    int footerOf(int page) const { return pick(page, Footer); }
+
+private:
+    int pick(int page, Slot all) const;
+};
+
+// The furniture the document read from the file keeps (rtf/Preserved.h).
+PageFurniture pageFurnitureOf(const QTextDocument& document);
+
+// The page a document is printed on: its section's words over the document's.
+rtf::PageSetup printedPageOf(const QTextDocument& document, const PageFurniture& furniture);
+
+// A kept group (a header, a footnote, ...) read by the codec into a document of its own, in
+// the fonts, colours and code page of the document that keeps it. A note's own number
+// (\chftn) shows as `mark`.
+std::unique_ptr<QTextDocument> keptGroupDocument(const QTextDocument& owner, const QByteArray& group,
+                                                 const QString& mark = {});
+
+// Page fields (PAGE, NUMPAGES, SECTIONPAGES) show these numbers in place of the result the
+// file gave them.
+void fillPageFields(QTextDocument& document, int page, int pages);
+
+} // namespace quillstow::platform

@@ -1,0 +1,315 @@
+#include "platform/PrintLayout.h"
+
+#include "platform/ParagraphDecorations.h"
+
+#include "rtf/ListNumbering.h"
+#include "rtf/Notes.h"
+#include "rtf/ParagraphBorders.h"
+#include "units/Twips.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QHash>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace quillstow::platform {
+namespace {
+
+constexpr qreal kLayoutScale = units::twipsPerPixel(units::kDocumentDotsPerInch);
+// The footnotes' separator as word processors draw it by default: a half-point line over
+// a quarter of the text's width, a millimetre clear of the text above and the notes below.
+constexpr qreal kSeparatorGap = 57;
+constexpr qreal kSeparatorLine = 10;
+constexpr qreal kSeparatorLength = 0.25;
+// A page's text is drawn from a twip below where the page before ends to a twip short of
+// where the next page starts: the lines that touch those edges would otherwise go into
+// this page's output too, hidden by the clip but still found by anything that reads it.
+constexpr qreal kClipEnd = 1;
+
+// Qt's layout reads most lengths as pixels of 96 to the inch and scales them to its device
+// itself (spacing, line heights, tab stops, list indents, tables, pictures), but takes a
+// paragraph's left and right indents and its first-line indent as the device's own
+// pixels: on a finer device those shrink to nothing. They are scaled here, the rest left.
+QTextBlockFormat scaledIndents(QTextBlockFormat format)
+{
+    format.setLeftMargin(format.leftMargin() * kLayoutScale);
+    format.setRightMargin(format.rightMargin() * kLayoutScale);
+    format.setTextIndent(format.textIndent() * kLayoutScale);
+    return format;
+}
+
+void scaleIndentsToLayout(QTextDocument& document)
+{
+    // Paragraphs share a handful of formats: each is scaled once.
+    QHash<int, QTextBlockFormat> scaled;
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
+            continue;
+        auto known = scaled.find(block.blockFormatIndex());
+        if (known == scaled.end())
+            known = scaled.insert(block.blockFormatIndex(), scaledIndents(format));
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(*known);
+    }
+}
+
+bool isFixedPitchText(const QTextCharFormat& format, const QFont& defaultFont)
+{
+    return !format.isImageFormat() && QFontInfo(format.font().resolve(defaultFont)).fixedPitch();
+}
+
+// Other word processors set a fixed-pitch font's characters a whole twip apart: Courier
+// New at 10 points comes 6 points to the character, where its design gives 6.001, and a
+// line of exactly 72 of them fills six inches. Kept at the design's fraction, that line
+// would break a word early. Fully hinted, the font's advances come to whole pixels of the
+// layout, which are twips; its line height stays as it was.
+void wholeTwipFixedPitch(QTextDocument& document)
+{
+    // The runs are gathered first: a format set on one can join it to its neighbour.
+    std::vector<std::pair<int, int>> runs;
+    QHash<int, bool> fixedPitch; // by the document's format index
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            auto known = fixedPitch.find(fragment.charFormatIndex());
+            if (known == fixedPitch.end())
+                known = fixedPitch.insert(fragment.charFormatIndex(),
+                                          isFixedPitchText(fragment.charFormat(), document.defaultFont()));
+            if (*known)
+                runs.emplace_back(fragment.position(), fragment.position() + fragment.length());
+        }
+    }
+    QTextCharFormat hinted;
+    hinted.setFontHintingPreference(QFont::PreferFullHinting);
+    QTextCursor cursor(&document);
+    for (const auto& [start, end] : runs) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(hinted);
+    }
+}
+
+qreal heightOf(const QTextDocument& document)
+{
+    return document.documentLayout()->documentSize().height();
+}
+
+void drawText(QPainter& painter, const QTextDocument& document, const QRectF& clip)
+{
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+}
+
+} // namespace
+
+QImage twipsDevice()
+{
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(qRound(units::kTwipsPerInch / 0.0254));
+    device.setDotsPerMeterY(qRound(units::kTwipsPerInch / 0.0254));
+    return device;
+}
+
+void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal width)
+{
+    document.setUndoRedoEnabled(false);
+    // Design metrics: the font's own advance widths, not hinted ones, so lines break
+    // where other word processors break them.
+    document.documentLayout()->setPaintDevice(&device);
+    document.setUseDesignMetrics(true);
+    scaleIndentsToLayout(document);
+    wholeTwipFixedPitch(document);
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(0); // the page's margins are the paper's, not the document's
+    frame.setPadding(0);
+    document.rootFrame()->setFrameFormat(frame);
+    document.setPageSize(QSizeF(width, -1)); // one long page: the page breaker cuts it
+}
+
+struct PrintLayout::Furniture {
+    std::unique_ptr<QTextDocument> text; // as read, its page fields not filled in yet
+    qreal height = 0;
+};
+
+struct PrintLayout::Note {
+    std::unique_ptr<QTextDocument> text;
+    qreal height = 0;
+};
+
+PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, const QRectF& paper,
+                         const QRectF& body)
+    : m_device(twipsDevice())
+    , m_paper(paper)
+    , m_body(body)
+    , m_furniture(pageFurnitureOf(owner))
+    , m_document(text.clone())
+{
+    const qreal width = m_body.width();
+    for (const QByteArray& group : m_furniture.groups) {
+        if (group.isEmpty()) {
+            m_furnitureText.push_back(nullptr);
+            continue;
+        }
+        auto furniture = std::make_unique<Furniture>();
+        furniture->text = keptGroupDocument(owner, group);
+        const std::unique_ptr<QTextDocument> laidOut(furniture->text->clone());
+        prepareForPrinting(*laidOut, m_device, width);
+        furniture->height = heightOf(*laidOut);
+        m_furnitureText.push_back(std::move(furniture));
+    }
+    PageRoom room;
+    for (const rtf::Note& note : rtf::notesOf(*m_document)) {
+        if (note.endnote)
+            continue;
+        Note laid{keptGroupDocument(owner, note.group, note.mark), 0};
+        prepareForPrinting(*laid.text, m_device, width);
+        laid.height = heightOf(*laid.text);
+        room.notePositions.push_back(note.position);
+        room.noteHeights.push_back(laid.height);
+        m_notes.push_back(std::move(laid));
+    }
+    appendEndnotes(owner);
+    prepareForPrinting(*m_document, m_device, width);
+    m_numbering = std::make_unique<rtf::ListNumbering>(*m_document);
+    m_borders = rtf::hasParagraphBorders(*m_document);
+    room.body = [this](int page) { return bodyBottom(page) - bodyTop(page); };
+    room.noteSeparator = 2 * kSeparatorGap + kSeparatorLine;
+    m_pages = breakPages(*m_document, room);
+}
+
+PrintLayout::~PrintLayout() = default;
+
+// After the text, from a page of their own, each with its mark, as word processors place
+// them at the document's end.
+void PrintLayout::appendEndnotes(const QTextDocument& owner)
+{
+    bool first = true;
+    QTextCursor end(m_document.get());
+    for (const rtf::Note& note : rtf::notesOf(*m_document)) {
+        if (!note.endnote)
+            continue;
+        const std::unique_ptr<QTextDocument> text = keptGroupDocument(owner, note.group, note.mark);
+        end.movePosition(QTextCursor::End);
+        QTextBlockFormat format;
+        if (first)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        first = false;
+        end.insertBlock(format);
+        end.insertFragment(QTextDocumentFragment(text.get()));
+    }
+}
+
+const PrintLayout::Furniture* PrintLayout::headerOf(int page) const
+{
+    const int slot = m_furniture.headerOf(page + 1);
+    return slot < 0 ? nullptr : m_furnitureText[std::size_t(slot)].get();
+}
+
+const PrintLayout::Furniture* PrintLayout::footerOf(int page) const
+{
+    const int slot = m_furniture.footerOf(page + 1);
+    return slot < 0 ? nullptr : m_furnitureText[std::size_t(slot)].get();
+}
+
+// A header taller than the top margin leaves pushes the text down, as does a footer.
+qreal PrintLayout::bodyTop(int page) const
+{
+    const Furniture* header = headerOf(page);
+    return header ? std::max(m_body.top(), m_furniture.headerTop + header->height) : m_body.top();
+}
+
+qreal PrintLayout::bodyBottom(int page) const
+{
+    const Furniture* footer = footerOf(page);
+    return footer ? std::min(m_body.bottom(), m_paper.height() - m_furniture.footerBottom - footer->height)
+                  : m_body.bottom();
+}
+
+void PrintLayout::drawPage(QPainter& painter, int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return;
+    const PageSlice& slice = m_pages[std::size_t(index)];
+    const qreal top = bodyTop(index);
+    painter.save();
+    painter.translate(m_body.left(), top - slice.top);
+    // Tables wider than the text run into the margins, as far as the paper's edges.
+    const QRectF clip(-m_body.left(), slice.top, m_paper.width(), slice.bottom - slice.top);
+    painter.setClipRect(clip);
+    QRectF text = clip.adjusted(0, kClipEnd, 0, -kClipEnd);
+    if (slice.continues >= 0) {
+        // Qt draws a paragraph from the line before the first one its clip shows: the lines
+        // of a paragraph the page starts inside are drawn here, the rest below them by Qt.
+        const QTextBlock block = m_document->findBlock(slice.continues);
+        const QRectF box = m_document->documentLayout()->blockBoundingRect(block);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            if (box.top() + line.y() >= slice.top - kClipEnd && box.top() + line.y() < text.bottom())
+                line.draw(&painter, box.topLeft());
+        }
+        text.setTop(std::max(text.top(), box.bottom() + kClipEnd));
+    }
+    if (text.height() > 0)
+        drawText(painter, *m_document, text);
+    QPalette palette;
+    palette.setColor(QPalette::Text, Qt::black);
+    drawParagraphDecorations(painter, *m_document, *m_numbering, m_borders, clip, palette);
+    painter.restore();
+    if (const Furniture* header = headerOf(index))
+        drawFurniture(painter, *header, m_furniture.headerTop, index);
+    if (const Furniture* footer = footerOf(index))
+        drawFurniture(painter, *footer, m_paper.height() - m_furniture.footerBottom - footer->height, index);
+    drawNotes(painter, slice, bodyBottom(index));
+}
+
+void PrintLayout::drawFurniture(QPainter& painter, const Furniture& furniture, qreal top, int page) const
+{
+    QImage device = twipsDevice(); // outlives the document laid out on it
+    const std::unique_ptr<QTextDocument> text(furniture.text->clone());
+    fillPageFields(*text, page + 1, pageCount());
+    prepareForPrinting(*text, device, m_body.width());
+    painter.save();
+    painter.translate(m_body.left(), top);
+    drawText(painter, *text, QRectF(QPointF(0, 0), QSizeF(m_body.width(), heightOf(*text))));
+    painter.restore();
+}
+
+// The page's footnotes, at the foot of its text, under a short line.
+void PrintLayout::drawNotes(QPainter& painter, const PageSlice& slice, qreal bottom) const
+{
+    if (slice.notes.empty())
+        return;
+    qreal height = 2 * kSeparatorGap + kSeparatorLine;
+    for (const int note : slice.notes)
+        height += m_notes[std::size_t(note)].height;
+    qreal y = bottom - height;
+    painter.save();
+    painter.translate(m_body.left(), 0);
+    painter.fillRect(QRectF(0, y + kSeparatorGap, m_body.width() * kSeparatorLength, kSeparatorLine), Qt::black);
+    y += 2 * kSeparatorGap + kSeparatorLine;
+    for (const int index : slice.notes) {
+        const Note& note = m_notes[std::size_t(index)];
+        painter.save();
+        painter.translate(0, y);
+        drawText(painter, *note.text, QRectF(QPointF(0, 0), QSizeF(m_body.width(), note.height)));
+        painter.restore();
+        y += note.height;
+    }
+    painter.restore();
+}
+
+} // namespace quillstow::platform

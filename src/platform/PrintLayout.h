@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/PageBreaker.h"
+#include "platform/PageFurniture.h"
+
+#include <QImage>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+class QTextDocument;
+
+namespace quillstow::rtf {
+class ListNumbering;
+}
+
+namespace quillstow::platform {
+
+// A document laid out on printed pages as a word processor lays it out: on each page the
+// section's header and footer (with its page numbers), the text between them, and at its
+// foot the footnotes referenced on it; the endnotes after the text, from a page of their
+// own. Lengths are in twips; a page is drawn with its paper's top left corner at the
+// painter's origin.
+class PrintLayout final {
+public:
+    // `text` is what is printed (the whole document or a selection of it), `owner` the
+    // document it comes from, whose kept groups give the furniture; `paper` and `body`
+    // (the paper less its margins) are in twips.
+    PrintLayout(const QTextDocument& text, const QTextDocument& owner, const QRectF& paper, const QRectF& body);
+    ~PrintLayout();
+    PrintLayout(const PrintLayout&) = delete;
+    PrintLayout& operator=(const PrintLayout&) = delete;
+
+    int pageCount() const { return int(m_pages.size()); }
+    // Draws page `index` (from 0).
+    void drawPage(QPainter& painter, int index) const;
+
+private:
+    struct Furniture; // a header or footer, laid out
+    struct Note;      // a footnote, laid out
+    const Furniture* headerOf(int page) const;
+    const Furniture* footerOf(int page) const;
+    qreal bodyTop(int page) const;
+    qreal bodyBottom(int page) const;
+    void appendEndnotes(const QTextDocument& owner);
+    void drawFurniture(QPainter& painter, const Furniture& furniture, qreal top, int page) const;
+    void drawNotes(QPainter& painter, const PageSlice& slice, qreal bottom) const;
+
+    QImage m_device; // of the layout's resolution, for every document laid out here
+    QRectF m_paper;
+    QRectF m_body;
+    PageFurniture m_furniture;
+    std::unique_ptr<QTextDocument> m_document;
+    std::unique_ptr<rtf::ListNumbering> m_numbering;
+    bool m_borders = false;
+    std::vector<std::unique_ptr<Furniture>> m_furnitureText; // by PageFurniture::Slot, null when empty
+    std::vector<Note> m_notes;
+    std::vector<PageSlice> m_pages;
+};
+
+// A device of the printed layout's resolution, one dot a twip.
+QImage twipsDevice();
+// Prepares a document to be laid out on `device` at `width` twips, as printed pages are:
+// the fonts' design metrics, indents and fixed-pitch advances as word processors set them,
+// no margins of its own and no pages (the page breaker makes those).
+void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal width);
+
+} // namespace quillstow::platform
