@@ -30,8 +30,7 @@ struct Unit {
     bool widows = false;
 };
 
-// Less than this is no room at all: a page holds at least one unit, or part of one.
-constexpr qreal kLeastRoom = 1;
+constexpr qreal kLeastRoom = kLeastPageText;
 
 class Units {
 public:

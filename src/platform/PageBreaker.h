@@ -9,6 +9,10 @@ class QTextDocument;
 
 namespace quillstow::platform {
 
+// The least room a page gives the text, whatever its header, footer and notes leave (half an
+// inch, in twips): a file whose furniture fills the page still prints, on few pages.
+inline constexpr qreal kLeastPageText = 720;
+
 // One page's share of a document laid out as one long page: from `top` to `bottom` in the
 // layout's coordinates, and the footnotes whose references stand there.
 struct PageSlice {

@@ -228,14 +228,16 @@ const PrintLayout::Furniture* PrintLayout::footerOf(int page) const
 qreal PrintLayout::bodyTop(int page) const
 {
     const Furniture* header = headerOf(page);
-    return header ? std::max(m_body.top(), m_furniture.headerTop + header->height) : m_body.top();
+    const qreal top = header ? std::max(m_body.top(), m_furniture.headerTop + header->height) : m_body.top();
+    return std::min(top, m_body.bottom() - kLeastPageText);
 }
 
 qreal PrintLayout::bodyBottom(int page) const
 {
     const Furniture* footer = footerOf(page);
-    return footer ? std::min(m_body.bottom(), m_paper.height() - m_furniture.footerBottom - footer->height)
-                  : m_body.bottom();
+    const qreal bottom = footer ? std::min(m_body.bottom(), m_paper.height() - m_furniture.footerBottom - footer->height)
+                                : m_body.bottom();
+    return std::max(bottom, bodyTop(page) + kLeastPageText);
 }
 
 void PrintLayout::drawPage(QPainter& painter, int index) const

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void chosenPagesInChosenOrder_data();
     void chosenPagesInChosenOrder();
     void linesBreakAsInLibreOffice();
+    void furnitureFillingThePage();
 
 private:
     frmDocument* openDocument(const QByteArray& rtf);
@@ -326,6 +327,31 @@ void tst_Printing::linesBreakAsInLibreOffice()
                                 .arg(run.ours)
                                 .arg(run.theirs)));
     }
+}
+
+// A header taller than the paper leaves the text no room: the text still prints, a little
+// on each page, and the pages stay few.
+void tst_Printing::furnitureFillingThePage()
+{
+    QByteArray header = "{\\header\\pard\\fs48 ";
+    for (int line = 0; line < 60; ++line)
+        header += "Letterhead line\\par ";
+    header += "}";
+    QByteArray body;
+    for (int line = 0; line < 40; ++line)
+        body += "\\pard Body line " + QByteArray::number(line) + "\\par ";
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840" + header, body)));
+    const QList<Page> pages = print({});
+    QVERIFY(!pages.isEmpty());
+    QVERIFY2(pages.size() <= 40, qPrintable(QString::number(pages.size())));
+    QStringList seen;
+    for (const Page& page : pages) {
+        for (const Word& word : page.words) {
+            if (word.text == u"Body")
+                seen.append(word.text);
+        }
+    }
+    QCOMPARE(seen.size(), 40);
 }
 
 QTEST_MAIN(tst_Printing)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # File > Open of a file with a page setup and indents, then File > Print through the real
 # print dialog, filled in as an assistive tool does: the PDF that comes out has the file's
-# paper, margins and indents, and only the pages chosen, in the order chosen.
+# paper, margins and indents, its header and numbered footer on every page, and only the
+# pages chosen, in the order chosen.
 source "$(dirname "$0")/e2e.sh"
 e2e_begin "$1"
 file=$work/pages.rtf
@@ -9,6 +10,7 @@ pdf=$work/printed.pdf
 cat >"$file" <<'RTF'
 {\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}}
 \paperw12240\paperh15840\margl1440\margr1440\margt1440\margb1440
+{\header\pard Running head\par}{\footer\pard Sheet {\field{\*\fldinst PAGE}{\fldrslt 1}} of {\field{\*\fldinst NUMPAGES}{\fldrslt 1}}\par}
 \f0\fs24\pard Alpha sheet\par\pard\fi360 First line indent\par\pard\li720 Left indent\page
 \pard Bravo sheet\par\pard\fi360 First line indent\par\pard\li720 Left indent\page
 \pard Charlie sheet\par\pard\fi360 First line indent\par\pard\li720 Left indent\page
@@ -46,10 +48,20 @@ words=$(pdftotext -bbox "$pdf" - | awk -F'"' '
 echo "$words"
 
 step "pages and order"
-order=$(awk '/^#page / { getline; printf "%s ", $1 }' <<<"$words")
+# The first word of each page's text, below its header.
+order=$(awk '/^#page / { getline; while ($3 < 70 && (getline) > 0) {} printf "%s ", $1 }' <<<"$words")
 [ "$order" = "Charlie Bravo " ] || fail "printed pages begin: $order, not Charlie Bravo"
 sizes=$(awk '/^#page / { print $2 "x" $3 }' <<<"$words" | sort -u)
 [ "$sizes" = "612x792" ] || fail "pages of $sizes points, not the file's 612x792 (letter)"
+
+step "header and footer"
+# Each printed page's words on one line: the header's and the footer's with them.
+per_page=$(awk '/^#page / { if (n++) print ""; next } { printf "%s ", $1 }' <<<"$words")
+echo "$per_page"
+[ "$(sed -n 1p <<<"$per_page" | grep -c 'Running head .*Sheet 3 of 4')" = 1 ] \
+    || fail "the first page printed (page 3) lacks its header or its footer \"Sheet 3 of 4\""
+[ "$(sed -n 2p <<<"$per_page" | grep -c 'Running head .*Sheet 2 of 4')" = 1 ] \
+    || fail "the second page printed (page 2) lacks its header or its footer \"Sheet 2 of 4\""
 
 step "margins and indents"
 # x of the first word: the 1 in margin (72 pt), 0.25 in (18 pt) more for the first-line
