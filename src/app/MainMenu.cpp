@@ -108,7 +108,11 @@ void frmMain::createMenuBar()
 
 void frmMain::launch(const QString& program)
 {
-    const platform::LaunchResult result = platform::launchProgram(program);
+    m_launcher->launch(program);
+}
+
+void frmMain::reportLaunch(const QString& program, const platform::LaunchResult& result)
+{
     if (result.started)
         return;
     if (!result.failedProgram.isEmpty()) {

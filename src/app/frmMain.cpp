@@ -6,6 +6,7 @@
 #include "app/Placement.h"
 #include "documents/DocumentCommands.h"
 #include "platform/MessageBox.h"
+#include "platform/core/Launcher.h"
 #include "platform/core/ScreenTwips.h"
 #include "stamp/DateStamp.h"
 
@@ -29,6 +30,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     : QMainWindow(parent)
     , m_services(std::move(services))
     , m_mdiArea(new QMdiArea(this))
+    , m_launcher(new platform::Launcher(platform::Launcher::kDefaultWatch, this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::kApplicationTitle);
@@ -50,6 +52,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     m_statusBar = new MainStatusBar(m_services.clock, this);
     setStatusBar(m_statusBar);
 
+    connect(m_launcher, &platform::Launcher::finished, this, &frmMain::reportLaunch);
     m_documents = new documents::DocumentCommands(m_mdiArea, this, m_services.dialogs, this);
     createMenuBar();
     qApp->installEventFilter(new MenuBarSelection(this));

@@ -14,6 +14,10 @@ class QToolBar;
 namespace quillstow::documents {
 class DocumentCommands;
 }
+namespace quillstow::platform {
+class Launcher;
+struct LaunchResult;
+}
 namespace quillstow::stamp {
 class DateStamp;
 }
@@ -60,6 +64,7 @@ private:
     // MainMenu.cpp
     void createMenuBar();
     void launch(const QString& program);
+    void reportLaunch(const QString& program, const platform::LaunchResult& result);
     void rebuildWindowList(QMenu& menu);
     // HelpCommands.cpp
     void showAbout();
@@ -74,6 +79,7 @@ private:
     MainStatusBar* m_statusBar = nullptr;
     documents::DocumentCommands* m_documents = nullptr;
     stamp::DateStamp* m_stamp = nullptr;
+    platform::Launcher* m_launcher = nullptr;
     QList<QAction*> m_windowListActions;
     bool m_placed = false;
     bool m_loaded = false;

@@ -1,6 +1,7 @@
 #include "app/Help.h"
 #include "app/MainStatusBar.h"
 #include "app/frmMain.h"
+#include "platform/core/Launcher.h"
 #include "platform/core/ScreenTwips.h"
 #include "stamp/DateStamp.h"
 #include "support/MainWindowFixture.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void versionTextIsPlainDigits();
     void launchersStartTheirProgram();
     void launcherWithNothingToStartSaysSo();
+    void launcherThatFailsToStartGivesTheReason_data();
     void launcherThatFailsToStartGivesTheReason();
     void startFillsTheStampAndTheStatusBar();
     void statusTipsNeverReachTheStatusBar();
@@ -302,12 +305,14 @@ void tst_MainMenu::launchersStartTheirProgram()
     path.add(u"explorer"_s);
     path.add(u"gedit"_s);
     testing::MessageRecorder& recorder = m_scripted->messages;
+    QSignalSpy outcomes(m_window->findChild<platform::Launcher*>(), &platform::Launcher::finished);
     action(u"mnuCommand"_s)->trigger();
     action(u"mnuExplore"_s)->trigger();
     action(u"mnuNote"_s)->trigger();
-    QTRY_VERIFY(path.ran(u"cmd"_s));
-    QTRY_VERIFY(path.ran(u"explorer"_s));
-    QTRY_VERIFY(path.ran(u"gedit"_s));
+    QTRY_COMPARE(outcomes.size(), 3);
+    QVERIFY(path.ran(u"cmd"_s));
+    QVERIFY(path.ran(u"explorer"_s));
+    QVERIFY(path.ran(u"gedit"_s));
     QVERIFY(recorder.messages.isEmpty());
 }
 
@@ -316,21 +321,35 @@ void tst_MainMenu::launcherWithNothingToStartSaysSo()
     testing::ScriptPath path;
     testing::MessageRecorder& recorder = m_scripted->messages;
     action(u"mnuNote"_s)->trigger();
-    QCOMPARE(recorder.messages.size(), 1);
+    QTRY_COMPARE(recorder.messages.size(), 1);
     QCOMPARE(recorder.messages[0].title, u"Quillstow"_s);
     QVERIFY2(recorder.messages[0].text.contains(u"\"notepad\" could not be started"_s),
              qPrintable(recorder.messages[0].text));
 }
 
+void tst_MainMenu::launcherThatFailsToStartGivesTheReason_data()
+{
+    QTest::addColumn<bool>("startsThenFails");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a program") << false << u"Exec format error"_s;
+    // As a file opener without a handler for folders does.
+    QTest::newRow("ends at once with a failure") << true << u"it ended at once with exit status 3"_s;
+}
+
 void tst_MainMenu::launcherThatFailsToStartGivesTheReason()
 {
+    QFETCH(bool, startsThenFails);
+    QFETCH(QString, reason);
     testing::ScriptPath path;
-    path.addBroken(u"notepad"_s);
+    if (startsThenFails)
+        path.addFailing(u"notepad"_s, 3);
+    else
+        path.addBroken(u"notepad"_s);
     testing::MessageRecorder& recorder = m_scripted->messages;
     action(u"mnuNote"_s)->trigger();
-    QCOMPARE(recorder.messages.size(), 1);
+    QTRY_COMPARE(recorder.messages.size(), 1);
     const QString text = recorder.messages[0].text;
-    QVERIFY2(text.contains(u"\"notepad\" could not be started: Exec format error ("_s), qPrintable(text));
+    QVERIFY2(text.contains(u"\"notepad\" could not be started: "_s + reason + u" ("_s), qPrintable(text));
     QVERIFY2(text.contains(QDir(path.binFolder()).filePath(u"notepad"_s)), qPrintable(text));
     QVERIFY2(!text.contains(u"found"_s), qPrintable(text));
 }

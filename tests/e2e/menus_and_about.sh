@@ -101,4 +101,33 @@ wait_until 30 has_pane_titled "/usr" || fail "Enter in the address box did not g
 
 step "exit"
 exit_quillstow
+
+# File > My Computer on a desktop with the desktop's file opener and no file manager: the
+# opener starts, finds nothing to open a folder with and ends at once (status 3). The user
+# is told the explorer could not be started.
+step "my computer without a file manager"
+tools=$work/tools
+mkdir -p "$tools"
+for tool in xdg-open xdg-mime sed grep egrep cut basename readlink cat dirname uname id tr head tail which file sort awk; do
+    ln -s "$(command -v "$tool")" "$tools/$tool" || fail "no $tool on this machine"
+done
+printf '#!/bin/sh\nPATH=%s XDG_DATA_DIRS=%s exec %s "$@"\n' "$tools" "$work/no-applications" "$binary" >"$work/quillstow-without-file-manager"
+chmod +x "$work/quillstow-without-file-manager"
+binary=$work/quillstow-without-file-manager
+start_quillstow
+open_menu f
+xdotool key Down Return
+wait_for_window_gone "$menu"
+box=$(wait_for_window dialog Quillstow)
+launch_failure_shown() {
+    accessible_tree | awk -F'\t' '$2 == "alert" && $3 == "Quillstow" { box = $1; next }
+        box != "" && $1 <= box { box = "" }
+        box != "" && $2 == "label" && index($3, "The program \"explorer\" could not be started: it ended at once with exit status 3") { found = 1 }
+        END { exit !found }'
+}
+wait_until 30 launch_failure_shown || fail "no message that the explorer could not be started"
+activate "$box"
+xdotool key Return
+wait_for_window_gone "$box"
+exit_quillstow
 echo "PASS"
