@@ -17,6 +17,9 @@ packages=(
     # tests: a real X server, input and window tools, PDF text, peer RTF programs
     xvfb xauth xdotool x11-utils x11-apps imagemagick poppler-utils
     x11-xserver-utils  # xrandr: end-to-end tests set up two monitors
+    xdg-utils  # the desktop's file opener, which File > My Computer starts
+    # the toolbar under a desktop's GTK theme (dark and light) with Debian's Adwaita icons
+    qt6-gtk-platformtheme adwaita-icon-theme
     pandoc libreoffice-writer-nogui unrtf
     dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0  # end-to-end tests read windows as screen readers do
     openbox  # the window manager the end-to-end tests and the screenshot run under

@@ -41,8 +41,8 @@ struct Overloaded : Handlers... {
 
 struct MainToolbar::Button {
     QString key; // caption, tool tip and object name; empty for a separator
-    QString themeIcon;
-    QString artwork; // our own picture, for a desktop whose theme has none
+    QString themeIcon; // empty: always our own picture
+    QString artwork;   // our own picture, for a desktop whose theme has none
     // The format buttons have no menu item, so the keys word processors use reach them
     // from the keyboard. The tool tip stays the key alone.
     QKeySequence shortcut;
@@ -68,11 +68,11 @@ const std::array<MainToolbar::Button, 17>& buttonTable()
         {u"Copy"_s, u"edit-copy"_s, u"copy"_s, {}, Command::Copy},
         {u"Paste"_s, u"edit-paste"_s, u"paste"_s, {}, Command::Paste},
         {},
-        {u"Bold"_s, u"format-text-bold"_s, u"bold"_s, ctrl(Qt::Key_B),
-         Format{&RichTextBox::SelBold, &RichTextBox::setSelBold}},
-        {u"Italic"_s, u"format-text-italic"_s, u"italic"_s, ctrl(Qt::Key_I),
-         Format{&RichTextBox::SelItalic, &RichTextBox::setSelItalic}},
-        {u"Underline"_s, u"format-text-underline"_s, u"underline"_s, ctrl(Qt::Key_U),
+        // Never the theme's: what a theme draws for these is a glyph of its own (one common
+        // theme shows a grey "a" for all three), not the letter the button stands for.
+        {u"Bold"_s, {}, u"bold"_s, ctrl(Qt::Key_B), Format{&RichTextBox::SelBold, &RichTextBox::setSelBold}},
+        {u"Italic"_s, {}, u"italic"_s, ctrl(Qt::Key_I), Format{&RichTextBox::SelItalic, &RichTextBox::setSelItalic}},
+        {u"Underline"_s, {}, u"underline"_s, ctrl(Qt::Key_U),
          Format{&RichTextBox::SelUnderline, &RichTextBox::setSelUnderline}},
         {},
         {u"Align Left"_s, u"format-justify-left"_s, u"align-left"_s, ctrl(Qt::Key_L), Alignment::Left},
@@ -89,7 +89,7 @@ QIcon toolbarIcon(const QString& themeName, const QString& artwork)
     // searching all of it for every button would only slow the start.
     const QIcon ownArtwork = platform::paletteIcon(u":/toolbar/" + artwork + u".svg");
     const QString theme = QIcon::themeName();
-    if (theme.isEmpty() || theme == u"hicolor")
+    if (themeName.isEmpty() || theme.isEmpty() || theme == u"hicolor")
         return ownArtwork;
     return QIcon::fromTheme(themeName, ownArtwork);
 }

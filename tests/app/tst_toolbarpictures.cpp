@@ -1,11 +1,10 @@
 #include "app/MainToolbar.h"
 #include "browser/BrowserToolBar.h"
 #include "documents/DocumentCommands.h"
+#include "support/PictureContrast.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QHash>
-#include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPalette>
@@ -13,10 +12,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <cmath>
-#include <memory>
-
 using namespace Qt::StringLiterals;
+using namespace quillstow;
 
 namespace {
 
@@ -54,55 +51,6 @@ QPalette lightPalette()
     }
     return palette;
 }
-
-// Relative luminance as contrast guidelines for the screen define it.
-double luminance(QRgb rgb)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The button as drawn: its most common colour is the background, and the pixels that
-// stand out from it by at least 3:1 (the guideline for graphics) are what a user sees.
-struct Measure {
-    QRgb background = 0;
-    int visiblePixels = 0;
-};
-
-Measure measure(QWidget& button)
-{
-    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y) & 0xffffff];
-    Measure result;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            result.background = it.key();
-        }
-    }
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (contrast(image.pixel(x, y), result.background) >= 3.0)
-                ++result.visiblePixels;
-    return result;
-}
-
-// Enough to make out the thinnest of the pictures, a one-pixel line or two.
-constexpr int kMinVisiblePixels = 14;
 
 } // namespace
 
@@ -157,9 +105,9 @@ void tst_ToolbarPictures::picturesStandOut()
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
         QVERIFY(button);
         ++buttons;
-        const Measure seen = measure(*button);
+        const testing::Seen seen = testing::seenOn(*button);
         QCOMPARE(QColor(seen.background).lightness() < 128, palette.color(QPalette::Window).lightness() < 128);
-        if (seen.visiblePixels < kMinVisiblePixels)
+        if (seen.visiblePixels < testing::kMinVisiblePixels)
             faint.append(u"%1 (%2 pixels)"_s.arg(action->text()).arg(seen.visiblePixels));
     }
     QCOMPARE(buttons, paneToolbar ? 6 : 13);
