@@ -1,14 +1,28 @@
 #include "app/MenuBarSelection.h"
 
-#include <QFocusEvent>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace quillstow::app {
 
-MenuBarSelection::MenuBarSelection(QObject* parent)
-    : QObject(parent)
+MenuBarSelection::MenuBarSelection(QWidget* window)
+    : QObject(window)
+    , m_window(window)
 {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { watchField(now); });
+}
+
+// The field sees its focus events through this filter before it handles them itself.
+void MenuBarSelection::watchField(QWidget* focused)
+{
+    if (!focused || focused->window() != m_window)
+        return;
+    // An editable combo box has the keyboard for its field and hands it the focus events
+    // directly.
+    if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QComboBox*>(focused))
+        focused->installEventFilter(this); // once: installing again only moves it first
 }
 
 bool MenuBarSelection::eventFilter(QObject* watched, QEvent* event)
@@ -18,8 +32,6 @@ bool MenuBarSelection::eventFilter(QObject* watched, QEvent* event)
     if ((type != QEvent::FocusOut && type != QEvent::FocusIn)
         || static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason)
         return false;
-    // An editable combo box has the keyboard for its field and hands it the focus events
-    // directly.
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (const auto* box = qobject_cast<QComboBox*>(watched))
         field = box->lineEdit();

@@ -10,7 +10,6 @@
 #include "platform/core/ScreenTwips.h"
 #include "stamp/DateStamp.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -55,7 +54,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     connect(m_launcher, &platform::Launcher::finished, this, &frmMain::reportLaunch);
     m_documents = new documents::DocumentCommands(m_mdiArea, this, m_services.dialogs, this);
     createMenuBar();
-    qApp->installEventFilter(new MenuBarSelection(this));
+    new MenuBarSelection(this);
     new MainToolbar(m_toolBar, *m_documents, this);
     // After the buttons, so the stamp stands to their right.
     m_stamp = new stamp::DateStamp(m_toolBar, m_services.clock);
