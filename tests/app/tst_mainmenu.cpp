@@ -16,7 +16,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -34,9 +33,8 @@ public:
 private Q_SLOTS:
     void init();
     void cleanup();
-    void menusHoldEveryItemInOrder_data();
-    void menusHoldEveryItemInOrder();
-    void captionsAndShortcuts();
+    void noMenuItemMissingMisplacedOrMiscaptioned_data();
+    void noMenuItemMissingMisplacedOrMiscaptioned();
     void notBuiltCommandsShowTheirMessage_data();
     void notBuiltCommandsShowTheirMessage();
     void viewTogglesShowAndHideTheBars_data();
@@ -80,78 +78,51 @@ void tst_MainMenu::cleanup()
     m_scripted.reset();
 }
 
-void tst_MainMenu::menusHoldEveryItemInOrder_data()
+void tst_MainMenu::noMenuItemMissingMisplacedOrMiscaptioned_data()
 {
-    QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("menu");
+    // What each menu shows, top to bottom: the caption as stored (an ampersand before the
+    // access key), a tab and the shortcut where the item has one, "-" for a separator line.
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("File") << 0 << u"mnuFile"_s << u"&File"_s
-        << QStringList{u"mnuCommand"_s, u"mnuExplore"_s, u"mnuFileClose"_s, u"mnuNote"_s,
-                       u"mnuFileNew"_s, u"mnuFileOpen"_s, u"mnuFileBar0"_s, u"mnuFileSave"_s,
-                       u"mnuFileSaveAs"_s, u"mnuFileSaveAll"_s, u"mnuFileBar1"_s,
-                       u"mnuFileProperties"_s, u"mnuFileBar2"_s, u"mnuFilePageSetup"_s,
-                       u"mnuFilePrintPreview"_s, u"mnuFilePrint"_s, u"mnuFileBar3"_s,
-                       u"mnuFileSend"_s, u"mnuFileBar4"_s, u"mnuFileExit"_s};
-    QTest::newRow("Edit") << 1 << u"mnuEdit"_s << u"&Edit"_s
-        << QStringList{u"mnuEditUndo"_s, u"mnuEditBar0"_s, u"mnuEditCut"_s, u"mnuEditCopy"_s,
-                       u"mnuEditPaste"_s, u"mnuEditPasteSpecial"_s};
-    QTest::newRow("View") << 2 << u"mnuView"_s << u"&View"_s
-        << QStringList{u"mnuViewToolbar"_s, u"mnuViewStatusBar"_s, u"mnuViewBar0"_s,
-                       u"mnuViewRefresh"_s, u"mnuViewOptions"_s, u"mnuViewWebBrowser"_s};
-    QTest::newRow("Window") << 3 << u"mnuWindow"_s << u"&Window"_s
-        << QStringList{u"mnuWindowNewWindow"_s, u"mnuWindowBar0"_s, u"mnuWindowCascade"_s,
-                       u"mnuWindowTileHorizontal"_s, u"mnuWindowTileVertical"_s,
-                       u"mnuWindowArrangeIcons"_s};
-    QTest::newRow("Help") << 4 << u"mnuHelp"_s << u"&Help"_s
-        << QStringList{u"mnuHelpContents"_s, u"mnuHelpSearchForHelpOn"_s, u"mnuHelpBar0"_s,
-                       u"mnuHelpAbout"_s};
+    QTest::newRow("File") << u"&File"_s
+        << QStringList{u"Msdos Command Prompt"_s, u"My Computer"_s, u"&Close"_s, u"Notepad"_s,
+                       u"&New\tCtrl+N"_s, u"&Open...\tCtrl+O"_s, u"-"_s, u"&Save"_s, u"Save &As..."_s,
+                       u"Save A&ll"_s, u"-"_s, u"Propert&ies"_s, u"-"_s, u"Page Set&up..."_s,
+                       u"Print Pre&view"_s, u"&Print..."_s, u"-"_s, u"Sen&d..."_s, u"-"_s, u"E&xit"_s};
+    QTest::newRow("Edit") << u"&Edit"_s
+        << QStringList{u"&Undo"_s, u"-"_s, u"Cu&t\tCtrl+X"_s, u"&Copy\tCtrl+C"_s, u"&Paste\tCtrl+V"_s,
+                       u"Paste &Special..."_s};
+    QTest::newRow("View") << u"&View"_s
+        << QStringList{u"&Toolbar"_s, u"Status &Bar"_s, u"-"_s, u"&Refresh"_s, u"&Options..."_s,
+                       u"&Web Browser"_s};
+    QTest::newRow("Window") << u"&Window"_s
+        << QStringList{u"&New Window"_s, u"-"_s, u"&Cascade"_s, u"Tile &Horizontal"_s, u"Tile &Vertical"_s,
+                       u"&Arrange Icons"_s};
+    // The About caption ends with a blank.
+    QTest::newRow("Help") << u"&Help"_s
+        << QStringList{u"&Contents"_s, u"&Search For Help On..."_s, u"-"_s, u"&About "_s};
 }
 
-void tst_MainMenu::menusHoldEveryItemInOrder()
+// The menu bar as a user goes through it: five menus in order, each with its items in
+// order, every one enabled and shown.
+void tst_MainMenu::noMenuItemMissingMisplacedOrMiscaptioned()
 {
-    QFETCH(int, position);
-    QFETCH(QString, menu);
     QFETCH(QString, caption);
     QFETCH(QStringList, items);
     const QList<QAction*> bar = m_window->menuBar()->actions();
-    QCOMPARE(bar.size(), 5);
-    QCOMPARE(bar.at(position)->text(), caption);
-    auto* popup = m_window->findChild<QMenu*>(menu);
-    QVERIFY(popup);
-    QCOMPARE(bar.at(position)->menu(), popup);
-    QStringList names;
-    for (const QAction* item : popup->actions()) {
-        names.append(item->objectName());
-        QCOMPARE(item->isSeparator(),
-                 QRegularExpression(u"Bar\\d$"_s).match(item->objectName()).hasMatch());
-        QVERIFY(item->isEnabled());
-        QVERIFY(item->isVisible());
+    QStringList titles;
+    for (const QAction* title : bar)
+        titles.append(title->text());
+    QCOMPARE(titles, (QStringList{u"&File"_s, u"&Edit"_s, u"&View"_s, u"&Window"_s, u"&Help"_s}));
+    const QMenu* menu = bar.at(titles.indexOf(caption))->menu();
+    QVERIFY(menu);
+    QStringList shown;
+    for (const QAction* item : menu->actions()) {
+        QVERIFY2(item->isEnabled() && item->isVisible(), qPrintable(item->text()));
+        const QString keys = item->shortcut().toString();
+        shown.append(item->isSeparator() ? u"-"_s : keys.isEmpty() ? item->text() : item->text() + u'\t' + keys);
     }
-    QCOMPARE(names, items);
-}
-
-void tst_MainMenu::captionsAndShortcuts()
-{
-    const QList<std::tuple<QString, QString, QKeySequence>> checks = {
-        {u"mnuCommand"_s, u"Msdos Command Prompt"_s, {}},
-        {u"mnuFileNew"_s, u"&New"_s, QKeySequence(u"Ctrl+N"_s)},
-        {u"mnuFileOpen"_s, u"&Open..."_s, QKeySequence(u"Ctrl+O"_s)},
-        {u"mnuFileSaveAll"_s, u"Save A&ll"_s, {}},
-        {u"mnuEditCut"_s, u"Cu&t"_s, QKeySequence(u"Ctrl+X"_s)},
-        {u"mnuEditCopy"_s, u"&Copy"_s, QKeySequence(u"Ctrl+C"_s)},
-        {u"mnuEditPaste"_s, u"&Paste"_s, QKeySequence(u"Ctrl+V"_s)},
-        {u"mnuViewStatusBar"_s, u"Status &Bar"_s, {}},
-        {u"mnuWindowTileHorizontal"_s, u"Tile &Horizontal"_s, {}},
-        {u"mnuHelpSearchForHelpOn"_s, u"&Search For Help On..."_s, {}},
-        {u"mnuHelpAbout"_s, u"&About "_s, {}},
-    };
-    for (const auto& [name, caption, shortcut] : checks) {
-        QAction* item = action(name);
-        QVERIFY2(item, qPrintable(name));
-        QCOMPARE(item->text(), caption);
-        QCOMPARE(item->shortcut(), shortcut);
-    }
+    QCOMPARE(shown, items);
 }
 
 void tst_MainMenu::notBuiltCommandsShowTheirMessage_data()
