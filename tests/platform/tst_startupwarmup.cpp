@@ -12,31 +12,84 @@
 
 using quillstow::platform::StartupWarmUp;
 
+namespace {
+
+// The files this process has mapped into memory whose path holds `part`: what a library
+// has loaded, as the system sees it.
+QStringList mappedFiles(const QString& part)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        const QString path = slash < 0 ? QString() : QString::fromLocal8Bit(line.mid(slash));
+        if (path.contains(part) && !found.contains(path))
+            found.append(path);
+    }
+    return found;
+}
+
+// Fontconfig maps its caches of the installed fonts once it has read its configuration.
+QStringList fontCaches()
+{
+    QStringList caches;
+    for (const QString& path : mappedFiles(QStringLiteral("fontconfig")))
+        if (path.contains(QStringLiteral(".cache-")))
+            caches.append(path);
+    return caches;
+}
+
+QStringList imagePlugins()
+{
+    return mappedFiles(QStringLiteral("/imageformats/"));
+}
+
+} // namespace
+
 class tst_StartupWarmUp final : public QObject {
     Q_OBJECT
 public:
-    // Made the way the program makes it: before the application object.
-    explicit tst_StartupWarmUp(std::unique_ptr<StartupWarmUp> warmUp) : m_warmUp(std::move(warmUp)) {}
+    // Made the way the program makes it: before the application object. `fontCaches`: the
+    // font caches mapped once it had run that far, before any of Qt had started.
+    tst_StartupWarmUp(std::unique_ptr<StartupWarmUp> warmUp, QStringList fontCaches)
+        : m_warmUp(std::move(warmUp))
+        , m_fontCachesBeforeTheApplication(std::move(fontCaches))
+    {
+    }
 
 private Q_SLOTS:
-    void fontsAndImagesWorkAfterIt();
+    void warmUpThatReadsNoFontConfigurationFails();
+    void warmUpThatLoadsNoImagePluginsFails();
     void endsCleanlyWhateverWasCalled();
     void drawsTheWindowIcon();
 
 private:
     std::unique_ptr<StartupWarmUp> m_warmUp;
+    QStringList m_fontCachesBeforeTheApplication;
 };
 
-void tst_StartupWarmUp::fontsAndImagesWorkAfterIt()
+// The font configuration is read on the warm-up's own thread before the application
+// object exists, and Qt's font database then builds on it.
+void tst_StartupWarmUp::warmUpThatReadsNoFontConfigurationFails()
 {
-    m_warmUp->loadImagePlugins();
-    m_warmUp->loadImagePlugins();
-    m_warmUp->wait();
-    // Qt's font database is built over the configuration read on the other thread.
+    QVERIFY2(!m_fontCachesBeforeTheApplication.isEmpty(), "no font cache was read before the application started");
     QVERIFY(!QFontDatabase::families().isEmpty());
     QVERIFY(!QFontInfo(QApplication::font()).family().isEmpty());
-    QVERIFY(QImageReader::supportedImageFormats().contains("png"));
+}
+
+// The image plug-ins are loaded by the warm-up: none before it, several after it, though
+// nothing else asked for an image.
+void tst_StartupWarmUp::warmUpThatLoadsNoImagePluginsFails()
+{
+    QVERIFY2(imagePlugins().isEmpty(), qPrintable(imagePlugins().join(u' ')));
+    m_warmUp->loadImagePlugins();
+    m_warmUp->loadImagePlugins();
     m_warmUp->wait();
+    const QStringList loaded = imagePlugins();
+    QVERIFY2(loaded.size() >= 2, qPrintable(loaded.join(u' ')));
+    QVERIFY(QImageReader::supportedImageFormats().contains("png"));
 }
 
 void tst_StartupWarmUp::endsCleanlyWhateverWasCalled()
@@ -85,8 +138,11 @@ void tst_StartupWarmUp::drawsTheWindowIcon()
 int main(int argc, char* argv[])
 {
     auto warmUp = std::make_unique<StartupWarmUp>();
+    // Only its first step has started; nothing else of the process has touched fonts yet.
+    warmUp->wait();
+    const QStringList caches = fontCaches();
     QApplication application(argc, argv);
-    tst_StartupWarmUp test(std::move(warmUp));
+    tst_StartupWarmUp test(std::move(warmUp), caches);
     return QTest::qExec(&test, argc, argv);
 }
 
