@@ -18,7 +18,7 @@ private Q_SLOTS:
     void fieldsStandOnTheToolBar();
     void standsRightOfButtonsThatReachPastItsPlace();
     void fillReadsTheClockOnce();
-    void clickRenewsReplacingTypedText();
+    void typedTextStaysUntilAClickRenewsIt();
     void hiddenWithTheToolBarKeepingItsText();
     void selectableWithTheMouse();
     void screenReadersSeeOnlyTheStamp();
@@ -113,11 +113,16 @@ void tst_DateStamp::fillReadsTheClockOnce()
     QCOMPARE(stamp.field(4)->text(), QStringLiteral("00"));
 }
 
-void tst_DateStamp::clickRenewsReplacingTypedText()
+// Typed text stays until a click renews the stamp: nothing else reads the clock again.
+void tst_DateStamp::typedTextStaysUntilAClickRenewsIt()
 {
     QToolBar bar;
     QDateTime now(QDate(2021, 3, 7), QTime(9, 5));
-    stamp::DateStamp stamp(&bar, [&now] { return now; });
+    int readings = 0;
+    stamp::DateStamp stamp(&bar, [&now, &readings] {
+        ++readings;
+        return now;
+    });
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     stamp.fill();
@@ -125,12 +130,15 @@ void tst_DateStamp::clickRenewsReplacingTypedText()
     QTest::keyClicks(text6, QStringLiteral("typed"));
     QCOMPARE(text6->text(), QStringLiteral("20210307-0905typed"));
 
-    // It does not follow the clock by itself.
     now = now.addSecs(3 * 3600);
-    QTest::qWait(20);
+    bar.hide();
+    bar.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(readings, 1);
     QCOMPARE(text6->text(), QStringLiteral("20210307-0905typed"));
 
     QTest::mouseClick(text6, Qt::LeftButton);
+    QCOMPARE(readings, 2);
     QCOMPARE(text6->text(), QStringLiteral("20210307-1205"));
     QCOMPARE(stamp.field(4)->text(), QStringLiteral("12"));
 
