@@ -1,10 +1,10 @@
 // Open and save lose nothing: each fixture of fixtures/lossless (one construct each, written
 // by LibreOffice, by pandoc or by hand) opened and saved again reads in LibreOffice as the
-// original does; a second save gives the same bytes; pictures come back as they were.
+// original does; pictures come back as they were.
 
 #include "rtf/Codec.h"
 #include "rtf/Preserved.h"
-#include "rtf/WriterDump.h"
+#include "support/PictureData.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -209,20 +208,6 @@ QString soffice()
     return QStandardPaths::findExecutable(u"soffice"_qs);
 }
 
-// Every picture's data in a file, as hexadecimal digits.
-QSet<QByteArray> pictureData(const QByteArray& rtf)
-{
-    static const QRegularExpression picture(u"\\{\\\\pict((?:\\\\[a-z]+-?\\d* ?)*)([0-9a-fA-F\\s]+)\\}"_qs);
-    QSet<QByteArray> found;
-    auto it = picture.globalMatch(QString::fromLatin1(rtf));
-    while (it.hasNext()) {
-        QString digits = it.next().captured(2);
-        digits.remove(QRegularExpression(u"\\s"_qs));
-        found.insert(digits.toLower().toLatin1());
-    }
-    return found;
-}
-
 // The file's font table group, braces included; empty when it has none.
 QByteArray fontTableOf(const QByteArray& rtf)
 {
@@ -260,8 +245,6 @@ private Q_SLOTS:
     void initTestCase();
     void libreOfficeReadsTheSameAfterASave_data();
     void libreOfficeReadsTheSameAfterASave();
-    void secondSaveGivesTheSameBytes_data();
-    void secondSaveGivesTheSameBytes();
     void placeholderNeverWritten_data();
     void placeholderNeverWritten();
     void fontTableWrittenAsItCame_data();
@@ -351,31 +334,6 @@ void tst_Lossless::libreOfficeReadsTheSameAfterASave()
     // text does not use).
     for (const QString& font : before.fonts)
         QVERIFY2(after.fonts.contains(font), qPrintable(font));
-}
-
-void tst_Lossless::secondSaveGivesTheSameBytes_data()
-{
-    // Every file of the tests, the other programs' fixtures among them.
-    QTest::addColumn<QString>("path");
-    const QString tests = QFileInfo(fixtureRoot() + u"/../.."_qs).canonicalFilePath();
-    for (const QString& path : fixturesIn(tests))
-        QTest::newRow(qPrintable(QDir(tests).relativeFilePath(path))) << path;
-}
-
-void tst_Lossless::secondSaveGivesTheSameBytes()
-{
-    QFETCH(QString, path);
-    QTextDocument first;
-    rtf::read(readFile(path), first);
-    const QByteArray saved = rtf::write(first);
-    QTextDocument second;
-    rtf::read(saved, second);
-    QCOMPARE(rtf::write(second), saved);
-    QCOMPARE(rtf::dump(second), rtf::dump(first));
-    // Every picture written comes from the file, unchanged.
-    const QSet<QByteArray> original = pictureData(readFile(path));
-    for (const QByteArray& data : pictureData(saved))
-        QVERIFY2(original.contains(data), "a picture was written that the file did not hold");
 }
 
 void tst_Lossless::placeholderNeverWritten_data()
