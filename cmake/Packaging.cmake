@@ -18,6 +18,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/quillstow.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     RENAME ${QUILLSTOW_APP_ID}.svg)
 
+# The manual page, the copyright and the changelog, where Debian keeps them: manual pages
+# and changelogs compressed to the full, without the time stamp that would make two builds
+# of the same sources differ.
+set(QUILLSTOW_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillstow)
+foreach(document quillstow.1 changelog)
+    add_custom_command(OUTPUT ${document}.gz
+        COMMAND sh -c "gzip -9n -c '${PROJECT_SOURCE_DIR}/packaging/${document}' > '${document}.gz'"
+        DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${document}
+        VERBATIM)
+endforeach()
+add_custom_target(quillstow-documents ALL DEPENDS quillstow.1.gz changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/quillstow.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+    DESTINATION ${QUILLSTOW_DOC_DIR})
+
 # Removes what the last `cmake --install` of this build folder wrote (same DESTDIR).
 add_custom_target(uninstall
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt

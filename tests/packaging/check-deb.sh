@@ -30,10 +30,12 @@ done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/quillstow ./usr/share/applications/$id.desktop \
-            ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg; do
+            ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
+            ./usr/share/man/man1/quillstow.1.gz ./usr/share/doc/quillstow/copyright \
+            ./usr/share/doc/quillstow/changelog.gz; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
-places='^\./usr/((share/(icons/|doc/)?)?$|(bin|share/(applications|metainfo|icons/hicolor|doc/quillstow))/)'
+places='^\./usr/((share/(icons/|doc/|man/)?)?$|(bin|share/(applications|metainfo|icons/hicolor|doc/quillstow|man/man1))/)'
 stray=$(grep -vE "$places" <<<"$contents" || true)
 [ -z "$stray" ] || fail "files outside the program's places: $stray"
 built_files=$(grep -E '\.(a|h|cmake|o)$' <<<"$contents" || true)
@@ -57,6 +59,10 @@ for package in fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
     grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 if readelf -S "$program" | grep -q '\.debug_info'; then fail "the packaged program is not stripped"; fi
+
+# The changelog's latest entry is this version.
+changelog_version=$(zcat "$work/unpacked/usr/share/doc/quillstow/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$changelog_version" = "$version" ] || fail "the changelog's latest entry is $changelog_version, not $version"
 
 # Install and purge in a scratch dpkg root: every file goes again.
 root=$work/root
