@@ -50,11 +50,11 @@ QString startFailure(const QProcess& process)
     return reason;
 }
 
-// A started program left to run on its own: nothing of ours ends it, and once it ends its
-// process entry is collected and its watcher goes.
-void letRun(QProcess* process)
+// A started program left to run on its own, no longer watched by `watcher`: nothing of ours
+// ends it, and once it ends its process entry is collected and its QProcess goes.
+void letRun(QProcess* process, QObject* watcher)
 {
-    process->disconnect();
+    process->disconnect(watcher);
     process->setParent(nullptr);
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
 }
@@ -78,7 +78,7 @@ public:
     {
         // A program still watched when the launcher goes keeps running.
         if (m_process && m_process->state() != QProcess::NotRunning)
-            letRun(m_process);
+            letRun(m_process, this);
     }
 
 private:
@@ -132,7 +132,7 @@ private:
             return;
         m_result = {true, {}, {}};
         if (process->state() != QProcess::NotRunning)
-            letRun(process);
+            letRun(process, this);
         else
             process->deleteLater();
         m_process = nullptr;
