@@ -260,13 +260,9 @@ struct Fixture {
         FloorBuilder(shape, floor).build();
         const Counts reader = countsOf(read);
         const Counts built = countsOf(floor);
-        // The floor is made from what the reader built; that must be the generated text, and
-        // the same whether or not the reader parses on a thread of its own.
-        QTextDocument oneThread;
-        rtf::read(rtf, oneThread, rtf::ReadThreads::One);
+        // The floor is made from what the reader built; that must be the generated text.
         floorAgrees = reader == built && floor.toRawText() == read.toRawText()
-            && read.toRawText() == generated.toRawText() && countsOf(oneThread) == reader
-            && oneThread.toRawText() == read.toRawText();
+            && read.toRawText() == generated.toRawText();
         std::fprintf(stderr,
                      "%d paragraphs, %.1f MB of RTF: reader %d blocks, %d fragments, %d formats; "
                      "floor %d blocks, %d fragments, %d formats\n",
@@ -299,8 +295,7 @@ void BM_ReadVsFloor(benchmark::State& state)
         state.SkipWithError("the floor does not build the reader's document");
         return;
     }
-    // The reader parses on a second thread while this one builds: besides the time it
-    // takes, the CPU time both threads spend together, against the floor's.
+    // Besides the time each takes, the CPU time each spends.
     std::vector<double> readCpu;
     std::vector<double> floorCpu;
     const auto onCpu = [](std::vector<double>& into, auto&& job) {

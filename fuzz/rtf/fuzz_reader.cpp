@@ -1,8 +1,6 @@
 // Feeds arbitrary bytes to the RTF reader, both as a whole document and as a paste into
-// existing text. Any crash, sanitizer report, leak or hang is a finding, and so is a
-// document that comes out otherwise when it is parsed on a thread of its own.
+// existing text. Any crash, sanitizer report, leak or hang is a finding.
 #include "rtf/Codec.h"
-#include "rtf/WriterDump.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -24,13 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
                                                      qsizetype(size));
     {
-        using quillstow::rtf::ReadThreads;
-        QTextDocument one;
-        quillstow::rtf::read(bytes, one, ReadThreads::One);
-        QTextDocument two;
-        quillstow::rtf::read(bytes, two, ReadThreads::Two);
-        if (quillstow::rtf::dump(one) != quillstow::rtf::dump(two))
-            __builtin_trap();
+        QTextDocument document;
+        quillstow::rtf::read(bytes, document);
     }
     {
         QTextDocument document;

@@ -9,7 +9,6 @@
 #include <QTextFrame>
 
 #include <optional>
-#include <thread>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -76,21 +75,7 @@ bool looksLikeRtf(const QByteArray& bytes)
     return withoutByteOrderMark(bytes).trimmed().startsWith("{\\rtf");
 }
 
-namespace {
-
-// Below this a second thread costs more than it saves.
-constexpr qsizetype kOwnThreadFrom = 64 * 1024;
-
-bool parseOnOwnThread(qsizetype size, ReadThreads threads)
-{
-    if (threads != ReadThreads::Automatic)
-        return threads == ReadThreads::Two;
-    return size >= kOwnThreadFrom && std::thread::hardware_concurrency() > 1;
-}
-
-} // namespace
-
-void read(const QByteArray& bytes, QTextDocument& document, ReadThreads threads)
+void read(const QByteArray& bytes, QTextDocument& document)
 {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
@@ -100,7 +85,7 @@ void read(const QByteArray& bytes, QTextDocument& document, ReadThreads threads)
     QString title;
     PageSetup page;
     if (looksLikeRtf(bytes)) {
-        Reader reader(withoutByteOrderMark(bytes), cursor, true, parseOnOwnThread(bytes.size(), threads));
+        Reader reader(withoutByteOrderMark(bytes), cursor, true);
         reader.read();
         title = reader.title();
         page = reader.pageSetup();

@@ -18,11 +18,7 @@ bool looksLikeRtf(const QByteArray& bytes);
 // the RTF's \info title (empty when it has none), and its page setup (rtf/PageSetup.h)
 // with the RTF's. Input that is not RTF is read as plain
 // text (UTF-8 when valid, else the system's 8-bit code page). Never fails.
-//
-// A large document is parsed on a thread of its own while the calling thread, the
-// document's, builds it; `threads` says otherwise. The document is the same either way.
-enum class ReadThreads { Automatic, One, Two };
-void read(const QByteArray& bytes, QTextDocument& document, ReadThreads threads = ReadThreads::Automatic);
+void read(const QByteArray& bytes, QTextDocument& document);
 
 // Inserts the RTF at the cursor, replacing its selection (a paste). Input that is not RTF
 // goes in as plain text.

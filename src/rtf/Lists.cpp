@@ -49,7 +49,6 @@ QTextListFormat::Style bulletStyle(QStringView marker)
 void ListTable::endList()
 {
     if (m_lists.size() < limits::kMaxTableEntries) {
-        beforeChange();
         m_lists.insert(m_current.id, m_current);
     }
     m_current = List{};
@@ -91,7 +90,6 @@ void ListTable::overrideWord(Word word, int param)
 void ListTable::endOverride()
 {
     if (m_overrideNumber != 0 && m_overrides.size() < limits::kMaxTableEntries) {
-        beforeChange();
         m_overrides.insert(m_overrideNumber, m_overrideList);
     }
 }
@@ -199,7 +197,6 @@ int ListTable::oldStyleList(QTextListFormat::Style style, int level, int start, 
     if (m_oldStyle.size() >= limits::kMaxTableEntries)
         return -1;
     const int id = -int(m_oldStyle.size()) - 1;
-    beforeChange();
     m_oldStyle.insert(key, id);
     m_oldStyleById.insert(id, {style, start, before, after});
     return id;

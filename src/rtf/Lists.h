@@ -9,7 +9,6 @@
 #include <QTextListFormat>
 
 #include <array>
-#include <functional>
 
 namespace quillstow::rtf {
 
@@ -47,21 +46,11 @@ public:
             m_marker += text;
     }
 
-    // Called before each change that format() would see, for one who reads formats on
-    // another thread.
-    void setBeforeChange(std::function<void()> hook) { m_beforeChange = std::move(hook); }
-
     // \pn: the key of an older list definition, to use in place of \ls (always negative).
     int oldStyleList(QTextListFormat::Style style, int level, int start, const QString& before,
                      const QString& after);
 
 private:
-    void beforeChange()
-    {
-        if (m_beforeChange)
-            m_beforeChange();
-    }
-
     struct Level {
         int numberFormat = codes::kLevelBullet;
         int start = 1;         // \levelstartat
@@ -86,7 +75,6 @@ private:
     QString m_marker;
     int m_overrideList = 0;
     int m_overrideNumber = 0;
-    std::function<void()> m_beforeChange;
 };
 
 } // namespace quillstow::rtf

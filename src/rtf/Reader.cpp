@@ -57,15 +57,14 @@ char16_t symbolCharacter(Word word)
 
 } // namespace
 
-Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, bool ownThread)
-    : m_tokenizer(input), m_cursor(cursor), m_wholeDocument(wholeDocument),
-      m_builder(cursor, m_tables, m_lists, input, m_rowDefinition,
-                [this] { return PlanInputs{m_scanFrom, state().para.inTable}; }, ownThread)
+Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
+    : m_tokenizer(input), m_cursor(cursor), m_wholeDocument(wholeDocument), m_builder(cursor, m_tables, m_lists)
 {
     m_stack.reserve(64);
     m_stack.emplace_back();
-    // Changes to the lists the builder reads wait until it has caught up.
-    m_lists.setBeforeChange([this] { m_builder.settle(); });
+    m_builder.setTablePlanner([this](int cells) {
+        return planTable(m_tokenizer.input(), m_scanFrom, m_rowDefinition, cells, state().para.inTable);
+    });
     if (m_wholeDocument) {
         // Tab stops every half inch unless \deftab says otherwise, as the format has it.
         QTextDocument* document = m_cursor.document();
@@ -83,7 +82,7 @@ Reader::~Reader() = default;
 
 void Reader::read()
 {
-    m_builder.run([this] { parse(); });
+    parse();
     m_builder.finish(m_documentEnded ? m_lastPara : state().para, m_wholeDocument);
     finishDocument();
 }
@@ -348,7 +347,7 @@ void Reader::documentWord(Word word, int param)
     case Word::Pc: m_ansiCodePage = 437; return;
     case Word::Pca: m_ansiCodePage = 850; return;
     case Word::Deff:
-        tablesToChange().defaultFont = param;
+        m_tables.defaultFont = param;
         if (s.chr.font < 0)
             s.chr.font = param;
         return;
@@ -366,11 +365,10 @@ void Reader::documentWord(Word word, int param)
     case Word::Shpbottom: m_shapeBounds.bottom = param; return;
     case Word::Deftab:
         if (m_wholeDocument && param > 0) {
-            m_builder.post([param](QTextDocument& document) {
-                QTextOption option = document.defaultTextOption();
-                option.setTabStopDistance(twipsToPixels(std::min(param, 31680)));
-                document.setDefaultTextOption(option);
-            });
+            QTextDocument* document = m_cursor.document();
+            QTextOption option = document->defaultTextOption();
+            option.setTabStopDistance(twipsToPixels(std::min(param, 31680)));
+            document->setDefaultTextOption(option);
         }
         return;
     case Word::Chftn:
@@ -425,7 +423,6 @@ void Reader::tableWord(Word word, int param)
     default:
         if (s.para.tableDepth <= 1) {
             applyRowWord(m_rowDefinition, word, param);
-            m_builder.rowDefinitionChanged();
         } else {
             applyRowWord(m_nestedRowDefinition, word, param);
         }
@@ -583,7 +580,7 @@ void Reader::routeText(QStringView text)
         return;
     case Destination::FontTable: fontTableText(text); return;
     case Destination::LevelText: m_lists.levelText(text); return;
-    case Destination::ListText: m_builder.appendMarker(text); return;
+    case Destination::ListText: m_lists.appendMarkerText(text); return;
     case Destination::OldListBefore:
         if (m_oldListBefore.size() < 32)
             m_oldListBefore += text;

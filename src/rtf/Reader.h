@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rtf/CodePages.h"
-#include "rtf/BuildPipeline.h"
+#include "rtf/DocumentBuilder.h"
 #include "rtf/Lists.h"
 #include "rtf/PageSetup.h"
 #include "rtf/Pictures.h"
@@ -23,8 +23,7 @@ namespace quillstow::rtf {
 // hands text and structure to the DocumentBuilder.
 class Reader final {
 public:
-    // `ownThread`: parse on a thread of its own while this one builds (BuildPipeline).
-    Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, bool ownThread = false);
+    Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -60,12 +59,6 @@ private:
 
     GroupState& state() { return m_stack.back(); }
     void parse();
-    // The tables the builder reads, to change: it has caught up with the steps before.
-    DocumentTables& tablesToChange()
-    {
-        m_builder.settle();
-        return m_tables;
-    }
     void groupStart();
     void groupEnd();
     void controlWord(const Token& token);
@@ -113,7 +106,7 @@ private:
     bool m_wholeDocument;
     DocumentTables m_tables;
     ListTable m_lists;
-    BuildPipeline m_builder;
+    DocumentBuilder m_builder;
     PictureReader m_picture;
     CodePageDecoder m_decoder;
     std::vector<GroupState> m_stack;

@@ -109,7 +109,7 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
     {Word::Result, in({Destination::Object}), Destination::Text},
     {Word::Colortbl, in({Destination::Text}), Destination::ColorTable,
      [](Reader& r, GroupState&, Destination) {
-         r.tablesToChange().colors.clear();
+         r.m_tables.colors.clear();
          r.m_red = r.m_green = r.m_blue = -1;
          return true;
      }},
@@ -131,7 +131,7 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
     // text a writer put here is shown.
     {Word::Nesttableprops, in({Destination::Text}), Destination::Text},
     {Word::Listtext, in({Destination::Text}), Destination::ListText,
-     [](Reader& r, GroupState&, Destination) { r.m_builder.clearMarker(); return true; }},
+     [](Reader& r, GroupState&, Destination) { r.m_lists.setMarkerText({}); return true; }},
     {Word::Pntxtb, in({Destination::OldList}), Destination::OldListBefore},
     {Word::Pntxta, in({Destination::OldList}), Destination::OldListAfter},
     {Word::Upr, in({Destination::Text}), Destination::UnicodePair},
@@ -289,8 +289,7 @@ void Reader::finishOldList()
 void Reader::finishPicture()
 {
     const GroupState& s = state();
-    PictureReader::Placed placed;
-    m_builder.call([&](QTextDocument& document) { placed = m_picture.finish(document); });
+    PictureReader::Placed placed = m_picture.finish(*m_cursor.document());
     // A shape's picture fills the shape, whatever its own size.
     if (m_shapeDepth > 0 && m_shapeHasPicture && m_shapeBounds.isValid())
         placed.size = QSizeF(std::min(twipsToPixels(m_shapeBounds.width()), qreal(limits::kMaxPictureSide)),
@@ -371,7 +370,7 @@ void Reader::commitFont()
         return;
     if (m_tables.fonts.size() < limits::kMaxTableEntries || m_tables.fonts.contains(m_tableFont)) {
         m_fontEntry.name = m_fontEntry.name.trimmed();
-        tablesToChange().fonts.insert(m_tableFont, m_fontEntry);
+        m_tables.fonts.insert(m_tableFont, m_fontEntry);
         m_codePageCache = {};
     }
     m_fontEntry = FontEntry{};
@@ -385,9 +384,9 @@ void Reader::colorTableText(QStringView text)
             continue;
         if (m_tables.colors.size() < limits::kMaxTableEntries) {
             if (m_red < 0 && m_green < 0 && m_blue < 0)
-                tablesToChange().colors.append(QColor());
+                m_tables.colors.append(QColor());
             else
-                tablesToChange().colors.append(QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
+                m_tables.colors.append(QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
         }
         m_red = m_green = m_blue = -1;
     }
