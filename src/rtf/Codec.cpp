@@ -1,5 +1,6 @@
 #include "rtf/Codec.h"
 
+#include "rtf/DocumentSnapshot.h"
 #include "rtf/PageSetup.h"
 #include "rtf/Preserved.h"
 #include "rtf/Reader.h"
@@ -75,8 +76,13 @@ bool looksLikeRtf(const QByteArray& bytes)
     return withoutByteOrderMark(bytes).trimmed().startsWith("{\\rtf");
 }
 
-void read(const QByteArray& bytes, QTextDocument& document)
+ReadStatus read(const QByteArray& bytes, QTextDocument& document, const ReadOptions& options)
 {
+    if (options.stop.stop_requested())
+        return ReadStatus::Stopped;
+    // Only a read that can be stopped pays for a copy of what it replaces.
+    const std::unique_ptr<DocumentSnapshot> before =
+        options.stop.stop_possible() ? std::make_unique<DocumentSnapshot>(document) : nullptr;
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
@@ -85,22 +91,31 @@ void read(const QByteArray& bytes, QTextDocument& document)
     QString title;
     PageSetup page;
     if (looksLikeRtf(bytes)) {
-        Reader reader(withoutByteOrderMark(bytes), cursor, true);
+        Reader reader(withoutByteOrderMark(bytes), cursor, true, options.stop);
         reader.read();
         title = reader.title();
         page = reader.pageSetup();
     } else {
         QByteArray encoding;
-        cursor.insertText(plainText(bytes, &encoding));
+        const QString text = plainText(bytes, &encoding);
+        if (!options.stop.stop_requested())
+            cursor.insertText(text);
         QTextFrameFormat root = document.rootFrame()->frameFormat();
         root.setProperty(preserved::kPlainEncoding, encoding);
         root.setProperty(preserved::kPlainLineEnd, lineEndOf(bytes));
         document.rootFrame()->setFrameFormat(root);
     }
     cursor.endEditBlock();
+    if (options.stop.stop_requested()) {
+        // Whatever was read already is worth nothing: the stop holds even when it came last.
+        before->restore(document);
+        document.setUndoRedoEnabled(undo);
+        return ReadStatus::Stopped;
+    }
     document.setMetaInformation(QTextDocument::DocumentTitle, title);
     setPageSetup(document, page);
     document.setUndoRedoEnabled(undo);
+    return ReadStatus::Read;
 }
 
 void insert(const QByteArray& bytes, QTextCursor& cursor)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <stop_token>
+
 class QTextBlock;
 class QTextCharFormat;
 class QTextCursor;
@@ -14,11 +16,28 @@ namespace quillstow::rtf {
 // True when the bytes start like Rich Text Format ("{\rtf" after optional white space).
 bool looksLikeRtf(const QByteArray& bytes);
 
+// What the caller tells a read.
+struct ReadOptions {
+    // Ends the read early when requested, from any thread: the reader looks for it every
+    // few thousand tokens of the file, so a read stops within a few milliseconds, and the
+    // document is given back as it was before the read began.
+    std::stop_token stop;
+};
+
+enum class ReadStatus {
+    Read,    // the document holds what the bytes say
+    Stopped, // a stop was requested; the document is as it was before the read
+};
+
 // Replaces the document's content with the RTF, its DocumentTitle meta information with
 // the RTF's \info title (empty when it has none), and its page setup (rtf/PageSetup.h)
-// with the RTF's. Input that is not RTF is read as plain
-// text (UTF-8 when valid, else the system's 8-bit code page). Never fails.
-void read(const QByteArray& bytes, QTextDocument& document);
+// with the RTF's. Input that is not RTF is read as plain text (UTF-8 when valid, else the
+// system's 8-bit code page). Fails only when stopped.
+//
+// The read runs on the calling thread, which must be the document's, or the only one that
+// touches it: a file is read into a document of its own on a worker thread, say, while
+// Cancel in a dialog requests the stop.
+ReadStatus read(const QByteArray& bytes, QTextDocument& document, const ReadOptions& options = {});
 
 // Inserts the RTF at the cursor, replacing its selection (a paste). Input that is not RTF
 // goes in as plain text.

@@ -57,13 +57,14 @@ char16_t symbolCharacter(Word word)
 
 } // namespace
 
-Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument)
-    : m_tokenizer(input), m_cursor(cursor), m_wholeDocument(wholeDocument), m_builder(cursor, m_tables, m_lists)
+Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, std::stop_token stop)
+    : m_tokenizer(input, 0, stop), m_cursor(cursor), m_wholeDocument(wholeDocument),
+      m_builder(cursor, m_tables, m_lists)
 {
     m_stack.reserve(64);
     m_stack.emplace_back();
-    m_builder.setTablePlanner([this](int cells) {
-        return planTable(m_tokenizer.input(), m_scanFrom, m_rowDefinition, cells, state().para.inTable);
+    m_builder.setTablePlanner([this, stop](int cells) {
+        return planTable(m_tokenizer.input(), m_scanFrom, m_rowDefinition, cells, state().para.inTable, stop);
     });
     if (m_wholeDocument) {
         // Tab stops every half inch unless \deftab says otherwise, as the format has it.

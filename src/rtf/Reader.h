@@ -23,7 +23,8 @@ namespace quillstow::rtf {
 // hands text and structure to the DocumentBuilder.
 class Reader final {
 public:
-    Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument);
+    // A requested `stop` ends the read early; what it built stays as it is.
+    Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, std::stop_token stop = {});
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;

@@ -278,11 +278,12 @@ struct ScanLevel {
 
 } // namespace
 
-TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& current, int cells, bool inTable)
+TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& current, int cells, bool inTable,
+                    std::stop_token stop)
 {
     TablePlan plan;
     RowDefinition row = current;
-    Tokenizer tokens(input, from);
+    Tokenizer tokens(input, from, std::move(stop));
     std::vector<ScanLevel> stack{{inTable, 1}};
     int rowCells = cells;
     bool rowOpen = true; // the content that starts the table is in its first row

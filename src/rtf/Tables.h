@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 namespace quillstow::rtf {
@@ -87,7 +88,9 @@ struct TablePlan {
 
 // Reads a table's rows from `from` to where its content ends (text outside a table at the
 // outer level): `current` is the row definition in force there, `cells` the \cell words
-// of the first row already read, `inTable` whether the paragraph there is in the table.
-TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& current, int cells, bool inTable);
+// of the first row already read, `inTable` whether the paragraph there is in the table. A
+// requested `stop` ends the look ahead where it stands.
+TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& current, int cells, bool inTable,
+                    std::stop_token stop = {});
 
 } // namespace quillstow::rtf

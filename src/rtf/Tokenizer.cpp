@@ -91,6 +91,15 @@ Token Tokenizer::controlWord()
     return token;
 }
 
+bool Tokenizer::stopRequested()
+{
+    m_untilStopCheck = kTokensPerStopCheck;
+    if (!m_stop.stop_requested())
+        return false;
+    m_pos = m_input.size();
+    return true;
+}
+
 QByteArrayView Tokenizer::takeBinary(qint64 n)
 {
     const qsizetype count = qsizetype(std::clamp<qint64>(n, 0, m_input.size() - m_pos));

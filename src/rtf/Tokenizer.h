@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stop_token>
 
 namespace quillstow::rtf {
 
@@ -58,14 +59,20 @@ inline constexpr auto kEndsText = [] {
 } // namespace detail
 
 // Splits RTF bytes into groups, control words and text; knows nothing of their meaning.
-// The input must outlive the tokenizer: tokens point into it.
+// The input must outlive the tokenizer: tokens point into it. Once `stop` is requested the
+// input ends, as if it had no more bytes.
 class Tokenizer final {
 public:
-    explicit Tokenizer(QByteArrayView input, qsizetype from = 0) : m_input(input), m_pos(from) {}
+    explicit Tokenizer(QByteArrayView input, qsizetype from = 0, std::stop_token stop = {})
+        : m_input(input), m_pos(from), m_stop(std::move(stop))
+    {
+    }
 
     // Inline: the reader asks for every token of a document in turn.
     Token next()
     {
+        if (--m_untilStopCheck <= 0 && stopRequested())
+            return Token::of(Token::Kind::End);
         const char* data = m_input.data();
         const qsizetype size = m_input.size();
         while (m_pos < size) {
@@ -102,10 +109,17 @@ public:
     QByteArrayView input() const { return m_input; }
 
 private:
+    // A stop is looked for once in so many tokens: a few thousand tokens take well under a
+    // millisecond, and a look at every one would cost the reader a share of its time.
+    static constexpr int kTokensPerStopCheck = 4096;
+
     Token controlWord();
+    bool stopRequested();
 
     QByteArrayView m_input;
     qsizetype m_pos = 0;
+    std::stop_token m_stop;
+    int m_untilStopCheck = kTokensPerStopCheck;
 };
 
 } // namespace quillstow::rtf
