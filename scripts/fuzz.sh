@@ -13,11 +13,17 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILE
 cmake --build "$build_dir" --target fuzz_rtf_reader fuzz_rtf_metafile -j"${FUZZ_JOBS:-${JOBS:-$(nproc)}}"
 
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+metafiles=$(mktemp -d)
+leaks=$(mktemp)
+trap 'rm -rf "$corpus" "$metafiles" "$leaks"' EXIT
 find tests/rtf/fixtures -type f -name '*.rtf' -size -64k -exec cp -t "$corpus" {} +
 mkdir -p "$build_dir/findings"
+# Both targets draw text (metafile pictures), which loads fontconfig, whose caches live until
+# the process ends.
+printf 'leak:libfontconfig\n' >"$leaks"
 
 echo "fuzz: running the RTF reader for ${seconds}s"
+LSAN_OPTIONS=suppressions="$leaks" \
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build_dir/fuzz/rtf/fuzz_rtf_reader" "$corpus" \
@@ -28,11 +34,6 @@ grep -v -e 'Uses:' -e '^#[0-9]*\s*\(NEW\|REDUCE\|pulse\)' "$build_dir/fuzz.log" 
 [ "$status" -eq 0 ] || exit "$status"
 
 # The metafile player, from no seeds: its records are simple enough for the fuzzer to find.
-# Text drawing loads fontconfig, whose caches live until the process ends.
-metafiles=$(mktemp -d)
-leaks=$(mktemp)
-trap 'rm -rf "$corpus" "$metafiles" "$leaks"' EXIT
-printf 'leak:libfontconfig\n' >"$leaks"
 echo "fuzz: running the metafile player for $((seconds / 2))s"
 LSAN_OPTIONS=suppressions="$leaks" \
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
