@@ -4,6 +4,31 @@
 
 namespace fidelity {
 
+namespace {
+
+struct ControlWord {
+    QByteArray name;
+    int parameter = 0;
+    qsizetype last = 0; // its last byte, a space that ends it included
+};
+
+// The control word whose backslash stands at `at`.
+ControlWord controlWordAt(const QByteArray& rtf, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
+        ++end;
+    qsizetype digits = end;
+    if (digits < rtf.size() && rtf[digits] == '-')
+        ++digits;
+    while (digits < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[digits])))
+        ++digits;
+    return {rtf.mid(at + 1, end - at - 1), rtf.mid(end, digits - end).toInt(),
+            digits < rtf.size() && rtf[digits] == ' ' ? digits : digits - 1};
+}
+
+} // namespace
+
 QStringList fieldInstructions(const QByteArray& rtf)
 {
     QStringList found;
@@ -34,17 +59,10 @@ QStringList fieldInstructions(const QByteArray& rtf)
         if (c == '\\' && i + 1 < rtf.size()) {
             const char next = rtf[i + 1];
             if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) {
-                qsizetype end = i + 1;
-                while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
-                    ++end;
-                const QByteArray word = rtf.mid(i + 1, end - i - 1);
-                qsizetype digits = end;
-                if (digits < rtf.size() && rtf[digits] == '-')
-                    ++digits;
-                while (digits < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[digits])))
-                    ++digits;
-                const int parameter = rtf.mid(end, digits - end).toInt();
-                i = digits < rtf.size() && rtf[digits] == ' ' ? digits : digits - 1;
+                const ControlWord control = controlWordAt(rtf, i);
+                const QByteArray& word = control.name;
+                const int parameter = control.parameter;
+                i = control.last;
                 if (word == "fldinst" && instruction == 0) {
                     instruction = depth;
                 } else if (instruction != 0 && skipped == 0 && starred) {

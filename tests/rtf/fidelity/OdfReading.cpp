@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <utility>
+
 namespace fidelity {
 
 int twips(const QString& length)
@@ -98,6 +100,8 @@ private:
         int gridColumn = -1; // covered cells included
         int cell = 0;        // of the row's own cells
         QString extent;      // the open cell's width and height
+        bool rowKept = false; // the row may not break across pages
+        bool rowSeen = false; // a paragraph of the row has been read
     };
     QList<Cell> m_cells;
     int m_tables = 0;
@@ -125,7 +129,7 @@ void BodyReader::start(QStringView name, const QXmlStreamAttributes& attributes)
     } else if (name == u"text:section") {
         m_sections.append(m_styles.sectionDescription(attributes.value(u"text:style-name"_qs).toString()));
     } else if (name == u"table:table") {
-        m_cells.append({++m_tables, {}, -1, -1, 0, {}});
+        m_cells.append({++m_tables, {}, -1, -1, 0, {}, false, false});
     } else if (name == u"table:table-column" && !m_cells.isEmpty()) {
         const int width = m_styles.columnWidth(attributes.value(u"table:style-name"_qs).toString());
         const int repeated = qBound(1, attributes.value(u"table:number-columns-repeated"_qs).toInt(), 1000);
@@ -136,6 +140,8 @@ void BodyReader::start(QStringView name, const QXmlStreamAttributes& attributes)
         ++cell.row;
         cell.gridColumn = -1;
         cell.cell = 0;
+        cell.rowKept = m_styles.keepsRowTogether(attributes.value(u"table:style-name"_qs).toString());
+        cell.rowSeen = false;
     } else if (name == u"table:covered-table-cell" && !m_cells.isEmpty()) {
         ++m_cells.back().gridColumn;
     } else if (name == u"table:table-cell" && !m_cells.isEmpty()) {
@@ -151,7 +157,7 @@ void BodyReader::start(QStringView name, const QXmlStreamAttributes& attributes)
             if (c > cell.gridColumn && c <= cell.gridColumn + across)
                 width += cell.columns[c];
         }
-        cell.gridColumn += across;
+        ++cell.gridColumn; // the covered cells after it come as elements of their own
         ++cell.cell;
         cell.extent = u"%1% of the width"_qs.arg(total > 0 ? qRound(100.0 * double(width) / double(total)) : 0)
             + (down > 1 ? u", %1 rows down"_qs.arg(down) : QString());
@@ -225,6 +231,9 @@ void BodyReader::startParagraph(QStringView name, const QXmlStreamAttributes& at
     }
     features[u"section"_qs] = m_sections.join(u" / "_qs);
     features[u"table cell"_qs] = tableContext();
+    // A row's own properties, once, on its first paragraph.
+    if (!m_cells.isEmpty() && !std::exchange(m_cells.back().rowSeen, true) && m_cells.back().rowKept)
+        features[u"table row"_qs] = u"kept on one page"_qs;
     if (m_textBoxes > 0)
         features[u"text box"_qs] = u"in a text box"_qs;
     m_open.append(open);

@@ -116,6 +116,8 @@ void OdfStyles::read(QStringView name, const QXmlStreamAttributes& attributes)
     } else if (name == u"style:font-face") {
         QString family = attribute("svg:font-family");
         m_fontFamilies[attribute("style:name")] = family.remove(u'\'').remove(u'"');
+    } else if (name == u"style:table-row-properties" && m_context == Context::Style) {
+        m_styles[m_current].keepRowTogether = attribute("fo:keep-together") == u"always";
     } else if (name == u"style:table-column-properties" && m_context == Context::Style) {
         // Relative widths where the reading gives them (a table sized to its page), else twips:
         // either way a share of the table is what a cell's width is compared by.
@@ -232,6 +234,16 @@ void OdfStyles::describeParagraph(const QString& style, Features& features) cons
     features[u"paragraph spacing"_qs] = u"before %1, after %2, line %3"_qs.arg(
         twipsText(p.value(u"fo:margin-top"_qs)), twipsText(p.value(u"fo:margin-bottom"_qs)),
         line.isEmpty() || line == u"100%" ? u"single"_qs : line);
+    QStringList borders;
+    for (const char* side : {"top", "bottom", "left", "right"}) {
+        const QString key = QString::fromLatin1(side);
+        const QString border = p.value(u"fo:border-"_qs + key, p.value(u"fo:border"_qs));
+        if (border.isEmpty() || border == u"none")
+            continue;
+        const QString padding = p.value(u"fo:padding-"_qs + key, p.value(u"fo:padding"_qs));
+        borders.append(u"%1 %2, %3 tw from the text"_qs.arg(key, border, twipsText(padding)));
+    }
+    features[u"borders"_qs] = borders.join(u"; "_qs);
     QStringList keep;
     if (p.value(u"fo:keep-with-next"_qs) == u"always")
         keep.append(u"with next"_qs);
@@ -320,6 +332,11 @@ QString OdfStyles::sectionDescription(const QString& style) const
 {
     const QString columns = m_styles.value(u"section/"_qs + style).columns;
     return columns.isEmpty() ? u"section"_qs : u"section in "_qs + columns;
+}
+
+bool OdfStyles::keepsRowTogether(const QString& style) const
+{
+    return m_styles.value(u"table-row/"_qs + style).keepRowTogether;
 }
 
 int OdfStyles::columnWidth(const QString& style) const

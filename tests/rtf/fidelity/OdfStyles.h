@@ -33,6 +33,7 @@ public:
     Features characterFormat(const QString& paragraphStyle, const QStringList& spans) const;
     QString sectionDescription(const QString& style) const;
     int columnWidth(const QString& style) const; // in twips, or relative to the others
+    bool keepsRowTogether(const QString& style) const;
     QString fontFamily(const QString& face) const;
     QString pageDescription(const QString& masterPage) const;
 
@@ -49,6 +50,7 @@ private:
         Properties text;
         QString columns;
         int columnWidth = 0;
+        bool keepRowTogether = false;
     };
     enum class Context { None, Style, Default, ListLevel, PageLayout };
 

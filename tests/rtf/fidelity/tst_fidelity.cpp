@@ -93,7 +93,8 @@ Edit typeOverOneWord(QTextDocument& document)
 }
 
 // Files made by hand from the corpus to show that the comparison sees a loss: the bytes
-// `from` of the original replaced by `to`, and the differences that must be found.
+// `from` of the original replaced by `to` wherever they stand, and the differences that
+// must be found.
 struct Fault {
     const char* name;
     const char* file;
@@ -113,6 +114,7 @@ const QList<Fault>& faults()
         {"tool tip", "hand-characters.rtf", "\\\\o \"Open the guide\" ", ""},
         {"bold in a nested table", "hand-tables.rtf", "{\\b Inner bold}", "{Inner bold}"},
         {"top margin", "hand-characters.rtf", "\\margt1418", "\\margt1440"},
+        {"merged cell", "hand-tables.rtf", "\\clvmrg", ""},
     };
     return all;
 }
@@ -190,7 +192,7 @@ void tst_Fidelity::initTestCase()
     }
     for (const Fault& fault : faults()) {
         QByteArray bytes = readFile(corpusFolder() + u'/' + QString::fromLatin1(fault.file));
-        QVERIFY2(bytes.count(fault.from) == 1, fault.name);
+        QVERIFY2(bytes.contains(fault.from), fault.name);
         files.append(scratch.filePath(faultFile(fault)));
         QVERIFY(writeFile(files.back(), bytes.replace(fault.from, fault.to)));
     }
@@ -321,6 +323,19 @@ void tst_Fidelity::theComparisonSeesALoss_data()
         u"bold | bold | (none) | 1"_qs,
         u"page | 11906x16838 tw, margins top 1418 bottom 1134 left 1134 right 1134, portrait | "
         "11906x16838 tw, margins top 1440 bottom 1134 left 1134 right 1134, portrait | 1"_qs,
+        u"paragraph count | 14 | 15 | 1\n"
+        "table cell | table 1 row 2 cell 1, 34% of the width, 2 rows down | table 1 row 2 cell 1, 34% of the width | 1\n"
+        "extra paragraph | (none) | (empty) | 1\n"
+        "table cell | table 1 row 3 cell 1, 33% of the width | table 1 row 3 cell 2, 33% of the width | 2\n"
+        "table cell | table 1 row 3 cell 1, 33% of the width / table 2 row 1 cell 1, 76% of the width | "
+        "table 1 row 3 cell 2, 33% of the width / table 2 row 1 cell 1, 76% of the width | 1\n"
+        "table cell | table 1 row 3 cell 1, 33% of the width / table 2 row 1 cell 2, 24% of the width | "
+        "table 1 row 3 cell 2, 33% of the width / table 2 row 1 cell 2, 24% of the width | 1\n"
+        "table cell | table 1 row 3 cell 1, 33% of the width / table 2 row 2 cell 1, 76% of the width | "
+        "table 1 row 3 cell 2, 33% of the width / table 2 row 2 cell 1, 76% of the width | 1\n"
+        "table cell | table 1 row 3 cell 1, 33% of the width / table 2 row 2 cell 2, 24% of the width | "
+        "table 1 row 3 cell 2, 33% of the width / table 2 row 2 cell 2, 24% of the width | 1\n"
+        "table cell | table 1 row 3 cell 2, 33% of the width | table 1 row 3 cell 3, 33% of the width | 1"_qs,
     };
     for (int i = 0; i < faults().size(); ++i)
         QTest::newRow(faults()[i].name) << i << expected.value(i);
