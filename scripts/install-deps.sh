@@ -24,6 +24,7 @@ packages=(
     dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0  # end-to-end tests read windows as screen readers do
     openbox  # the window manager the end-to-end tests and the screenshot run under
     xclip    # end-to-end tests read the clipboard and the primary selection as other programs do
+    acl      # file tests read and set ACLs as other programs do (getfacl, setfacl)
     # desktop integration checks
     desktop-file-utils appstream
     file python3  # the Debian package build and the start-up benchmark

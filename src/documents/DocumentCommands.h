@@ -14,6 +14,7 @@ class QWidget;
 namespace quillstow::platform {
 class CommonDialog;
 class RichTextBox;
+struct FileResult;
 }
 
 namespace quillstow::documents {
@@ -83,6 +84,7 @@ private:
     void openInto(frmDocument& document, const QString& path);
     bool askFileName(const QString& title, bool save, QString& path);
     bool writeDocument(frmDocument& document, const QString& path);
+    static QString unencodableQuestion(const QString& path, const platform::FileResult& result);
     void reportFileError(const QString& action, const QString& path, const QString& reason);
 
     QMdiArea* m_area = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/RichTextBox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 
 namespace quillstow::documents {
@@ -41,12 +42,39 @@ bool DocumentCommands::askFileName(const QString& title, bool save, QString& pat
 
 bool DocumentCommands::writeDocument(frmDocument& document, const QString& path)
 {
-    const platform::FileResult result = document.rtfText().SaveFile(path);
+    QPointer<frmDocument> guard = &document;
+    platform::FileResult result = document.rtfText().SaveFile(path);
+    if (!result.unencodable.isEmpty()) {
+        // A character typed into a text file must not vanish from it on the way to disk.
+        if (!m_messages.confirm(m_window, unencodableQuestion(path, result), tr("Save as UTF-8")) || !guard)
+            return false;
+        result = document.rtfText().SaveFile(path, platform::Unencodable::SaveAsUtf8);
+    }
     if (!result.ok()) {
-        reportFileError(tr("save"), path, result.error);
+        QString reason = result.error;
+        if (result.oldContentKept)
+            reason += u"\n\n"_qs + tr("The file is as it was before the save.");
+        reportFileError(tr("save"), path, reason);
         return false;
     }
     return true;
+}
+
+QString DocumentCommands::unencodableQuestion(const QString& path, const platform::FileResult& result)
+{
+    // A few of them are enough to recognise; a pasted alphabet is not listed whole.
+    constexpr qsizetype kShown = 12;
+    QStringList characters;
+    for (qsizetype i = 0; i < result.unencodable.size() && characters.size() < kShown;) {
+        const qsizetype length = result.unencodable.at(i).isHighSurrogate() ? 2 : 1;
+        characters.append(result.unencodable.mid(i, length));
+        i += length;
+    }
+    const bool more = characters.join(QString()).size() < result.unencodable.size();
+    return tr("\"%1\" is a text file in %2, which has no place for %3%4.\n\n"
+              "Save it in UTF-8 instead, which holds every character?")
+        .arg(QFileInfo(path).fileName(), result.encodingName, characters.join(u' '),
+             more ? tr(" and more") : QString());
 }
 
 void DocumentCommands::fileOpen()

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace quillstow::platform {
@@ -39,9 +40,10 @@ void makeRoomForTitle(QMessageBox& box)
 
 } // namespace
 
-MessageBox::MessageBox(Presenter presenter, SaveQuestion question)
+MessageBox::MessageBox(Presenter presenter, SaveQuestion question, Confirmation confirmation)
     : m_presenter(std::move(presenter))
     , m_saveQuestion(std::move(question))
+    , m_confirmation(std::move(confirmation))
 {
 }
 
@@ -58,8 +60,8 @@ void MessageBox::show(QWidget* parent, const QString& text, const QString& title
 
 SaveChoice MessageBox::askSaveChanges(QWidget* parent, const QString& text, const QString& title) const
 {
-    if (m_saveQuestion)
-        return m_saveQuestion({text, title, MessageIcon::Warning});
+    if (m_presenter || m_saveQuestion)
+        return m_saveQuestion ? m_saveQuestion({text, title, MessageIcon::Warning}) : SaveChoice::Cancel;
     QMessageBox box(QMessageBox::Warning, title, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Save);
@@ -69,6 +71,20 @@ SaveChoice MessageBox::askSaveChanges(QWidget* parent, const QString& text, cons
     case QMessageBox::Discard: return SaveChoice::Discard;
     default: return SaveChoice::Cancel;
     }
+}
+
+bool MessageBox::confirm(QWidget* parent, const QString& text, const QString& goAhead,
+                         const QString& title) const
+{
+    if (m_presenter || m_saveQuestion)
+        return m_confirmation && m_confirmation({text, title, MessageIcon::Warning});
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, parent);
+    QPushButton* ahead = box.addButton(goAhead, QMessageBox::AcceptRole);
+    box.setDefaultButton(ahead);
+    box.setEscapeButton(QMessageBox::Cancel);
+    makeRoomForTitle(box);
+    box.exec();
+    return box.clickedButton() == ahead;
 }
 
 } // namespace quillstow::platform

@@ -22,16 +22,18 @@ struct MessageRecord {
     MessageIcon icon = MessageIcon::None;
 };
 
-// Modal message boxes with an OK button. A default-made one shows real boxes; one made
-// with a presenter and a save question hands them what would have been shown instead,
-// so a test records the boxes and no modal loop blocks it.
+// Modal message boxes with an OK button, and the few questions the program asks. A
+// default-made one shows real boxes; one made with a presenter hands that what would have
+// been shown instead, and its questions to the functions given (a question without one
+// is answered Cancel), so a test records the boxes and no modal loop blocks it.
 class MessageBox final {
 public:
     using Presenter = std::function<void(const MessageRecord&)>;
     using SaveQuestion = std::function<SaveChoice(const MessageRecord&)>;
+    using Confirmation = std::function<bool(const MessageRecord&)>;
 
     MessageBox() = default;
-    MessageBox(Presenter presenter, SaveQuestion question);
+    MessageBox(Presenter presenter, SaveQuestion question, Confirmation confirmation = {});
 
     void show(QWidget* parent, const QString& text, const QString& title = kApplicationTitle,
               MessageIcon icon = MessageIcon::None) const;
@@ -40,9 +42,14 @@ public:
     SaveChoice askSaveChanges(QWidget* parent, const QString& text,
                               const QString& title = kApplicationTitle) const;
 
+    // A question with a button named `goAhead` and Cancel; true for going ahead.
+    bool confirm(QWidget* parent, const QString& text, const QString& goAhead,
+                 const QString& title = kApplicationTitle) const;
+
 private:
     Presenter m_presenter;
     SaveQuestion m_saveQuestion;
+    Confirmation m_confirmation;
 };
 
 } // namespace quillstow::platform

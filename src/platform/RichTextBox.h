@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/DocumentFiles.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,11 +27,17 @@ enum class Tristate { False, True, Mixed };
 enum class Alignment { Left = 0, Right = 1, Center = 2, Mixed = -1 };
 
 // What went wrong with a file: empty when nothing did. A read the user cancelled has no
-// error and is not ok either.
+// error and is not ok either; nor is a save that the file's encoding refused.
 struct FileResult {
-    QString error;
+    QString error{};
     bool cancelled = false;
-    bool ok() const { return error.isEmpty() && !cancelled; }
+    // Save of a text file: the characters its encoding cannot hold, and its name. Nothing
+    // was written; SaveFile with Unencodable::SaveAsUtf8 writes UTF-8 instead.
+    QString unencodable{};
+    QString encodingName{};
+    // A failed save: a file stood there, and it holds what it held before.
+    bool oldContentKept = false;
+    bool ok() const { return error.isEmpty() && !cancelled && unencodable.isEmpty(); }
 };
 
 // The rich-text box of a document window: the editing widget plus the selection
@@ -77,16 +84,16 @@ public:
     // Prints the whole document whatever is selected.
     void PrintDocument(QPrinter& printer) const;
 
-    // Replaces the content with the file (Rich Text Format, or plain text when it is not)
-    // and marks the document unchanged. Only regular files up to a size limit are read; a
-    // long read runs behind a progress dialog that can cancel it. On failure or cancel the
-    // content stays as it was.
+    // Replaces the content with the file (Rich Text Format, or text in its own encoding and
+    // line ends; anything else is refused, saying what it is) and marks the document
+    // unchanged. The file is read beside the window (readDocument); a long read shows a
+    // progress dialog that can cancel it. On failure or cancel the content stays as it was.
     FileResult LoadFile(const QString& path);
     // Writes the content as Rich Text Format, or, for a document loaded from plain text and
-    // saved under a name that does not end in ".rtf", as plain text in the encoding it was
-    // read in; an existing file is replaced only once the whole new content is on disk.
-    // Marks the document unchanged on success.
-    FileResult SaveFile(const QString& path);
+    // saved under a name that does not end in ".rtf", as text in the encoding and line
+    // ends it was read with (documentBytes), so that a failure never costs the file that
+    // stood there (writeFileSafely). Marks the document unchanged on success.
+    FileResult SaveFile(const QString& path, Unencodable unencodable = Unencodable::Refuse);
 
     // Refuses (returns false, changes nothing) a negative width or height.
     bool Move(float left, float top, float width, float height);

@@ -2,8 +2,9 @@
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/RichTextBox.h"
-#include "platform/RichTextFile.h"
+#include "platform/core/FileRead.h"
 #include "support/DocumentArea.h"
+#include "support/FileSystemFixtures.h"
 #include "support/Watchdog.h"
 
 #include <QLineEdit>
@@ -18,15 +19,14 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using quillstow::documents::DocumentCommands;
 using quillstow::documents::frmDocument;
 using quillstow::platform::CommonDialog;
 using quillstow::testing::DialogScript;
+using quillstow::testing::AsUser;
 using quillstow::testing::MessageRecorder;
 using quillstow::testing::Watchdog;
 using Kind = CommonDialog::Kind;
@@ -77,7 +77,8 @@ private:
     rlimit m_saved{};
 };
 
-// What is no document: a named pipe nobody writes to, a socket, a file past the size limit.
+// What is no document: a named pipe nobody writes to, a socket, a picture, a file past
+// the size limit.
 // Returns the path made for `kind`, or a device's own path.
 QString makeHostile(const QTemporaryDir& folder, const QString& kind)
 {
@@ -85,15 +86,12 @@ QString makeHostile(const QTemporaryDir& folder, const QString& kind)
         return kind;
     const QString path = folder.filePath(kind);
     if (kind == u"pipe")
-        mkfifo(QFile::encodeName(path).constData(), 0600);
-    else if (kind == u"socket") {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::close(fd);
-    } else if (kind == u"huge") {
+        quillstow::testing::makePipe(path);
+    else if (kind == u"socket")
+        quillstow::testing::makeSocket(path);
+    else if (kind == u"x.png")
+        quillstow::testing::writeBytes(path, QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    else if (kind == u"huge") {
         QFile file(path); // sparse: costs no disk
         if (file.open(QIODevice::WriteOnly))
             file.resize(quillstow::platform::kMaxDocumentFileBytes + 1);
@@ -104,34 +102,13 @@ QString makeHostile(const QTemporaryDir& folder, const QString& kind)
     return path;
 }
 
-// Runs as another user while it lives, without root's right to ignore permissions.
-// Effective ids only, so the test gets them back; every thread of the process follows.
-class AsUser final {
-public:
-    explicit AsUser(const char* name)
-    {
-        if (geteuid() != 0)
-            return;
-        if (const passwd* user = getpwnam(name))
-            m_switched = setegid(user->pw_gid) == 0 && seteuid(user->pw_uid) == 0;
-    }
-    ~AsUser()
-    {
-        if (m_switched) {
-            [[maybe_unused]] const int restored = seteuid(0) + setegid(0);
-        }
-    }
-    AsUser(const AsUser&) = delete;
-    AsUser& operator=(const AsUser&) = delete;
-
-private:
-    bool m_switched = false;
-};
-
 } // namespace
 
 class tst_FileCommands final : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { s_privateMounts = quillstow::testing::usePrivateMounts(); }
+
 private Q_SLOTS:
     void init();
     void cleanup();
@@ -145,11 +122,15 @@ private Q_SLOTS:
     void saveAsCancelled();
     void openRefusesWhatIsNoDocument_data();
     void openRefusesWhatIsNoDocument();
+    void textSavedWithoutAnEditIsUnchanged();
+    void characterTheEncodingLacksIsNeverDropped();
+    void saveAsOverAFileKeepsItsLinksAndAttributes();
     void saveAsRefusesPipesAndSockets_data();
     void saveAsRefusesPipesAndSockets();
     void saveInReadOnlyFolder();
     void saveFailures_data();
     void saveFailures();
+    void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void browserPaneActive();
     void noChildOpen();
@@ -160,6 +141,7 @@ private Q_SLOTS:
 
 private:
 
+    static inline bool s_privateMounts = false;
     std::optional<quillstow::testing::DocumentArea> m_documents;
     QTemporaryDir m_folder;
 };
@@ -311,9 +293,10 @@ void tst_FileCommands::openRefusesWhatIsNoDocument_data()
     QTest::newRow("named pipe without a writer") << u"pipe"_qs << u"named pipe"_qs;
     QTest::newRow("endless device") << u"/dev/zero"_qs << u"device"_qs;
     QTest::newRow("random device") << u"/dev/urandom"_qs << u"device"_qs;
-    QTest::newRow("socket") << u"socket"_qs << u"socket"_qs;
+    QTest::newRow("socket") << u"socket"_qs << u"\n\nIt is a socket, not a file."_qs;
     QTest::newRow("past the size limit") << u"huge"_qs << u"larger than"_qs;
     QTest::newRow("folder") << u"folder"_qs << u"folder"_qs;
+    QTest::newRow("picture") << u"x.png"_qs << u"\n\nx.png is a PNG image, not a document."_qs;
 }
 
 // Each of these once hung the window, filled the memory or tried to read gigabytes.
@@ -337,6 +320,76 @@ void tst_FileCommands::openRefusesWhatIsNoDocument()
     QVERIFY2(messages.messages[0].text.contains(reason), qPrintable(messages.messages[0].text));
     QCOMPARE(document->Caption(), u"Document 1"_qs);
     QCOMPARE(document->rtfText().toPlainText(), u"before"_qs);
+}
+
+// Open and Save as a user does them, with no edit between: not a byte changes.
+void tst_FileCommands::textSavedWithoutAnEditIsUnchanged()
+{
+    const QString text = u"\uFEFFLine one €\r\nLine two\nLine three\r"_qs;
+    const QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString path = writeFile(m_folder, u"utf16.txt"_qs, bytes);
+    m_documents->dialogs().answers = QStringList{path};
+    m_documents->commands()->fileOpen();
+    frmDocument* document = m_documents->commands()->activeDocument();
+    QCOMPARE(document->rtfText().toPlainText(), u"Line one €\nLine two\nLine three\n"_qs);
+    QVERIFY(QFile::remove(path));
+    m_documents->commands()->fileSave();
+    QCOMPARE(readFile(path), bytes);
+    QVERIFY(m_documents->messages().messages.isEmpty());
+}
+
+void tst_FileCommands::characterTheEncodingLacksIsNeverDropped()
+{
+    const QByteArray old("caf\xE9\r\n");
+    const QString path = writeFile(m_folder, u"latin.txt"_qs, old);
+    MessageRecorder& messages = m_documents->messages();
+    m_documents->dialogs().answers = QStringList{path};
+    m_documents->commands()->fileOpen();
+    frmDocument* document = m_documents->commands()->activeDocument();
+    QTextCursor(document->rtfText().document()).insertText(u"Ω "_qs);
+
+    messages.setConfirmation(false);
+    m_documents->commands()->fileSave();
+    QCOMPARE(messages.questions.size(), 1);
+    QCOMPARE(messages.questions[0].text,
+             u"\"latin.txt\" is a text file in Windows-1252, which has no place for Ω.\n\n"
+             "Save it in UTF-8 instead, which holds every character?"_qs);
+    QCOMPARE(readFile(path), old);
+    QVERIFY(document->isModified());
+    QVERIFY(messages.messages.isEmpty());
+
+    messages.setConfirmation(true);
+    m_documents->commands()->fileSave();
+    QCOMPARE(readFile(path), QByteArray("\xEF\xBB\xBF") + u"Ω café\r\n"_qs.toUtf8());
+    QVERIFY(!document->isModified());
+    QTextCursor(document->rtfText().document()).insertText(u"Ω"_qs);
+    m_documents->commands()->fileSave();
+    QCOMPARE(messages.questions.size(), 2); // UTF-8 now holds whatever is typed
+    QCOMPARE(readFile(path), QByteArray("\xEF\xBB\xBF") + u"ΩΩ café\r\n"_qs.toUtf8());
+}
+
+// Another name for the same file sees the new content, and the file keeps its owner and
+// its attributes.
+void tst_FileCommands::saveAsOverAFileKeepsItsLinksAndAttributes()
+{
+    const QString path = writeFile(m_folder, u"shared.rtf"_qs, "{\\rtf1 old}");
+    const QString other = m_folder.filePath(u"shared too.rtf"_qs);
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
+    QVERIFY(quillstow::testing::setAttribute(path, "user.project", "letters"));
+    if (geteuid() == 0)
+        QVERIFY(chown(QFile::encodeName(path).constData(), quillstow::testing::uidOf("nobody"),
+                      quillstow::testing::gidOf("nobody")) == 0);
+    const struct stat before = *quillstow::testing::statOf(path);
+    m_documents->dialogs().answers = QStringList{path};
+    m_documents->documentWith(u"new words"_qs);
+    m_documents->commands()->fileSaveAs();
+    QVERIFY(m_documents->messages().messages.isEmpty());
+    QVERIFY(readFile(other).contains("new words"));
+    const struct stat after = *quillstow::testing::statOf(path);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(quillstow::testing::attribute(path, "user.project"), QByteArray("letters"));
 }
 
 void tst_FileCommands::saveAsRefusesPipesAndSockets_data()
@@ -442,26 +495,57 @@ void tst_FileCommands::saveFailures()
     QVERIFY(device.exists() && !device.isFile()); // never replaced by a regular file
 }
 
+void tst_FileCommands::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("replaced by a finished copy") << false << u"File too large"_qs;
+    QTest::newRow("rewritten in place, in a folder that takes no new files") << true
+                                                                             << u"No space left on device"_qs;
+}
+
+// Save As onto a file on a disk that has no room for the new content: the message says
+// why and that the old file is intact, and it is, byte for byte.
 void tst_FileCommands::fullDiskKeepsOldFile()
 {
-    const QByteArray old = QByteArrayLiteral("{\\rtf1 old}");
-    const QTemporaryDir folder;
-    const QString path = writeFile(folder, u"old.rtf"_qs, old);
+    QFETCH(bool, inPlace);
+    QFETCH(QString, reason);
+    if (inPlace && !s_privateMounts)
+        QSKIP("a small disk of the test's own needs root");
+    std::optional<quillstow::testing::SmallDisk> disk;
+    std::optional<QTemporaryDir> temporary;
+    QString folder;
+    if (inPlace) {
+        disk.emplace(256 * 1024);
+        QVERIFY(disk->isMounted());
+        folder = disk->filePath(u"letters"_qs);
+        QVERIFY(QDir().mkdir(folder));
+    } else {
+        temporary.emplace();
+        folder = temporary->path();
+    }
+    const QByteArray old = QByteArray(10000, 'o');
+    const QString path = folder + u"/old.rtf"_qs;
+    QVERIFY(quillstow::testing::writeBytes(path, old));
     MessageRecorder& messages = m_documents->messages();
-    DialogScript& dialogs = m_documents->dialogs();
-    dialogs.answers = QStringList{path};
-    m_documents->documentWith(QString(20000, u'x'));
-    {
+    m_documents->dialogs().answers = QStringList{path};
+    m_documents->documentWith(QString(300000, u'x'));
+    if (inPlace) {
+        QVERIFY(chown(QFile::encodeName(path).constData(), quillstow::testing::uidOf("nobody"),
+                      quillstow::testing::gidOf("nobody")) == 0);
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        QVERIFY(disk->fillLeaving(8192));
+        const AsUser nobody("nobody");
+        m_documents->commands()->fileSaveAs();
+    } else {
         FileSizeLimit full(4096);
         m_documents->commands()->fileSaveAs();
     }
     QCOMPARE(messages.messages.size(), 1);
-    QVERIFY(messages.messages[0].text.contains(path));
-    // The system's reason, as for every other failure.
-    QVERIFY2(messages.messages[0].text.endsWith(u"\n\nFile too large"_qs),
-             qPrintable(messages.messages[0].text));
-    QCOMPARE(readFile(path), old);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{u"old.rtf"_qs});
+    QCOMPARE(messages.messages[0].text, u"Could not save \"%1\".\n\n%2\n\nThe file is as it was before the save."_qs
+                                            .arg(path, reason));
+    QCOMPARE(quillstow::testing::readBytes(path), old);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"old.rtf"_qs});
 }
 
 void tst_FileCommands::browserPaneActive()

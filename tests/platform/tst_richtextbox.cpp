@@ -1,5 +1,5 @@
 #include "platform/RichTextBox.h"
-#include "platform/RichTextFile.h"
+#include "platform/core/FileRead.h"
 #include "support/Watchdog.h"
 #include "units/Twips.h"
 

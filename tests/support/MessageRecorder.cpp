@@ -9,6 +9,10 @@ platform::MessageBox MessageRecorder::box()
         [this](const platform::MessageRecord& record) {
             questions.append(record);
             return m_answer;
+        },
+        [this](const platform::MessageRecord& record) {
+            questions.append(record);
+            return m_goAhead;
         });
 }
 

@@ -21,12 +21,16 @@ public:
     platform::MessageBox box();
 
     void setAnswer(platform::SaveChoice answer) { m_answer = answer; }
+    // What a question with a go-ahead button and Cancel gets: true goes ahead.
+    void setConfirmation(bool goAhead) { m_goAhead = goAhead; }
 
     QList<platform::MessageRecord> messages;
+    // Save questions and go-ahead questions alike, in the order they were asked.
     QList<platform::MessageRecord> questions;
 
 private:
     platform::SaveChoice m_answer;
+    bool m_goAhead = false;
 };
 
 } // namespace quillstow::testing

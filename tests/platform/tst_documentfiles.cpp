@@ -1,0 +1,185 @@
+#include "platform/DocumentFiles.h"
+#include "support/FileSystemFixtures.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <stop_token>
+
+using namespace quillstow;
+using platform::Unencodable;
+using testing::writeBytes;
+
+namespace {
+
+platform::OpenedDocument open(const QString& path)
+{
+    return platform::readDocument(path, QFont());
+}
+
+QByteArray saved(const QTextDocument& document, const QString& path)
+{
+    return platform::documentBytes(document, path, Unencodable::Refuse).bytes;
+}
+
+QByteArray utf16le(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+class tst_DocumentFiles final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void textComesBackByteForByte_data();
+    void textComesBackByteForByte();
+    void editsChangeOnlyWhatWasEdited();
+    void charactersTheEncodingLacks();
+    void whatIsNoDocumentIsRefused_data();
+    void whatIsNoDocumentIsRefused();
+    void richTextIsReadAsRichText();
+    void stoppedReadGivesNoDocument();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void tst_DocumentFiles::textComesBackByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UTF-8, LF") << QByteArray("Line one\nLine two\n") << u"Line one\nLine two\n"_qs;
+    QTest::newRow("mixed LF, CRLF and CR") << QByteArray("one\ntwo\r\nthree\rfour\r\nfive")
+                                           << u"one\ntwo\nthree\nfour\nfive"_qs;
+    QTest::newRow("CR only") << QByteArray("a\rb\r\r") << u"a\nb\n\n"_qs;
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC 5\r\n")
+                                                  << u"€ 5\n"_qs;
+    QTest::newRow("UTF-16 LE with a byte order mark")
+        << utf16le(u"\uFEFFLine one €\r\nLine two\r\n"_qs) << u"Line one €\nLine two\n"_qs;
+    QTest::newRow("UTF-16 BE with a byte order mark")
+        << QByteArray("\xFE\xFF\x00h\x00i\x20\xAC\x00\n", 10) << u"hi€\n"_qs;
+    QTest::newRow("UTF-32 LE with a byte order mark")
+        << QByteArray("\xFF\xFE\x00\x00h\x00\x00\x00\x0D\x00\x00\x00\x0A\x00\x00\x00", 16) << u"h\n"_qs;
+    QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80 5\r\n") << u"café € 5\n"_qs;
+    QTest::newRow("bytes Windows-1252 leaves undefined") << QByteArray("\x81\x8D\x8F\x90\x9D")
+                                                         << u"\u0081\u008D\u008F\u0090\u009D"_qs;
+    QTest::newRow("no line end at all") << QByteArray("one line") << u"one line"_qs;
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+// Open, then Save with no edit: the same bytes, whatever the encoding and line ends.
+void tst_DocumentFiles::textComesBackByteForByte()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString path = m_folder.filePath(u"notes.txt"_qs);
+    QVERIFY(writeBytes(path, bytes));
+    const platform::OpenedDocument opened = open(path);
+    QVERIFY2(opened.document, qPrintable(opened.error));
+    QCOMPARE(opened.document->toPlainText(), shown);
+    QVERIFY(!opened.document->isModified());
+    QVERIFY(!opened.document->isUndoAvailable());
+    QCOMPARE(saved(*opened.document, path), bytes);
+}
+
+void tst_DocumentFiles::editsChangeOnlyWhatWasEdited()
+{
+    const QString path = m_folder.filePath(u"mixed.txt"_qs);
+    QVERIFY(writeBytes(path, utf16le(u"\uFEFFone\r\ntwo\nthree\r\nfour\r\n"_qs)));
+    const platform::OpenedDocument opened = open(path);
+    QVERIFY(opened.document);
+    QTextCursor cursor(opened.document->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(u" and a half"_qs);
+    cursor.insertBlock(); // a new line after "two": ends as the line it was split from
+    cursor.insertText(u"2½"_qs);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u"five"_qs); // after the last line end: the file's own end follows
+    cursor.insertBlock();
+    QCOMPARE(saved(*opened.document, path),
+             utf16le(u"\uFEFFone\r\ntwo and a half\n2½\nthree\r\nfour\r\nfive\r\n"_qs));
+}
+
+void tst_DocumentFiles::charactersTheEncodingLacks()
+{
+    const QString path = m_folder.filePath(u"latin.txt"_qs);
+    QVERIFY(writeBytes(path, "caf\xE9\r\n"));
+    platform::OpenedDocument opened = open(path);
+    QVERIFY(opened.document);
+    QTextCursor(opened.document.get()).insertText(u"Ω € Ω 🙂 "_qs);
+    const platform::DocumentBytes refused = platform::documentBytes(*opened.document, path, Unencodable::Refuse);
+    QVERIFY(refused.bytes.isEmpty());
+    QCOMPARE(refused.unencodable, u"Ω🙂"_qs);
+    QCOMPARE(refused.encodingName, u"Windows-1252"_qs);
+
+    const platform::DocumentBytes converted =
+        platform::documentBytes(*opened.document, path, Unencodable::SaveAsUtf8);
+    QCOMPARE(converted.bytes, "\xEF\xBB\xBF" + u"Ω € Ω 🙂 café\r\n"_qs.toUtf8());
+    platform::noteSaved(*opened.document, converted);
+    QTextCursor(opened.document.get()).insertText(u"ä"_qs);
+    QCOMPARE(platform::documentBytes(*opened.document, path, Unencodable::Refuse).bytes,
+             "\xEF\xBB\xBF" + u"äΩ € Ω 🙂 café\r\n"_qs.toUtf8()); // UTF-8 from then on
+
+    // Under a Rich Text Format name it becomes rich text, which holds every character.
+    const QString rtfPath = m_folder.filePath(u"latin.rtf"_qs);
+    const platform::DocumentBytes rich = platform::documentBytes(*opened.document, rtfPath, Unencodable::Refuse);
+    QVERIFY(rich.bytes.startsWith("{\\rtf1"));
+    QVERIFY(rich.unencodable.isEmpty());
+}
+
+void tst_DocumentFiles::whatIsNoDocumentIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29);
+    QTest::newRow("a picture") << u"x.png"_qs << png << u"x.png is a PNG image, not a document."_qs;
+    QTest::newRow("a picture named as text") << u"x.txt"_qs << png << u"x.txt is a PNG image, not a document."_qs;
+    QTest::newRow("binary data named as text") << u"data.txt"_qs << QByteArray("ab\0\x01\x02\x03", 6)
+                                               << u"data.txt holds binary data, not text."_qs;
+    QTest::newRow("UTF-16 that breaks off") << u"half.txt"_qs << QByteArray("\xFF\xFEh\0i", 5)
+                                            << u"half.txt begins as UTF-16 LE text, but what follows is not UTF-16 LE."_qs;
+}
+
+void tst_DocumentFiles::whatIsNoDocumentIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = m_folder.filePath(name);
+    QVERIFY(writeBytes(path, bytes));
+    const platform::OpenedDocument opened = open(path);
+    QVERIFY(!opened.document);
+    QCOMPARE(opened.error, reason);
+}
+
+void tst_DocumentFiles::richTextIsReadAsRichText()
+{
+    const QString path = m_folder.filePath(u"letter.txt"_qs); // the content decides, not the name
+    QVERIFY(writeBytes(path, "{\\rtf1\\ansi {\\b bold} words\\par}"));
+    const platform::OpenedDocument opened = open(path);
+    QVERIFY(opened.document);
+    QCOMPARE(opened.document->toPlainText(), u"bold words"_qs);
+    QVERIFY(saved(*opened.document, path).startsWith("{\\rtf1"));
+}
+
+void tst_DocumentFiles::stoppedReadGivesNoDocument()
+{
+    const QString path = m_folder.filePath(u"notes.txt"_qs);
+    QVERIFY(writeBytes(path, "some words\n"));
+    std::stop_source stop;
+    stop.request_stop();
+    const platform::OpenedDocument opened = platform::readDocument(path, QFont(), stop.get_token());
+    QVERIFY(!opened.document);
+    QVERIFY(opened.error.isEmpty());
+}
+
+QTEST_MAIN(tst_DocumentFiles)
+#include "tst_documentfiles.moc"
