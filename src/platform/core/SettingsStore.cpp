@@ -1,13 +1,15 @@
 #include "platform/core/SettingsStore.h"
 
+#include "platform/core/FileRead.h"
+#include "platform/core/FileWrite.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <system_error>
 
@@ -98,12 +100,10 @@ SectionScan scan(const QByteArray& bytes, const QString& section, const QStringL
     return result;
 }
 
+// What is no regular file (a link to /dev/null, a pipe) reads as an empty store, at once.
 QByteArray readStore()
 {
-    QFile file(storePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return readRegularFile(storePath(), std::numeric_limits<qint64>::max()).bytes;
 }
 
 } // namespace
@@ -179,13 +179,13 @@ void SettingsStore::writeTexts(const QString& section, const QList<std::pair<QSt
     }
     copyUpTo(bytes.size());
 
+    // Through a link to its target, keeping the file's mode, owner and attributes; a
+    // device such as /dev/null takes the bytes in place, a pipe none; never a rename over
+    // either. A failure (a full disk) leaves the store as it was; nothing is kept but the
+    // window's placement, which the next close writes again.
     const QString path = storePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // A store in a folder the user may not create files in is rewritten in place.
-    file.setDirectWriteFallback(true);
-    if (file.open(QIODevice::WriteOnly) && file.write(out) == out.size())
-        file.commit();
+    writeFileSafely(path, out);
 }
 
 QString floatToText(float value)

@@ -21,6 +21,9 @@ std::optional<float> textToFloat(const QString& text);
 // reads and writes it. A few keys are read and written in one pass over the file's lines,
 // and a write that changes nothing leaves the file alone: a store that has grown to
 // millions of keys costs its bytes once, not a parse of all of them for every key.
+// QSettings itself is not used for the file: it renames a new copy over the store, which
+// replaces a link's device target (/dev/null) with a regular file and loses the file's
+// owner, mode, hard links and attributes, and it waits forever on a store that is a pipe.
 class SettingsStore final {
 public:
     // The texts stored under `keys`, in order; a null text for a key the store lacks.

@@ -1,5 +1,7 @@
 #include "platform/core/SettingsStore.h"
+#include "support/FileSystemFixtures.h"
 #include "support/SettingsSandbox.h"
+#include "support/Watchdog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void writingKeepsEverythingElse();
     void writingWhatIsStoredLeavesTheFileAlone();
     void aHugeStoreCostsOnlyItsBytes();
+    void storeThatIsNoPlainFile_data();
+    void storeThatIsNoPlainFile();
 };
 
 namespace {
@@ -236,6 +240,75 @@ void tst_SettingsStore::missingOrNonNumericGivesTheFallback()
         testing::openQuillstowStore().setValue(QStringLiteral("Settings/MainWidth"), stored);
     QCOMPARE(platform::SettingsStore::readFloat(QStringLiteral("Settings"), QStringLiteral("MainWidth"), 6500),
              expected);
+}
+
+void tst_SettingsStore::storeThatIsNoPlainFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a device, the usual way to keep nothing") << u"link to device"_qs;
+    QTest::newRow("a link to a pipe") << u"link to pipe"_qs;
+    QTest::newRow("a link to a file elsewhere") << u"link to file"_qs;
+    QTest::newRow("a file with a second hard link") << u"hard link"_qs;
+    QTest::newRow("a read-only file") << u"read-only"_qs;
+    QTest::newRow("a file of another owner") << u"other owner"_qs;
+}
+
+// Whatever the store's path holds, a write keeps it what it is: a link a link, a device a
+// device (never a regular file in the device's place), a file with its mode and owner.
+void tst_SettingsStore::storeThatIsNoPlainFile()
+{
+    QFETCH(QString, kind);
+    const QString store = storePath();
+    QDir().mkpath(QFileInfo(store).absolutePath());
+    QFile::remove(store);
+    const QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"target"_qs);
+    const QByteArray old("[Settings]\nMainLeft=1\n");
+    if (kind == u"link to device") {
+        if (!testing::makeNullDevice(target))
+            QSKIP("making a device needs root");
+    } else if (kind == u"link to pipe") {
+        QVERIFY(testing::makePipe(target));
+    } else {
+        QVERIFY(testing::writeBytes(kind.startsWith(u"link") ? target : store, old));
+    }
+    if (kind.startsWith(u"link"))
+        QVERIFY(QFile::link(target, store));
+    const QString other = elsewhere.filePath(u"other name"_qs);
+    if (kind == u"hard link")
+        QVERIFY(::link(QFile::encodeName(store).constData(), QFile::encodeName(other).constData()) == 0);
+    if (kind == u"read-only")
+        QVERIFY(chmod(QFile::encodeName(store).constData(), 0444) == 0);
+    if (kind == u"other owner") {
+        if (geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QVERIFY(chown(QFile::encodeName(store).constData(), testing::uidOf("nobody"), testing::gidOf("nobody")) == 0);
+    }
+    const auto before = *testing::statOf(store);
+    const QString real = QFileInfo(store).canonicalFilePath();
+    const auto realBefore = *testing::statOf(real);
+    {
+        const testing::Watchdog watchdog("the settings store", std::chrono::seconds(10));
+        QCOMPARE(platform::SettingsStore::readFloat(u"Settings"_qs, u"MainTop"_qs, 1000), 1000.0f);
+        platform::SettingsStore::writeTexts(u"Settings"_qs, kPlacement);
+    }
+    const auto after = *testing::statOf(store);
+    const auto realAfter = *testing::statOf(real);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(realAfter.st_mode, realBefore.st_mode);
+    QCOMPARE(realAfter.st_uid, realBefore.st_uid);
+    // The very device or pipe, and the one file all its names share.
+    if (!S_ISREG(realBefore.st_mode) || kind == u"hard link")
+        QCOMPARE(realAfter.st_ino, realBefore.st_ino);
+    if (S_ISREG(realBefore.st_mode)) {
+        const bool mayWrite = kind != u"read-only" || geteuid() == 0;
+        QCOMPARE(platform::SettingsStore::readTexts(u"Settings"_qs, {u"MainLeft"_qs}),
+                 QStringList{mayWrite ? u"1005"_qs : u"1"_qs});
+        if (kind == u"hard link")
+            QCOMPARE(testing::readBytes(other), testing::readBytes(store));
+    }
+    QFile::remove(store);
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsStore)
