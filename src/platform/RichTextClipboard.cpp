@@ -212,19 +212,36 @@ void RichTextBox::dropEvent(QDropEvent* event)
 
 void RichTextBox::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = createStandardContextMenu(event->pos());
+    // Our own commands, each of which keeps what was offered to the clipboard before it
+    // changes the text.
+    auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu's editing commands go through the box, which keeps what was offered.
-    const auto reroute = [menu, this](const char* name, auto command) {
-        if (auto* action = menu->findChild<QAction*>(QLatin1String(name))) {
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, command);
-        }
+    const bool editable = !isReadOnly();
+    const bool selected = textCursor().hasSelection();
+    const auto add = [menu, this](const char* name, const QString& text, QKeySequence::StandardKey key,
+                                  bool enabled, auto command) {
+        QAction* action = menu->addAction(text, this, command);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        action->setEnabled(enabled);
     };
-    reroute("edit-undo", [this] { keepAllOffered(); undo(); });
-    reroute("edit-redo", [this] { keepAllOffered(); redo(); });
-    reroute("edit-cut", [this] { cutSelection(); });
-    reroute("edit-delete", [this] { setSelText(QString()); });
+    add("contextUndo", tr("&Undo"), QKeySequence::Undo, editable && document()->isUndoAvailable(),
+        [this] { keepAllOffered(); undo(); });
+    add("contextRedo", tr("&Redo"), QKeySequence::Redo, editable && document()->isRedoAvailable(),
+        [this] { keepAllOffered(); redo(); });
+    menu->addSeparator();
+    add("contextCut", tr("Cu&t"), QKeySequence::Cut, editable && selected, [this] { cutSelection(); });
+    add("contextCopy", tr("&Copy"), QKeySequence::Copy, selected, [this] { copy(); });
+    add("contextPaste", tr("&Paste"), QKeySequence::Paste, editable && canPaste(), [this] { paste(); });
+    add("contextDelete", tr("Delete"), QKeySequence::Delete, editable && selected,
+        [this] { setSelText(QString()); });
+    if (const QString link = anchorAt(event->pos()); !link.isEmpty()) {
+        add("contextCopyLink", tr("Copy &Link Location"), QKeySequence::UnknownKey, true,
+            [link] { QGuiApplication::clipboard()->setText(link); });
+    }
+    menu->addSeparator();
+    add("contextSelectAll", tr("Select All"), QKeySequence::SelectAll, !document()->isEmpty(),
+        [this] { selectAll(); });
     menu->popup(event->globalPos());
 }
 

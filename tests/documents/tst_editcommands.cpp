@@ -206,7 +206,7 @@ void tst_EditCommands::copiedTextOutlivesItsSource()
             if (auto* candidate = qobject_cast<QMenu*>(widget); candidate && candidate->isVisible())
                 menu = candidate;
         QVERIFY(menu);
-        const QString name = edit == u"menu cut" ? u"edit-cut"_qs : u"edit-delete"_qs;
+        const QString name = edit == u"menu cut" ? u"contextCut"_qs : u"contextDelete"_qs;
         auto* action = menu->findChild<QAction*>(name);
         QVERIFY(action);
         action->trigger();

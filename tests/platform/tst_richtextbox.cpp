@@ -6,6 +6,8 @@
 #include <QFontInfo>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void longLoadAnswersAndCancels();
     void documentFontsDrawnInMetricCompatibleFaces_data();
     void documentFontsDrawnInMetricCompatibleFaces();
+    void contextMenuHoldsTheEditingCommands();
 };
 
 void tst_RichTextBox::selBoldOverSelection_data()
@@ -497,6 +500,43 @@ void tst_RichTextBox::hugeLayoutsComeToAnEnd()
         // Broken into lines at the wrap edge, not one line a million letters wide.
         QVERIFY(document.firstBlock().layout()->lineCount() > 100);
     }
+}
+
+// The menu a right click opens: the editing commands in their usual order, each usable
+// only when it can do something, and each doing what its key does.
+void tst_RichTextBox::contextMenuHoldsTheEditingCommands()
+{
+    QWidget window;
+    auto* box = new RichTextBox(&window);
+    window.show();
+    QTest::keyClicks(box, QStringLiteral("some words"));
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(5);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    const auto openMenu = [box]() -> QMenu* {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box->viewport(), &event);
+        return box->findChild<QMenu*>();
+    };
+    QMenu* menu = openMenu();
+    QVERIFY(menu);
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items.append(action->isSeparator() ? u"-"_qs
+                                           : action->text() + (action->isEnabled() ? u""_qs : u" (off)"_qs));
+    QCOMPARE(items, (QStringList{u"&Undo"_qs, u"&Redo (off)"_qs, u"-"_qs, u"Cu&t"_qs, u"&Copy"_qs,
+                                 u"&Paste (off)"_qs, u"Delete"_qs, u"-"_qs, u"Select All"_qs}));
+    menu->findChild<QAction*>(QStringLiteral("contextCut"))->trigger();
+    menu->close();
+    QCOMPARE(box->toPlainText(), QStringLiteral("some "));
+    QTRY_VERIFY(!box->findChild<QMenu*>());
+
+    menu = openMenu();
+    QVERIFY(menu->findChild<QAction*>(QStringLiteral("contextPaste"))->isEnabled());
+    menu->findChild<QAction*>(QStringLiteral("contextUndo"))->trigger();
+    menu->close();
+    QCOMPARE(box->toPlainText(), QStringLiteral("some words"));
 }
 
 QTEST_MAIN(tst_RichTextBox)
