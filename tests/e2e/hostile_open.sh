@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# File > Open of a named pipe nobody writes to and of the endless /dev/zero, through the
-# real file dialog: each time a message names what it is, and the window goes on
-# answering (the accessibility tree it serves from its main thread reads the message).
+# File > Open of a named pipe nobody writes to, of the endless /dev/zero, of a socket and
+# of a picture, through the real file dialog: each time a message names what it is, and
+# the window goes on answering (the accessibility tree it serves from its main thread
+# reads the message). The settings store is a link to a device, as people make it to keep
+# nothing: File > Exit leaves the device a device.
 source "$(dirname "$0")/e2e.sh"
 e2e_begin "$1"
 pipe=$work/pipe
 mkfifo "$pipe"
+socket=$work/socket
+/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$socket"
+picture=$work/x.png
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\10\6\0\0\0' >"$picture"
+
+# A device of the test's own, never the system's /dev/null; only root may make one.
+device=""
+if [ "$(id -u)" -eq 0 ]; then
+    device=$work/null
+    mknod "$device" c 1 3
+    mkdir -p "$(dirname "$store")"
+    ln -s "$device" "$store"
+fi
 
 # message_says TEXT: a message box of the program shows TEXT (a label's text may run
 # over several lines of the tree).
@@ -17,7 +32,8 @@ message_says() {
 step "start"
 start_quillstow
 
-for target in "$pipe|named pipe" "/dev/zero|device"; do
+for target in "$pipe|named pipe" "/dev/zero|device" "$socket|It is a socket, not a file." \
+              "$picture|x.png is a PNG image, not a document."; do
     path=${target%%|*}
     reason=${target#*|}
     step "open $path"
@@ -41,4 +57,10 @@ accessible_tree | awk -F'\t' '$2 == "frame" && $3 == "Document 1" { found = 1 } 
 
 step "exit"
 exit_quillstow
+cmp -s "$picture" <(printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\10\6\0\0\0') ||
+    fail "the picture was changed"
+if [ -n "$device" ]; then
+    [ -L "$store" ] || fail "the settings store is no longer a link"
+    [ -c "$device" ] || fail "the device the settings store links to is now: $(stat -c %F "$device")"
+fi
 echo "PASS"
