@@ -6,10 +6,8 @@
 #include "rtf/Reader.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTextFrame>
 
-#include <optional>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -129,41 +127,6 @@ void insert(const QByteArray& bytes, QTextCursor& cursor)
         cursor.insertText(plainText(bytes));
     }
     cursor.endEditBlock();
-}
-
-bool isPlainText(const QTextDocument& document)
-{
-    return document.rootFrame()->frameFormat().hasProperty(preserved::kPlainEncoding);
-}
-
-QByteArray writePlainText(const QTextDocument& document)
-{
-    const QTextFrameFormat root = document.rootFrame()->frameFormat();
-    QString text = document.toRawText();
-    text.remove(QChar::ObjectReplacementCharacter);
-    const QByteArray lineEnd = root.property(preserved::kPlainLineEnd).toByteArray();
-    const QString newline = lineEnd.isEmpty() ? u"\n"_qs : QString::fromLatin1(lineEnd);
-    for (const char16_t separator : {u'\u2029', u'\u2028', u'\uFDD0', u'\uFDD1'})
-        text.replace(QChar(separator), u'\n');
-    if (newline != u"\n")
-        text.replace(u'\n', newline);
-    const QByteArray encoding = root.property(preserved::kPlainEncoding).toByteArray();
-    const bool bom = encoding == "UTF-8-BOM";
-    if (encoding != "UTF-8" && !bom) {
-        std::optional<QStringEncoder> encoder;
-        if (encoding == "System")
-            encoder.emplace(QStringEncoder::System, QStringEncoder::Flag::Stateless);
-        else
-            encoder.emplace(encoding.constData(), QStringEncoder::Flag::Stateless);
-        if (encoder->isValid()) {
-            QByteArray bytes = (*encoder)(text);
-            if (!encoder->hasError())
-                return bytes;
-        }
-        // Typed characters the old encoding has no byte for: nothing is lost in UTF-8.
-        return "\xEF\xBB\xBF" + text.toUtf8();
-    }
-    return bom ? "\xEF\xBB\xBF" + text.toUtf8() : text.toUtf8();
 }
 
 bool stripKept(QTextCharFormat& format)

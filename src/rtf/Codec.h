@@ -43,12 +43,6 @@ ReadStatus read(const QByteArray& bytes, QTextDocument& document, const ReadOpti
 // goes in as plain text.
 void insert(const QByteArray& bytes, QTextCursor& cursor);
 
-// True for a document read from bytes that are not RTF: it is saved back as plain text.
-bool isPlainText(const QTextDocument& document);
-// The text in the encoding and with the line ends it was read with (UTF-8 with a byte
-// order mark when that encoding cannot hold what was typed since), pictures left out.
-QByteArray writePlainText(const QTextDocument& document);
-
 // The whole document as RTF.
 QByteArray write(const QTextDocument& document);
 

@@ -49,7 +49,7 @@ enum Property : int {
     kHiddenText,      // QString, on an anchor: text under \v, written back hidden
     kCodePage,        // int: the file's \ansicpg, on the root frame (kept groups use it)
     kPlainEncoding,   // QByteArray, on the root frame of a document read from plain text
-    kPlainLineEnd,    // QByteArray: that text's line end
+    kPlainLineEnd,    // QByteArray: that text's most common line end; on a block, its own
     kNoteMark,        // QString, on a footnote's or endnote's anchor: the mark the text shows for it
 };
 
