@@ -23,13 +23,24 @@ bool isText(const QTextDocument& document)
     return document.rootFrame()->frameFormat().hasProperty(kPlainEncoding);
 }
 
+// Text goes in a piece of about this many characters at a time, each ended at a line end,
+// so that a stop is seen between them.
+constexpr qsizetype kTextPiece = 1 << 20;
+
 // The text's lines as blocks; the root frame keeps the encoding and the common line end,
-// a block that ends otherwise keeps its own.
-void buildText(QTextDocument& document, const PlainText& text)
+// a block that ends otherwise keeps its own. False when stopped.
+bool buildText(QTextDocument& document, const PlainText& text, const std::stop_token& stop)
 {
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
-    cursor.insertText(text.text);
+    for (qsizetype from = 0; from < text.text.size();) {
+        if (stop.stop_requested())
+            return false;
+        const qsizetype lineEnd = text.text.indexOf(u'\n', from + kTextPiece);
+        const qsizetype to = lineEnd < 0 ? text.text.size() : lineEnd + 1;
+        cursor.insertText(QStringView(text.text).sliced(from, to - from).toString());
+        from = to;
+    }
     for (const auto& [line, end] : text.otherLineEnds) {
         QTextBlockFormat own;
         own.setProperty(kPlainLineEnd, end);
@@ -40,6 +51,7 @@ void buildText(QTextDocument& document, const PlainText& text)
     root.setProperty(kPlainLineEnd, text.lineEnd);
     document.rootFrame()->setFrameFormat(root);
     cursor.endEditBlock();
+    return true;
 }
 
 // The document's text with each line's end: the one it was read with, the common one
@@ -84,10 +96,12 @@ OpenedDocument readDocument(const QString& path, const QFont& defaultFont, std::
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(defaultFont);
     document->setUndoRedoEnabled(false);
-    if (rich)
-        rtf::read(file.bytes, *document);
-    else
-        buildText(*document, *text);
+    if (rich) {
+        if (rtf::read(file.bytes, *document, {stop}) == rtf::ReadStatus::Stopped)
+            return {};
+    } else if (!buildText(*document, *text, stop)) {
+        return {};
+    }
     file.bytes = {};
     if (stop.stop_requested())
         return {};

@@ -7,9 +7,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +19,8 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
+
+#include <ctime>
 
 using quillstow::platform::Alignment;
 using quillstow::platform::RichTextBox;
@@ -371,7 +375,8 @@ void tst_RichTextBox::longLoadAnswersAndCancels()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{\\rtf1\\ansi ");
     const QByteArray paragraph("\\pard Some words to read, {\\b bold} and {\\i italic} ones.\\par\n");
-    for (int i = 0; i < 120000; ++i)
+    // Cancelled, a file that would take seconds more to read than the wait below.
+    for (int i = 0; i < (cancel ? 600000 : 120000); ++i)
         file.write(paragraph);
     file.write("}");
     file.close();
@@ -388,8 +393,11 @@ void tst_RichTextBox::longLoadAnswersAndCancels()
         ++ticks;
         if (auto* dialog = window.findChild<QProgressDialog*>(); dialog && dialog->isVisible()) {
             dialogSeen = true;
-            if (cancel)
-                dialog->cancel();
+            // As the user does it, with the dialog's own button, once the window has
+            // shown that it answers meanwhile.
+            if (cancel && ticks > 10)
+                if (auto* button = dialog->findChild<QPushButton*>())
+                    button->click();
         }
     });
     ticker.start(20);
@@ -404,6 +412,19 @@ void tst_RichTextBox::longLoadAnswersAndCancels()
         QVERIFY(result.cancelled);
         QVERIFY(!result.ok());
         QCOMPARE(box->toPlainText(), QStringLiteral("old content"));
+        // And the read stops rather than going on unseen: the process is idle soon after.
+        QTest::qWait(100);
+        const auto cpu = [] {
+            timespec now{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+        };
+        QElapsedTimer wall;
+        wall.start();
+        const double before = cpu();
+        QTest::qWait(1000);
+        const double busy = (cpu() - before) / (double(wall.elapsed()) / 1000);
+        QVERIFY2(busy < 0.3, qPrintable(QString::number(busy)));
     } else {
         QVERIFY(result.ok());
         QCOMPARE(box->document()->blockCount(), 120000);
