@@ -529,7 +529,7 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     QVERIFY(quillstow::testing::writeBytes(path, old));
     MessageRecorder& messages = m_documents->messages();
     m_documents->dialogs().answers = QStringList{path};
-    m_documents->documentWith(QString(300000, u'x'));
+    m_documents->documentWith(QString(QString(79, u'x') + u'\n').repeated(4000)); // 320 kB in short lines
     if (inPlace) {
         QVERIFY(chown(QFile::encodeName(path).constData(), quillstow::testing::uidOf("nobody"),
                       quillstow::testing::gidOf("nobody")) == 0);

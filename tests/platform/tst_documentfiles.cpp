@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMimeDatabase>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void charactersTheEncodingLacks();
     void whatIsNoDocumentIsRefused_data();
     void whatIsNoDocumentIsRefused();
+    void officeFileIsNamedByTheMimeDatabase();
     void richTextIsReadAsRichText();
     void stoppedReadGivesNoDocument();
 
@@ -158,6 +160,27 @@ void tst_DocumentFiles::whatIsNoDocumentIsRefused()
     const platform::OpenedDocument opened = open(path);
     QVERIFY(!opened.document);
     QCOMPARE(opened.error, reason);
+}
+
+// An office file's content is a zip archive; its name tells which kind, and the message
+// uses the shared MIME database's own words for it.
+void tst_DocumentFiles::officeFileIsNamedByTheMimeDatabase()
+{
+    const QString path = m_folder.filePath(u"report.docx"_qs);
+    const QString script = u"import sys, zipfile\n"
+                           "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                           "    z.writestr('[Content_Types].xml', '<Types/>')\n"
+                           "    z.writestr('word/document.xml', '<w:document/>')\n"_qs;
+    QCOMPARE(QProcess::execute(u"python3"_qs, {u"-c"_qs, script, path}), 0);
+    const QByteArray before = testing::readBytes(path);
+    const QString kind = QMimeDatabase()
+        .mimeTypeForName(u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_qs)
+        .comment();
+    QVERIFY(!kind.isEmpty());
+    const platform::OpenedDocument opened = open(path);
+    QVERIFY(!opened.document);
+    QCOMPARE(opened.error, u"report.docx is a %1, not a Rich Text Format or text document."_qs.arg(kind));
+    QCOMPARE(testing::readBytes(path), before);
 }
 
 void tst_DocumentFiles::richTextIsReadAsRichText()

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void showsTextTitleIconAndOnlyOk();
     void saveQuestionAnswersTheButtonPressed_data();
     void saveQuestionAnswersTheButtonPressed();
+    void confirmationGoesAheadOnlyWhenAsked_data();
+    void confirmationGoesAheadOnlyWhenAsked();
     void wideEnoughForTheTitle_data();
     void wideEnoughForTheTitle();
 };
@@ -103,6 +105,38 @@ void tst_MessageBox::saveQuestionAnswersTheButtonPressed()
     QCOMPARE(answer, choice);
     QCOMPARE(text, u"Save changes to Document 1?"_qs);
     QCOMPARE(buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+}
+
+void tst_MessageBox::confirmationGoesAheadOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("press"); // a button's caption, or a key
+    QTest::addColumn<bool>("goesAhead");
+    QTest::newRow("the go-ahead button") << u"Save as UTF-8"_qs << true;
+    QTest::newRow("Cancel") << u"Cancel"_qs << false;
+    QTest::newRow("Enter goes ahead") << u"Return"_qs << true;
+    QTest::newRow("Escape cancels") << u"Escape"_qs << false;
+}
+
+void tst_MessageBox::confirmationGoesAheadOnlyWhenAsked()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, goesAhead);
+    QStringList captions;
+    whenTheBoxIsUp(this, [&](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            captions.append(button->text().remove(u'&'));
+        captions.sort();
+        if (press == u"Return" || press == u"Escape") {
+            QTest::keyClick(&box, press == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box.buttons())
+            if (button->text().remove(u'&') == press)
+                button->click();
+    });
+    const bool answer = platform::MessageBox().confirm(nullptr, u"Save it in UTF-8 instead?"_qs, u"Save as UTF-8"_qs);
+    QCOMPARE(answer, goesAhead);
+    QCOMPARE(captions, (QStringList{u"Cancel"_qs, u"Save as UTF-8"_qs}));
 }
 
 void tst_MessageBox::wideEnoughForTheTitle_data()
