@@ -1,5 +1,6 @@
 #include "rtf/DocumentBuilder.h"
 
+#include "rtf/FormatKey.h"
 #include "rtf/FormatProperties.h"
 #include "rtf/Limits.h"
 #include "rtf/ListNumbering.h"
@@ -93,7 +94,9 @@ void DocumentBuilder::appendAnchor(const QTextCharFormat& format, const ParaStat
     syncTable(para);
     flushText();
     openBlock(&para);
-    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    QTextCharFormat keyed = format; // its kept bytes
+    keyContents(keyed);
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), keyed);
     m_trailingBreak = false;
 }
 
@@ -116,6 +119,7 @@ bool DocumentBuilder::attachToObject(int from, const QByteArray& bytes)
     QTextCharFormat format = object.charFormat();
     format.clearProperty(preserved::kShownOnly);
     format.setProperty(preserved::kVerbatim, bytes);
+    keyContents(format);
     object.setCharFormat(format);
     return true;
 }
@@ -127,6 +131,7 @@ void DocumentBuilder::extendKept(int at, const QByteArray& bytes)
     QTextCursor object = rangeOf(m_cursor.document(), at, at + 1);
     QTextCharFormat format = object.charFormat();
     format.setProperty(preserved::kVerbatim, QByteArray(format.property(preserved::kVerbatim).toByteArray() + bytes));
+    keyContents(format);
     object.setCharFormat(format);
 }
 
@@ -373,11 +378,8 @@ QColor colorAt(const DocumentTables& tables, int index, const QColor& fallback)
 // by its length; a key of their own keeps tables with other widths from colliding there.
 void setWidths(QTextTableFormat& format, const QList<QTextLength>& widths)
 {
-    size_t key = 0;
-    for (const QTextLength& width : widths)
-        key = qHashMulti(key, width.rawValue(), int(width.type()));
     format.setColumnWidthConstraints(widths);
-    format.setProperty(kListValuesKey, int(uint(key)));
+    keyContents(format);
 }
 
 QTextTableFormat tableFormat(const TablePlan& plan)

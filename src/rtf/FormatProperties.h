@@ -42,9 +42,8 @@ inline constexpr int kListIdentity = QTextFormat::UserProperty + 0x5162;
 // paragraph alone on a page.
 inline constexpr int kWidowControl = QTextFormat::UserProperty + 0x5165;
 
-// A key that the reader gives formats with list-valued properties (tab stops, column widths):
-// Qt's format collection hashes such lists by their length alone, so formats that differ only
-// in them would all be compared with each other, and reading would grow with their square.
-inline constexpr int kListValuesKey = QTextFormat::UserProperty + 0x5154;
+// A hash of what a format's list and byte properties hold, which Qt's format collection does not
+// hash by their contents (FormatKey.h).
+inline constexpr int kContentsKey = QTextFormat::UserProperty + 0x5154;
 
 } // namespace quillstow::rtf

@@ -1,5 +1,6 @@
 #include "rtf/ReaderState.h"
 
+#include "rtf/FormatKey.h"
 #include "rtf/Limits.h"
 #include "rtf/ParagraphBorders.h"
 #include "rtf/Preserved.h"
@@ -39,15 +40,6 @@ QColor tableColor(const DocumentTables& tables, int index)
 int clampTwips(int twips) { return std::clamp(twips, -limits::kMaxTwips, limits::kMaxTwips); }
 
 } // namespace
-
-size_t qHash(const CharState& s, size_t seed) noexcept
-{
-    const unsigned flags = unsigned(s.bold) | unsigned(s.italic) << 1 | unsigned(s.strike) << 2
-        | unsigned(s.caps) << 3 | unsigned(s.smallCaps) << 4 | unsigned(s.hidden) << 5 | unsigned(s.shownOnly) << 6
-        | unsigned(s.rightToLeft) << 7
-        | unsigned(s.underline) << 8 | unsigned(std::uint8_t(s.vertical)) << 16;
-    return qHashMulti(seed, flags, s.font, s.halfPoints, s.foreground, s.background, s.anchor);
-}
 
 bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTables& tables)
 {
@@ -209,6 +201,7 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
     }
     if (state.shownOnly)
         format.setProperty(preserved::kShownOnly, true);
+    keyContents(format); // its font families
     return format;
 }
 
@@ -265,16 +258,13 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
     if (!state.tabs.isEmpty()) {
         QList<QTextOption::Tab> tabs;
         tabs.reserve(state.tabs.size());
-        size_t key = 0;
         QString leaders;
         for (const TabStop& stop : state.tabs) {
             leaders += QChar(u'0' + stop.leader);
             const QChar delimiter = stop.type == QTextOption::DelimiterTab ? QLatin1Char('.') : QChar();
             tabs.append(QTextOption::Tab(twipsToPixels(stop.position), stop.type, delimiter));
-            key = qHashMulti(key, stop.position, int(stop.type));
         }
         format.setTabPositions(tabs);
-        format.setProperty(kListValuesKey, int(uint(key)));
         if (leaders.count(u'0') != leaders.size())
             format.setProperty(kTabLeaders, leaders);
     }
@@ -282,6 +272,7 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     if (state.widowControl)
         format.setProperty(kWidowControl, true);
+    keyContents(format); // its tab stops
     return format;
 }
 

@@ -2,6 +2,7 @@
 
 #include "rtf/ControlWords.h"
 #include "rtf/FormatProperties.h"
+#include "rtf/StateFields.h"
 #include "rtf/Tables.h"
 #include "units/Twips.h"
 
@@ -63,10 +64,16 @@ struct CharState {
     int background = 0;
     QString anchor;             // hyperlink target, empty when none
 
-    bool operator==(const CharState&) const = default;
+    // What is compared and hashed: every member (StateFields.h).
+    auto fields() const
+    {
+        return std::tie(bold, italic, strike, caps, smallCaps, hidden, shownOnly, rightToLeft, underline, vertical,
+                        font, halfPoints, foreground, background, anchor);
+    }
+    bool operator==(const CharState& other) const { return sameFields(*this, other); }
+    friend size_t qHash(const CharState& state, size_t seed = 0) noexcept { return hashFields(state, seed); }
 };
-
-size_t qHash(const CharState& state, size_t seed = 0) noexcept;
+static_assert(listsEveryMember<CharState>());
 
 struct TabStop {
     int position = 0; // twips
@@ -101,8 +108,17 @@ struct ParaState {
     std::array<BorderLine, 4> borders{}; // \brdrt, \brdrl, \brdrb, \brdrr, by BorderSide
     std::int8_t borderTarget = -1;       // the side \brdr* words describe, 4 for \box
 
-    bool operator==(const ParaState&) const = default;
+    // What is compared: every member (StateFields.h).
+    auto fields() const
+    {
+        return std::tie(alignment, leftIndent, rightIndent, firstIndent, spaceBefore, spaceAfter, lineSpacing,
+                        lineMultiple, pageBreakBefore, widowControl, inTable, tableDepth, listOverride, listLevel,
+                        listContinuation, tabs, pendingTabType, pendingLeader, rightToLeft, shading, shadingShare,
+                        shadingPattern, borders, borderTarget);
+    }
+    bool operator==(const ParaState& other) const { return sameFields(*this, other); }
 };
+static_assert(listsEveryMember<ParaState>());
 
 struct FontEntry {
     QString name;

@@ -7,6 +7,7 @@
 
 #include "rtf/Limits.h"
 #include "rtf/ListNumbering.h"
+#include "rtf/StateFields.h"
 #include "rtf/Writer.h"
 #include "rtf/WriterStream.h"
 
@@ -92,6 +93,17 @@ private:
     QHash<int, int> m_listIdentities; // kListIdentity to \ls
     std::vector<ListGroup> m_listOrder;
 };
+
+// The words that start a paragraph depend on these alone, so they are made once for each.
+struct ParagraphKey {
+    int formatIndex;
+    int depth;
+    const QTextList* list;
+    auto fields() const { return std::tie(formatIndex, depth, list); }
+    bool operator==(const ParagraphKey& other) const { return sameFields(*this, other); }
+    friend size_t qHash(const ParagraphKey& key, size_t seed = 0) noexcept { return hashFields(key, seed); }
+};
+static_assert(listsEveryMember<ParagraphKey>());
 
 class DocumentWriter final {
 public:
@@ -188,16 +200,6 @@ private:
     const RunFormat& runFormat(const QTextFragment& fragment);
     // The control words that start a paragraph, one after another.
     QByteArray paragraphWords(const QTextBlockFormat& format, const QTextList* list, int depth);
-    struct ParagraphKey {
-        int formatIndex;
-        int depth;
-        const QTextList* list;
-        bool operator==(const ParagraphKey&) const = default;
-        friend size_t qHash(const ParagraphKey& key, size_t seed = 0) noexcept
-        {
-            return qHashMulti(seed, key.formatIndex, key.depth, key.list);
-        }
-    };
 
     const QTextDocument& m_document;
     const QTextDocument& m_resources;
