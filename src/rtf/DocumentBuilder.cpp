@@ -411,6 +411,12 @@ QTextTableFormat tableFormat(const TablePlan& plan)
     return format;
 }
 
+void trimRows(QTextTable& table, int lastRow)
+{
+    if (table.rows() > lastRow + 1)
+        table.removeRows(lastRow + 1, table.rows() - lastRow - 1);
+}
+
 bool hasCellFormat(const RowDefinition& row)
 {
     const auto styled = [](const BorderLine& line) { return line.present(); };
@@ -554,7 +560,10 @@ void DocumentBuilder::moveToRowCell()
     openBlock();
     settleBlock();
     const int column = m_row < int(m_plan.rows.size()) ? m_plan.column(m_row, m_cell) : std::min(m_cell, m_table->columns() - 1);
-    m_inner.clear(); // tables inside the cell before stay as they are
+    // Tables inside the cell before stay as they are.
+    for (const InnerTable& inner : m_inner)
+        trimRows(*inner.table, inner.row);
+    m_inner.clear();
     const QTextTableCell cell = m_table->cellAt(m_row, column);
     // Finding a cell's row and column costs a search: only merged tables need them.
     m_covered = !m_plan.merges.empty() && (cell.row() != m_row || cell.column() != column);
@@ -668,8 +677,8 @@ void DocumentBuilder::syncNesting(const ParaState& para)
             // gives an inner row's definition only at its end.
             inner.rowEnded = false;
             inner.cell = 0;
-            if (++inner.row >= inner.table->rows())
-                inner.table->appendRows(1);
+            ++inner.row;
+            growInner(inner);
             moveToInnerCell();
         } else if (inner.cell >= inner.table->columns()) {
             inner.table->appendColumns(inner.cell - inner.table->columns() + 1);
@@ -705,8 +714,23 @@ void DocumentBuilder::enterInner()
     format.setBorder(0); // cells draw the borders the file gives them, and only those
     format.setBorderCollapse(true);
     format.setCellPadding(0);
-    m_inner.push_back({m_cursor.insertTable(1, 1, format)});
+    const int depth = int(m_inner.size()) + 2; // the outer table's is 1
+    const NestedTableSize size = m_nestedMeasure ? m_nestedMeasure(depth) : NestedTableSize{};
+    m_inner.push_back({m_cursor.insertTable(std::clamp(size.rows, 1, limits::kMaxTableRows),
+                                            std::clamp(size.columns, 1, limits::kMaxTableColumns), format)});
     moveToInnerCell();
+}
+
+void DocumentBuilder::growInner(InnerTable& inner)
+{
+    // More rows than reading ahead found. Qt works a table's whole grid out again at the
+    // first look after each change of its size, and adding many rows at once costs their
+    // square: rows come in batches of a few hundred, and what is left over goes when the
+    // table ends.
+    constexpr int kRowsAtOnce = 256;
+    QTextTable& table = *inner.table;
+    if (inner.row >= table.rows())
+        table.appendRows(std::clamp(table.rows(), inner.row + 1 - table.rows(), kRowsAtOnce));
 }
 
 void DocumentBuilder::leaveInner()
@@ -714,7 +738,8 @@ void DocumentBuilder::leaveInner()
     flushText();
     openBlock();
     settleBlock();
-    const QTextTable* table = m_inner.back().table;
+    QTextTable* table = m_inner.back().table;
+    trimRows(*table, m_inner.back().row);
     m_inner.pop_back();
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/Lists.h"
+#include "rtf/NestedRows.h"
 #include "rtf/ReaderState.h"
 #include "rtf/Tables.h"
 
@@ -60,6 +61,8 @@ public:
     // Reads ahead for the shape of the table that starts here; the argument is the
     // number of the first row's \cell words already read.
     void setTablePlanner(std::function<TablePlan(int)> planner) { m_planner = std::move(planner); }
+    // Reads ahead for the size of the table inside a cell that starts here, at this depth.
+    void setNestedTableMeasure(std::function<NestedTableSize(int)> measure) { m_nestedMeasure = std::move(measure); }
     void endCell(const ParaState& para, const CharState& chr);
     void endRow();
     // \nestcell and \nestrow: the ends of a cell and a row of a table inside a cell. The
@@ -89,6 +92,8 @@ private:
     QTextTable* currentTable() const;
     void keepCellFormat(QTextCharFormat& mark) const;
     void enterInner();
+    struct InnerTable;
+    void growInner(InnerTable& inner);
     void leaveInner();
     void moveToInnerCell();
     void closeBlock(const ParaState& para);
@@ -150,6 +155,7 @@ private:
     int m_nextIdentity = 1;
 
     std::function<TablePlan(int)> m_planner;
+    std::function<NestedTableSize(int)> m_nestedMeasure;
     TablePlan m_plan;
     QTextTable* m_table = nullptr;
     int m_row = 0;

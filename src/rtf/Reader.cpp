@@ -1,6 +1,7 @@
 #include "rtf/Reader.h"
 
 #include "rtf/Limits.h"
+#include "rtf/NestedRows.h"
 #include "rtf/Preserved.h"
 
 #include <QTextDocument>
@@ -66,6 +67,8 @@ Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, st
     m_builder.setTablePlanner([this, stop](int cells) {
         return planTable(m_tokenizer.input(), m_scanFrom, m_rowDefinition, cells, state().para.inTable, stop);
     });
+    m_builder.setNestedTableMeasure(
+        [this, stop](int depth) { return measureNestedTable(m_tokenizer.input(), m_scanFrom, depth, stop); });
     if (m_wholeDocument) {
         // Tab stops every half inch unless \deftab says otherwise, as the format has it.
         QTextDocument* document = m_cursor.document();

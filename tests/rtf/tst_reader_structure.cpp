@@ -80,6 +80,8 @@ private Q_SLOTS:
     void oldStyleLists();
     void table();
     void nestedTableKeepsText();
+    void nestedTableShape_data();
+    void nestedTableShape();
     void textAfterTable();
     void pictures_data();
     void pictures();
@@ -209,6 +211,50 @@ void tst_ReaderStructure::nestedTableKeepsText()
     for (const char* part : {"outer", "in1", "in2", "tail", "end"})
         QVERIFY2(text.contains(QLatin1String(part)), part);
     QVERIFY(firstTable(*document));
+}
+
+void tst_ReaderStructure::nestedTableShape_data()
+{
+    QTest::addColumn<QByteArray>("rows"); // the content of the outer table's one cell
+    QTest::addColumn<int>("expectedRows");
+    QTest::addColumn<int>("expectedColumns");
+    QTest::addColumn<QString>("lastCell");
+
+    const auto row = [](int cells, const QByteArray& text) -> QByteArray {
+        QByteArray bytes = "\\pard\\intbl\\itap2 ";
+        for (int c = 0; c < cells; ++c)
+            bytes += text + QByteArray::number(c) + "\\nestcell ";
+        return bytes + "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}";
+    };
+    QTest::newRow("rows and columns as read ahead") << row(2, "a").repeated(3) << 3 << 2 << u"a1"_qs;
+    QTest::newRow("a later row wider than the first") << row(2, "a") + row(3, "b") << 2 << 3 << u"b2"_qs;
+    // Each row in a group of its own: the look ahead ends with the group, the rows go on.
+    const QByteArray grouped = '{' + row(2, "g") + '}';
+    QTest::newRow("rows in groups of their own") << grouped.repeated(3) << 3 << 2 << u"g1"_qs;
+    QTest::newRow("hundreds of rows in groups of their own") << grouped.repeated(300) << 300 << 2 << u"g1"_qs;
+}
+
+void tst_ReaderStructure::nestedTableShape()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(int, expectedRows);
+    QFETCH(int, expectedColumns);
+    QFETCH(QString, lastCell);
+    const auto document = load("{\\rtf1\\trowd\\cellx6000\\pard\\intbl outer\\par " + rows
+                               + "\\pard\\intbl tail\\cell\\row\\pard end\\par}");
+    QTextTable* outer = firstTable(*document);
+    QVERIFY(outer);
+    QCOMPARE(outer->rows(), 1);
+    QCOMPARE(outer->childFrames().size(), 1);
+    auto* inner = qobject_cast<QTextTable*>(outer->childFrames().first());
+    QVERIFY(inner);
+    QCOMPARE(inner->rows(), expectedRows);
+    QCOMPARE(inner->columns(), expectedColumns);
+    const QTextTableCell last = inner->cellAt(expectedRows - 1, expectedColumns - 1);
+    QTextCursor cursor = last.firstCursorPosition();
+    cursor.setPosition(last.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    QCOMPARE(cursor.selectedText(), lastCell);
+    QVERIFY(rtf::shownText(*document).endsWith(u"tail\nend"_qs));
 }
 
 void tst_ReaderStructure::textAfterTable()
