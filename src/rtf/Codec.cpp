@@ -1,6 +1,7 @@
 #include "rtf/Codec.h"
 
 #include "rtf/DocumentSnapshot.h"
+#include "rtf/FormatKey.h"
 #include "rtf/PageSetup.h"
 #include "rtf/Preserved.h"
 #include "rtf/Reader.h"
@@ -142,6 +143,8 @@ bool stripKept(QTextCharFormat& format)
             stripped = true;
         }
     }
+    if (stripped)
+        keyContents(format); // the kept bytes are no longer there to tell it apart
     return stripped;
 }
 

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void plainTextFallback();
     void pasteReplacesSelection();
     void readReplacesContent();
+    void typingBesideKeptBytesTakesTheTextsFormat_data();
+    void typingBesideKeptBytesTakesTheTextsFormat();
 };
 
 void tst_Reader::text_data()
@@ -258,6 +260,31 @@ void tst_Reader::readReplacesContent()
     rtf::read("{\\rtf1 new}", document);
     QCOMPARE(rtf::shownText(document), u"new"_qs);
     QVERIFY(!document.isUndoAvailable());
+}
+
+void tst_Reader::typingBesideKeptBytesTakesTheTextsFormat_data()
+{
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("bookmark") << QByteArray("{\\*\\bkmkstart here}");
+    QTest::newRow("unknown group") << QByteArray("{\\*\\unknowndest kept}");
+    QTest::newRow("hidden text") << QByteArray("{\\v hidden}");
+}
+
+void tst_Reader::typingBesideKeptBytesTakesTheTextsFormat()
+{
+    // What the box types after a kept group's anchor is the anchor's format less what only
+    // marks it: that must be the format of the text around it, so the typing joins that run.
+    QFETCH(QByteArray, kept);
+    QTextDocument document;
+    rtf::read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 a" + kept + "b}", document);
+    QCOMPARE(document.characterAt(1), QChar::ObjectReplacementCharacter);
+    QTextCursor afterAnchor(&document);
+    afterAnchor.setPosition(2);
+    QTextCharFormat typing = afterAnchor.charFormat();
+    QVERIFY(rtf::stripKept(typing));
+    QTextCursor text(&document);
+    text.setPosition(1);
+    QVERIFY(typing == text.charFormat());
 }
 
 QTEST_GUILESS_MAIN(tst_Reader)
