@@ -27,6 +27,7 @@ packages=(
     acl      # file tests read and set ACLs as other programs do (getfacl, setfacl)
     # desktop integration checks
     desktop-file-utils appstream
+    lintian man-db  # Debian's checks of the package, manual pages included
     file python3  # the Debian package build and the start-up benchmark
 )
 

@@ -31,7 +31,8 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/quillstow ./usr/share/applications/$id.desktop \
             ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
-            ./usr/share/man/man1/quillstow.1.gz ./usr/share/doc/quillstow/copyright \
+            ./usr/share/man/man1/quillstow.1.gz ./usr/bin/quillstow-rtf \
+            ./usr/share/man/man1/quillstow-rtf.1.gz ./usr/share/doc/quillstow/copyright \
             ./usr/share/doc/quillstow/changelog.gz; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
@@ -60,9 +61,12 @@ for package in fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
 done
 if readelf -S "$program" | grep -q '\.debug_info'; then fail "the packaged program is not stripped"; fi
 
-# The changelog's latest entry is this version.
+# The changelog's latest entry is this version, and Debian's own checker of packages finds
+# nothing wrong: no error, no warning.
 changelog_version=$(zcat "$work/unpacked/usr/share/doc/quillstow/changelog.gz" | dpkg-parsechangelog -l - -S Version)
 [ "$changelog_version" = "$version" ] || fail "the changelog's latest entry is $changelog_version, not $version"
+lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings"; }
 
 # Install and purge in a scratch dpkg root: every file goes again.
 root=$work/root
