@@ -128,7 +128,7 @@ void tst_frmBrowser::loadStepNavigatesToTheStartingAddress()
     QCOMPARE(pane.address->currentIndex(), 0);
     QCOMPARE(pane.address->currentText(), QStringLiteral("file:///"));
     QCOMPARE(pane.form->windowTitle(), QStringLiteral("/"));
-    // Idle: the poll stops and stays off.
+    // Idle: the poll stops and stays off, as a few of its ticks show.
     QTRY_VERIFY(!pane.timer->isActive());
     QTest::qWait(30);
     QVERIFY(!pane.timer->isActive());

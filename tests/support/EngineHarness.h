@@ -3,15 +3,24 @@
 // What the QtWebEngine tests share: a shown host window, an event loop that runs the
 // engine's tasks, a local HTTP server, and reading what a page shows.
 
+#include "browser/frmBrowser.h"
 #include "platform/core/Volumes.h"
 #include "platform/WebBrowser.h"
+#include "platform/web/EngineBrowser.h"
+#include "platform/web/EngineOptions.h"
+#include "platform/web/PageBar.h"
 #include "platform/web/WebEngineBrowser.h"
 #include "support/FixtureFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -19,7 +28,9 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace engine_harness {
 
@@ -27,8 +38,9 @@ namespace engine_harness {
 constexpr int kLoadTimeout = 20000;
 
 // A local HTTP server on 127.0.0.1. Its "/slow" answer never comes while the test
-// watches, "/broken" promises more than it sends and hangs up (and is gone when asked again); other paths answer with
-// what serve() put there, or a small titled page.
+// watches, "/broken" promises more than it sends and hangs up (and is gone when asked
+// again), "/big200.bin" is a download of 200 MiB that comes in slowly for as long as
+// it is read; other paths answer with what serve() put there, or a small titled page.
 class LocalServer final : public QObject {
 public:
     LocalServer()
@@ -41,9 +53,11 @@ public:
         });
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
     }
-    void serve(const QByteArray& path, const QByteArray& type, const QByteArray& body)
+    // `headers`: more header lines, each ending in "\r\n".
+    void serve(const QByteArray& path, const QByteArray& type, const QByteArray& body,
+               const QByteArray& headers = {})
     {
-        m_routes.insert(path, {type, body});
+        m_routes.insert(path, {type, body, headers});
     }
     // How many requests for `path` have come in.
     int requestsFor(const QByteArray& path) const { return m_counts.value(path); }
@@ -56,6 +70,7 @@ private:
     struct Route {
         QByteArray type;
         QByteArray body;
+        QByteArray headers;
     };
     void answer(QTcpSocket* socket)
     {
@@ -78,10 +93,20 @@ private:
             QTimer::singleShot(500, socket, [socket] { socket->abort(); });
             return;
         }
+        if (path == "/big200.bin") {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Disposition: attachment; filename=\"big200.bin\"\r\n"
+                          "Content-Length: " + QByteArray::number(qint64(200) << 20) + "\r\n\r\n");
+            auto* trickle = new QTimer(socket);
+            connect(trickle, &QTimer::timeout, socket, [socket] { socket->write(QByteArray(16 << 10, 'x')); });
+            trickle->start(50);
+            return;
+        }
         const Route route = m_routes.value(
-            path, {"text/html", "<html><head><title>Served page</title></head><body>served</body></html>"});
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + route.type + "\r\nContent-Length: "
-                      + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n" + route.body);
+            path, {"text/html", "<html><head><title>Served page</title></head><body>served</body></html>", {}});
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + route.type + "\r\n" + route.headers
+                      + "Content-Length: " + QByteArray::number(route.body.size())
+                      + "\r\nConnection: close\r\n\r\n" + route.body);
         socket->disconnectFromHost();
     }
 
@@ -116,9 +141,10 @@ struct Host final : QWidget {
         show();
     }
     template<typename Control = quillstow::platform::WebBrowser>
-    Control* add(const quillstow::platform::Volumes& table = quillstow::platform::Volumes::system())
+    Control* add(const quillstow::platform::Volumes& table = quillstow::platform::Volumes::system(),
+                 const quillstow::platform::web::EngineOptions& options = {})
     {
-        quillstow::platform::WebBrowser* browser = quillstow::platform::web::makeWebEngineBrowser(table, this);
+        quillstow::platform::WebBrowser* browser = quillstow::platform::web::makeWebEngineBrowser(table, options, this);
         browser->view()->setGeometry(rect());
         browser->view()->show();
         return static_cast<Control*>(browser);
@@ -127,17 +153,54 @@ struct Host final : QWidget {
 
 // The result of a script in the page, once the page has answered; a null QVariant when
 // it does not answer in time.
-inline QVariant evaluate(QWebEnginePage* page, const QString& script)
+inline QVariant evaluate(QWebEnginePage* page, const QString& script, int timeout = kLoadTimeout)
 {
-    QVariant result;
-    bool answered = false;
-    page->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        answered = true;
+    // The answer may come after this has given up, or never.
+    struct Answer {
+        QVariant value;
+        bool given = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->given = true;
     });
-    if (!waitUntil([&] { return answered; }))
+    if (!waitUntil([&] { return answer->given; }, timeout))
         return {};
-    return result;
+    return answer->value;
+}
+
+// The middle of the first link whose text begins with `text`, in the page's own
+// coordinates (the view's, at this display's scale of one); a null point when there is none.
+inline QPoint linkCenter(QWebEnginePage* page, const QString& text)
+{
+    const QVariantList box = evaluate(page, QStringLiteral(
+        "(() => { const a = Array.from(document.querySelectorAll('a')).find(a => a.textContent.startsWith('%1'));"
+        " if (!a) return []; a.scrollIntoView(); const r = a.getBoundingClientRect();"
+        " return [r.left + r.width / 2, r.top + r.height / 2]; })()").arg(text)).toList();
+    return box.size() == 2 ? QPoint(box[0].toInt(), box[1].toInt()) : QPoint();
+}
+
+// A click of the mouse where the user sees that link, as the user makes it: the pointer
+// goes there first, until the page shows it is over the link (a page just shown may not
+// take input yet), and then clicks.
+inline bool clickLinkWithTheMouse(QWidget* engineView, QWebEnginePage* page, const QString& text)
+{
+    const QPoint at = linkCenter(page, text);
+    QWidget* input = engineView->focusProxy();
+    if (at.isNull() || !input)
+        return false;
+    const QString hovered = QStringLiteral(
+        "(() => { const a = document.querySelector('a:hover'); return a ? a.textContent : ''; })()");
+    const bool over = waitUntil([&] {
+        QTest::mouseMove(input, at + QPoint(1, 0));
+        QTest::mouseMove(input, at);
+        return evaluate(page, hovered).toString().startsWith(text);
+    });
+    if (!over)
+        return false;
+    QTest::mouseClick(input, Qt::LeftButton, {}, at);
+    return true;
 }
 
 // What the page itself shows: its own title, and the text of its body.
@@ -149,6 +212,104 @@ inline QString pageText(QWebEnginePage* page)
 {
     return evaluate(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
 }
+
+// What the control shows in the page's place: the notice's title and text, or nothing.
+inline QString noticeText(quillstow::platform::web::EngineBrowser* browser)
+{
+    const auto* notice = browser->view()->findChild<QWidget*>(QStringLiteral("notice"));
+    if (!notice || !notice->isVisible())
+        return {};
+    return notice->findChild<QLabel*>(QStringLiteral("noticeTitle"))->text() + u'\n'
+        + notice->findChild<QLabel*>(QStringLiteral("noticeText"))->text();
+}
+
+// The button of the notice, when it shows one.
+inline QPushButton* noticeButton(quillstow::platform::web::EngineBrowser* browser)
+{
+    auto* button = browser->view()->findChild<QPushButton*>(QStringLiteral("noticeButton"));
+    return button && button->isVisible() ? button : nullptr;
+}
+
+// The lines of the page bar as they are on the screen, top first.
+inline QStringList barLines(quillstow::platform::web::EngineBrowser* browser)
+{
+    QList<const QLabel*> shown;
+    if (!browser->bar()->isVisible())
+        return {};
+    for (const QLabel* label : browser->bar()->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            shown.append(label);
+    }
+    const auto top = [&](const QLabel* label) { return label->mapTo(browser->bar(), QPoint()).y(); };
+    std::sort(shown.begin(), shown.end(), [&](const QLabel* a, const QLabel* b) { return top(a) < top(b); });
+    QStringList lines;
+    for (const QLabel* label : shown)
+        lines.append(label->text());
+    return lines;
+}
+
+inline bool barReads(quillstow::platform::web::EngineBrowser* browser, const QString& text)
+{
+    return barLines(browser).join(u'\n').contains(text);
+}
+
+// The shown button captioned `caption` on the shown bar line that reads `text` (in part).
+inline QPushButton* barButton(quillstow::platform::web::EngineBrowser* browser, const QString& text,
+                              const QString& caption)
+{
+    if (!browser->bar()->isVisible())
+        return nullptr;
+    for (auto* line : browser->bar()->findChildren<quillstow::platform::web::PageBar::Line*>()) {
+        if (!line->isVisible() || !line->text().contains(text))
+            continue;
+        for (auto* button : line->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text() == caption)
+                return button;
+        }
+    }
+    return nullptr;
+}
+
+// The control has finished `count` loads and is idle.
+inline bool loaded(quillstow::platform::WebBrowser* browser, QSignalSpy& completions, qsizetype count)
+{
+    return waitUntil([&] { return completions.count() >= count && !browser->Busy(); });
+}
+
+inline QString fileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
+
+// A pane over the real control, shown, with its address box and busy poll.
+struct EnginePane {
+    explicit EnginePane(const QString& startingAddress)
+        : form(static_cast<quillstow::platform::WebBrowser* (*)(QWidget*)>(&quillstow::platform::web::makeWebEngineBrowser), {})
+    {
+        form.setStartingAddress(startingAddress);
+        form.show();
+        browser = static_cast<quillstow::platform::web::EngineBrowser*>(form.browser());
+        box = form.findChild<QComboBox*>(QStringLiteral("cboAddress"));
+        timer = form.findChild<QTimer*>(QStringLiteral("timTimer"));
+    }
+    bool idle() const { return waitUntil([&] { return !timer->isActive(); }); }
+    void type(const QString& address) const
+    {
+        box->setEditText(address);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+    QStringList list() const
+    {
+        QStringList entries;
+        for (int i = 0; i < box->count(); ++i)
+            entries << box->itemText(i);
+        return entries;
+    }
+    quillstow::browser::frmBrowser form;
+    quillstow::platform::web::EngineBrowser* browser = nullptr;
+    QComboBox* box = nullptr;
+    QTimer* timer = nullptr;
+};
 
 using quillstow::testing::fixtureFolder;
 

@@ -3,28 +3,30 @@
 #include "platform/core/Volumes.h"
 #include "platform/web/EnginePage.h"
 #include "platform/web/LocalFileGuard.h"
+#include "platform/web/NoticeView.h"
 #include "platform/web/PageBar.h"
+#include "platform/web/PageDownloads.h"
 #include "platform/web/RenderMemoryWatch.h"
+#include "platform/web/ResponseWatch.h"
+#include "platform/web/UserActivation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLocale>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
-#include <unistd.h>
 
 namespace quillstow::platform::web {
 namespace {
 
 // A load starts within milliseconds of its request, before any network answer.
 constexpr int kLoadStartMilliseconds = 2000;
+// How long the engine may take to give up a navigation after the page was not left.
+constexpr qint64 kSettleMilliseconds = 250;
 
 // The search page is fixed; nothing the user types or a page says changes it.
 const QUrl& searchPage()
@@ -42,22 +44,14 @@ bool opensHere(const QUrl& url)
     return schemes.contains(url.scheme().toLower());
 }
 
-bool isRichTextFile(const QString& path)
+// "~" and "~/x" name the home folder and what is in it, as in a shell.
+QString withHomeFolder(const QString& address)
 {
-    return path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) && QFileInfo(path).isFile();
-}
-
-// The engine waits without end on a folder it may not list.
-bool isUnlistableFolder(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    return QFileInfo(path).isDir() && ::access(native.constData(), R_OK | X_OK) != 0;
-}
-
-LocalFileGuard* localFileGuard()
-{
-    static auto* guard = new LocalFileGuard(QCoreApplication::instance());
-    return guard;
+    if (address == u"~")
+        return QDir::homePath();
+    if (address.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + address.mid(1);
+    return address;
 }
 
 // Local pages may show the pictures and styles beside them, but read no other local file
@@ -73,14 +67,14 @@ void applySafeSettings(QWebEnginePage* page)
     // PDF files show in the pane, in the engine's own viewer.
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
-    page->setUrlRequestInterceptor(localFileGuard());
 }
 
 } // namespace
 
-EngineBrowser::EngineBrowser(const Volumes& volumes, QWidget* parent)
+EngineBrowser::EngineBrowser(const Volumes& volumes, const EngineOptions& options, QWidget* parent)
     : WebBrowser(parent)
     , m_volumes(volumes)
+    , m_options(options)
     , m_frame(new QWidget(parent))
 {
     m_frame->setObjectName(QStringLiteral("brwWebBrowser"));
@@ -94,32 +88,18 @@ EngineBrowser::EngineBrowser(const Volumes& volumes, QWidget* parent)
 
     m_view = new QWebEngineView(m_frame);
     m_view->setObjectName(QStringLiteral("brwWebBrowserPage"));
-    m_page = new EnginePage(QWebEngineProfile::defaultProfile(), m_bar, this);
+    // A profile of the pane's own, off the record: its pages get render processes no
+    // other pane's page shares, and the guard and the questions are the pane's.
+    m_profile = new QWebEngineProfile;
+    m_profile->setUrlRequestInterceptor(new LocalFileGuard(m_profile));
+    m_page = new EnginePage(m_profile, m_bar, this);
     applySafeSettings(m_page);
-    m_memoryWatch = new RenderMemoryWatch(m_page);
     m_view->setPage(m_page);
-    // Screen readers call the page by its title.
-    connect(m_page, &QWebEnginePage::titleChanged, m_view, &QWidget::setAccessibleName);
     m_stack->addWidget(m_view);
-    m_noticeView = makeNoticeView();
+    m_noticeView = new NoticeView(m_frame);
     m_stack->addWidget(m_noticeView);
+    setUpPage();
 
-    m_page->acceptNavigation = [this](const QUrl& url, QWebEnginePage::NavigationType type) {
-        return acceptNavigation(url, type);
-    };
-    connect(m_page, &EnginePage::newWindowRequested, this,
-            [this](const QUrl& url) { Q_EMIT NewWindow(url.toString()); });
-    m_startWatch.setSingleShot(true);
-    connect(&m_startWatch, &QTimer::timeout, this, [this] {
-        if (m_requested && !m_loading)
-            onLoadFinished();
-    });
-    connect(m_page, &QWebEnginePage::loadStarted, this, &EngineBrowser::onLoadStarted);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &EngineBrowser::onLoadFinished);
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            &EngineBrowser::onRenderProcessTerminated);
-    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this,
-            &EngineBrowser::onDownloadRequested);
     // The view goes with this control, whoever deletes it first.
     connect(m_frame, &QObject::destroyed, this, [this] {
         m_frame = nullptr;
@@ -128,35 +108,57 @@ EngineBrowser::EngineBrowser(const Volumes& volumes, QWidget* parent)
     connect(this, &QObject::destroyed, m_frame, &QObject::deleteLater);
 }
 
-EngineBrowser::~EngineBrowser()
+void EngineBrowser::setUpPage()
 {
-    // The page goes before its view, which must not show it meanwhile.
-    if (m_view)
-        m_view->hide();
+    m_memoryWatch = new RenderMemoryWatch(m_page, m_options.memoryLimit);
+    m_activation = new UserActivation(m_view);
+    m_responseWatch = new ResponseWatch(
+        m_page, m_options.unresponsiveMilliseconds, [this] { return m_page->asking(); }, [this] { return Busy(); });
+    m_downloads = new PageDownloads(m_page, m_bar, m_activation);
+    connect(m_downloads, &PageDownloads::openDocument, this, &WebBrowser::OpenDocument);
+    connect(m_activation, &UserActivation::acted, m_responseWatch, &ResponseWatch::probe);
+    connect(m_responseWatch, &ResponseWatch::stoppedAnswering, this, &EngineBrowser::onStoppedAnswering);
+    connect(m_responseWatch, &ResponseWatch::answeringAgain, this, &EngineBrowser::onAnsweringAgain);
+    // Screen readers call the page by its title.
+    connect(m_page, &QWebEnginePage::titleChanged, m_view, &QWidget::setAccessibleName);
+
+    m_page->acceptNavigation = [this](const QUrl& url, QWebEnginePage::NavigationType type) {
+        return acceptNavigation(url, type);
+    };
+    m_page->leaveAsked = [this](const QUrl& origin) { return leaveAsked(origin); };
+    m_page->refusedLink = [this](const QUrl& url) {
+        // Only on the heels of the user's own click: a page cannot put up notices at will.
+        if (m_activation->actedWithin(UserActivation::kMilliseconds))
+            showNotice({m_page->url().toString(), tr("Address not opened here")},
+                       tr("A web page may not open \"%1\", which is on this machine.").arg(url.toDisplayString()));
+    };
+    connect(m_page, &EnginePage::newWindowRequested, this,
+            [this](const QUrl& url) { Q_EMIT NewWindow(url.toString()); });
+    m_startWatch.setSingleShot(true);
+    connect(&m_startWatch, &QTimer::timeout, this, [this] {
+        if (m_requested && !m_loading)
+            onLoadFinished(true);
+    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            onLoadStarted();
+            return;
+        }
+        m_loadFailed = info.isErrorPage();
+        onLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            &EngineBrowser::onRenderProcessTerminated);
 }
 
-QWidget* EngineBrowser::makeNoticeView()
+EngineBrowser::~EngineBrowser()
 {
-    auto* notice = new QWidget(m_frame);
-    notice->setObjectName(QStringLiteral("notice"));
-    notice->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(notice);
-    m_noticeTitle = new QLabel(notice);
-    m_noticeTitle->setObjectName(QStringLiteral("noticeTitle"));
-    QFont font = m_noticeTitle->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setBold(true);
-    m_noticeTitle->setFont(font);
-    m_noticeText = new QLabel(notice);
-    m_noticeText->setObjectName(QStringLiteral("noticeText"));
-    m_noticeText->setWordWrap(true);
-    m_noticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    for (QLabel* label : {m_noticeTitle, m_noticeText})
-        label->setTextFormat(Qt::PlainText);
-    column->addWidget(m_noticeTitle);
-    column->addWidget(m_noticeText);
-    column->addStretch(1);
-    return notice;
+    // The page goes before its view, which must not show it meanwhile, and before its
+    // profile, which must outlive it.
+    if (m_view)
+        m_view->hide();
+    delete m_page;
+    delete m_profile;
 }
 
 QWidget* EngineBrowser::view()
@@ -179,11 +181,28 @@ void EngineBrowser::preload(const QString& address)
     load(url);
 }
 
+EngineBrowser::HistoryMark EngineBrowser::historyMark() const
+{
+    const QWebEngineHistory* history = m_page->history();
+    return {history->count(), history->currentItemIndex(), committedUrl()};
+}
+
+void EngineBrowser::userRequest(std::function<void()> again)
+{
+    m_historyAtRequest = historyMark();
+    m_leaving.again = std::move(again);
+    m_askedAs.clear();
+    m_downloads->userNavigates();
+    m_responseWatch->probe();
+}
+
 void EngineBrowser::Navigate(const QString& address)
 {
+    userRequest([this, address] { Navigate(address); });
     if (takeOverPreload(address))
         return;
-    const QUrl url = m_volumes.toUrl(address);
+    m_askedAs = address;
+    const QUrl url = m_volumes.toUrl(withHomeFolder(address));
     if (!url.isValid() || url.isEmpty()) {
         showNotice({address, tr("Address not found")},
                    tr("\"%1\" names no folder or page on this machine.").arg(address));
@@ -195,7 +214,7 @@ void EngineBrowser::Navigate(const QString& address)
                        .arg(address));
         return;
     }
-    if (url.isLocalFile() && refusedOnDisk(url)) {
+    if (url.isLocalFile() && refusedOnDisk(url, address, true)) {
         m_asked = url;
         return;
     }
@@ -204,6 +223,7 @@ void EngineBrowser::Navigate(const QString& address)
 
 bool EngineBrowser::GoBack()
 {
+    userRequest([this] { GoBack(); });
     dropPreload();
     // A notice in front of the page: going back shows the page again.
     if (m_notice && !m_notice->overCurrent) {
@@ -214,53 +234,58 @@ bool EngineBrowser::GoBack()
     if (!m_page->history()->canGoBack())
         return false;
     request();
-    m_page->triggerAction(QWebEnginePage::Back);
+    toEngine([this] { m_page->triggerAction(QWebEnginePage::Back); });
     return true;
 }
 
 bool EngineBrowser::GoForward()
 {
+    userRequest([this] { GoForward(); });
     dropPreload();
     if (!m_page->history()->canGoForward())
         return false;
     request();
-    m_page->triggerAction(QWebEnginePage::Forward);
+    toEngine([this] { m_page->triggerAction(QWebEnginePage::Forward); });
     return true;
 }
 
 void EngineBrowser::GoHome()
 {
+    userRequest([this] { GoHome(); });
     dropPreload();
     load(QUrl::fromLocalFile(QDir::homePath()));
 }
 
 void EngineBrowser::GoSearch()
 {
+    userRequest([this] { GoSearch(); });
     dropPreload();
     load(searchPage());
 }
 
 void EngineBrowser::Refresh()
 {
-    dropPreload();
     if (m_notice) {
         const QString address = m_notice->address;
         clearNotice();
         Navigate(address);
         return;
     }
+    userRequest([this] { Refresh(); });
+    dropPreload();
     // A page that never arrived is asked for again, not the one still shown.
     if (m_asked.isValid() && m_asked != committedUrl() && (m_requested || m_loading)) {
         load(m_asked);
         return;
     }
     request();
-    m_page->triggerAction(QWebEnginePage::Reload);
+    toEngine([this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
 
 void EngineBrowser::Stop()
 {
     dropPreload();
+    ++m_leaving.waiting; // nothing held back goes ahead after Stop
     m_startWatch.stop();
     m_requested = false;
     m_loading = false;
@@ -277,7 +302,7 @@ QString EngineBrowser::LocationName() const
     if (m_notice)
         return m_notice->title;
     const QUrl url = committedUrl();
-    if (url.isLocalFile()) {
+    if (url.isLocalFile() && !m_loadFailed) {
         QString path = url.toLocalFile();
         if (QFileInfo(path).isDir()) {
             if (path.size() > 1 && path.endsWith(u'/'))
@@ -293,12 +318,15 @@ QString EngineBrowser::LocationURL() const
 {
     if (m_notice)
         return m_notice->address;
+    // The engine's error page names what was asked for, as the user wrote it.
+    if (m_loadFailed && !m_askedAs.isEmpty())
+        return m_askedAs;
     return committedUrl().toString();
 }
 
 bool EngineBrowser::LocationIsNotice() const
 {
-    return m_notice.has_value();
+    return m_notice.has_value() || m_loadFailed;
 }
 
 QUrl EngineBrowser::committedUrl() const
@@ -346,52 +374,21 @@ void EngineBrowser::load(const QUrl& url)
 {
     request();
     m_asked = url;
-    m_page->setUrl(url);
+    toEngine([this, url] { m_page->setUrl(url); });
 }
 
-void EngineBrowser::showNotice(const Notice& notice, const QString& text)
+void EngineBrowser::toEngine(std::function<void()> step)
 {
-    request();
-    m_notice = notice;
-    m_noticeTitle->setText(notice.title);
-    m_noticeText->setText(text);
-    m_stack->setCurrentWidget(m_noticeView);
-    endRequestSoon();
-}
-
-void EngineBrowser::clearNotice()
-{
-    m_notice.reset();
-    m_stack->setCurrentWidget(m_view);
-}
-
-bool EngineBrowser::refusedOnDisk(const QUrl& url)
-{
-    const QString path = url.toLocalFile();
-    if (isRichTextFile(path)) {
-        Q_EMIT OpenDocument(QFileInfo(path).absoluteFilePath());
-        if (m_requested && !m_loading)
-            endRequestSoon();
-        return true;
+    const int turn = ++m_leaving.waiting;
+    const qint64 since = m_leaving.stayedAt.isValid() ? m_leaving.stayedAt.elapsed() : kSettleMilliseconds;
+    if (since >= kSettleMilliseconds) {
+        step();
+        return;
     }
-    if (isUnlistableFolder(path)) {
-        // Not from inside the engine's navigation step.
-        QTimer::singleShot(0, this, [this, url] {
-            showNotice({url.toString(), tr("Folder cannot be read")},
-                       tr("You may not read the folder \"%1\".")
-                           .arg(QDir::toNativeSeparators(url.toLocalFile())));
-        });
-        return true;
-    }
-    return false;
-}
-
-bool EngineBrowser::acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type)
-{
-    Q_UNUSED(type);
-    if (url.isLocalFile() && refusedOnDisk(url))
-        return false;
-    return true;
+    QTimer::singleShot(int(kSettleMilliseconds - since), this, [this, turn, held = std::move(step)] {
+        if (turn == m_leaving.waiting)
+            held();
+    });
 }
 
 void EngineBrowser::onLoadStarted()
@@ -399,11 +396,16 @@ void EngineBrowser::onLoadStarted()
     m_startWatch.stop();
     m_requested = false;
     m_loading = true;
+    m_loadFailed = false;
+    // A new page: its own leave questions, and no leave granted to it.
+    m_leaving.granted = false;
+    m_leaving.asked = 0;
     clearNotice();
 }
 
-void EngineBrowser::onLoadFinished()
+void EngineBrowser::onLoadFinished(bool ok)
 {
+    Q_UNUSED(ok);
     m_startWatch.stop();
     m_requested = false;
     m_loading = false;
@@ -413,29 +415,6 @@ void EngineBrowser::onLoadFinished()
     }
     Q_EMIT NavigateComplete2();
     Q_EMIT DownloadComplete();
-}
-
-void EngineBrowser::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
-{
-    Q_UNUSED(status);
-    // A load under way died with the page: Refresh asks for it again.
-    const QUrl address = (m_requested || m_loading) && m_asked.isValid() ? m_asked : committedUrl();
-    m_startWatch.stop();
-    m_requested = false;
-    m_loading = false;
-    // Nobody has asked for a preloaded page yet: the request that does loads it afresh.
-    if (m_preloaded) {
-        dropPreload();
-        return;
-    }
-    // After the dead process's signals are through.
-    const QString why = m_memoryWatch->stoppedThePage()
-        ? tr("The page took more than %1 of memory and was stopped. Refresh loads it again.")
-              .arg(QLocale().formattedDataSize(RenderMemoryWatch::limit()))
-        : tr("The page stopped working. Refresh loads it again.");
-    QTimer::singleShot(0, this, [this, address, why] {
-        showNotice({address.toString(), tr("Page stopped"), address == committedUrl()}, why);
-    });
 }
 
 } // namespace quillstow::platform::web

@@ -2,11 +2,29 @@
 
 #include "platform/web/PageBar.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScriptCollection>
 
 namespace quillstow::platform::web {
 namespace {
+
+// The most of a message a line shows: a page may say megabytes.
+constexpr qsizetype kLongestMessage = 500;
+
+QString shortened(const QString& message)
+{
+    return message.size() <= kLongestMessage ? message : message.left(kLongestMessage) + u'…';
+}
+
+// The engine asks whether a page may be left as a confirm of its own, in these words.
+bool isLeaveQuestion(const QString& message)
+{
+    return message
+        == QCoreApplication::translate("QWebEnginePage",
+                                       "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
 
 // The page that a new-window link gets for a moment: its first navigation names the
 // address, which then opens in a pane of its own, and the page goes.
@@ -36,58 +54,101 @@ private:
 
 } // namespace
 
+QString pageSays(const QUrl& origin)
+{
+    if (origin.host().isEmpty())
+        return EnginePage::tr("This page says:");
+    return EnginePage::tr("%1 says:").arg(origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveUserInfo));
+}
+
 EnginePage::EnginePage(QWebEngineProfile* profile, PageBar* bar, QObject* parent)
     : QWebEnginePage(profile, parent)
     , m_bar(bar)
+    , m_questions(new PageQuestions(profile, [this](int id, const PageQuestions::Question& question) {
+        ask(id, question);
+    }))
 {
-    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_dialogs = 0; });
+    scripts().insert(PageQuestions::script());
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            loadStarts();
+        else
+            loadEnds(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus || info.isErrorPage());
+    });
+}
+
+void EnginePage::loadStarts()
+{
+    m_before = {m_bar ? m_bar->markPage() : -1, m_dialogs, url()};
+    m_dialogs = 0;
+}
+
+void EnginePage::loadEnds(bool committed)
+{
+    // A move to another place in the same document leaves nothing.
+    const QUrl now = url();
+    const bool sameDocument = now != m_before.url && now.adjusted(QUrl::RemoveFragment) == m_before.url.adjusted(QUrl::RemoveFragment);
+    if (!committed || sameDocument) {
+        // Refused or given up: the page that spoke is still there.
+        m_dialogs += m_before.dialogs;
+    } else if (m_bar && m_before.lines >= 0) {
+        // Its questions are answered no as they go.
+        m_bar->leavePage(m_before.lines);
+    }
+    m_before = {};
+}
+
+void EnginePage::withdrawQuestions()
+{
+    m_questions->withdraw();
+}
+
+bool EnginePage::asking() const
+{
+    return m_questions->waiting();
 }
 
 PageBar::Line* EnginePage::announce(const QUrl& origin, const QString& message)
 {
-    if (!m_bar || ++m_dialogs > kDialogsShown)
+    if (!m_bar || ++m_dialogs > kDialogsShown + 1)
         return nullptr;
-    if (m_dialogs == kDialogsShown) {
+    // Said once, when the first dialog is not shown.
+    if (m_dialogs == kDialogsShown + 1) {
         m_bar->addLine(tr("This page keeps opening dialogs; further ones are not shown."))
             ->addDismiss();
+        return nullptr;
     }
-    const QString from = origin.isEmpty() || origin.scheme() == u"data"
-        ? tr("This page says:")
-        : tr("%1 says:").arg(origin.toDisplayString(QUrl::RemovePath));
-    return m_bar->addLine(from + u' ' + message);
+    return m_bar->addLine(pageSays(origin) + u' ' + shortened(message));
 }
 
-EnginePage::Answer EnginePage::ask(const QUrl& origin, const QString& message, QString* text)
+void EnginePage::ask(int id, const PageQuestions::Question& question)
 {
-    QPointer<PageBar::Line> line = announce(origin, message);
-    if (!line)
-        return Answer::Cancel;
-    QPointer<QLineEdit> field = text ? line->addField(*text) : nullptr;
-    QEventLoop loop;
-    Answer answer = Answer::Cancel;
-    line->addButton(tr("OK"), [&answer, &loop, field, text] {
-        answer = Answer::Ok;
-        if (field && text)
-            *text = field->text();
-        loop.quit();
+    if (question.kind == PageQuestions::Question::Kind::RefusedLink) {
+        if (refusedLink)
+            refusedLink(QUrl(question.value));
+        return;
+    }
+    PageBar::Line* line = announce(question.origin, question.message);
+    if (!line) {
+        m_questions->answer(id, false);
+        return;
+    }
+    QPointer<QLineEdit> field;
+    if (question.kind == PageQuestions::Question::Kind::Prompt)
+        field = line->addField(question.value);
+    const QPointer<PageQuestions> questions = m_questions;
+    line->addButton(tr("OK"), [questions, id, field] {
+        if (questions)
+            questions->answer(id, true, field ? field->text() : QString());
     });
-    line->addButton(tr("Cancel"), [&loop] { loop.quit(); });
-    connect(line, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // A page the user sends somewhere else meanwhile asks no more.
-    connect(this, &EnginePage::questionsWithdrawn, &loop, &QEventLoop::quit);
-
-    // Whoever holds the page may let it go while its script waits; it then goes once the
-    // answer has been handed back.
-    QPointer<QObject> owner = parent();
-    setParent(nullptr);
-    loop.exec();
-    if (owner)
-        setParent(owner);
-    else
-        deleteLater();
-    if (line)
-        line->deleteLater();
-    return owner ? answer : Answer::Cancel;
+    line->addButton(tr("Cancel"), [questions, id] {
+        if (questions)
+            questions->answer(id, false);
+    });
+    line->waitFor([questions, id] {
+        if (questions)
+            questions->answer(id, false);
+    });
 }
 
 void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& message)
@@ -99,18 +160,21 @@ void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& mess
 
 bool EnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& message)
 {
-    return ask(securityOrigin, message, nullptr) == Answer::Ok;
+    if (isLeaveQuestion(message))
+        return leaveAsked && leaveAsked(securityOrigin);
+    // The engine's own confirm, which a page reaches only by going round its own: waiting
+    // here would hold up every pane, so it is answered no, and said.
+    javaScriptAlert(securityOrigin, message);
+    return false;
 }
 
 bool EnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
                                   const QString& defaultValue, QString* result)
 {
-    QString text = defaultValue;
-    if (ask(securityOrigin, message, &text) != Answer::Ok)
-        return false;
-    if (result)
-        *result = text;
-    return true;
+    Q_UNUSED(defaultValue);
+    Q_UNUSED(result);
+    javaScriptAlert(securityOrigin, message);
+    return false;
 }
 
 bool EnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)

@@ -1,5 +1,11 @@
 #include "platform/web/LocalFileGuard.h"
 
+#include "platform/core/FileRead.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace quillstow::platform::web {
 
 bool mayRequestLocalFile(QWebEngineUrlRequestInfo::ResourceType type, const QUrl& initiator)
@@ -25,9 +31,27 @@ bool mayRequestLocalFile(QWebEngineUrlRequestInfo::ResourceType type, const QUrl
     }
 }
 
+QString whyNotReadable(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode))
+        return {};
+    return notARegularFile(status.st_mode);
+}
+
+bool isReadableKind(const QString& path)
+{
+    return whyNotReadable(path).isEmpty();
+}
+
 void LocalFileGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
-    if (info.requestUrl().isLocalFile() && !mayRequestLocalFile(info.resourceType(), info.initiator()))
+    const QUrl& url = info.requestUrl();
+    if (!url.isLocalFile())
+        return;
+    // A pipe, a socket or a device would hold the engine's reader until someone writes
+    // to it, and the program with it when it ends.
+    if (!mayRequestLocalFile(info.resourceType(), info.initiator()) || !isReadableKind(url.toLocalFile()))
         info.block(true);
 }
 

@@ -11,7 +11,13 @@ namespace quillstow::platform::web {
 // not. Requests for other schemes are not this guard's business.
 bool mayRequestLocalFile(QWebEngineUrlRequestInfo::ResourceType type, const QUrl& initiator);
 
-// Applies that rule to every request of the pages it is installed on.
+// Whether the engine may read what `path` names: a folder or a regular file (or nothing,
+// which it then reports), never a pipe, a socket or a device; and why not, in the words
+// File > Open uses.
+bool isReadableKind(const QString& path);
+QString whyNotReadable(const QString& path);
+
+// Applies these rules to every request of the pages it is installed on.
 class LocalFileGuard final : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@ PreparedBrowsers::PreparedBrowsers(const Volumes& volumes, int count, const QStr
     : m_volumes(volumes)
 {
     for (int i = 0; i < count; ++i) {
-        auto browser = std::make_unique<EngineBrowser>(volumes, nullptr);
+        auto browser = std::make_unique<EngineBrowser>(volumes, EngineOptions(), nullptr);
         browser->preload(address);
         m_prepared.push_back(std::move(browser));
     }
@@ -26,7 +26,7 @@ PreparedBrowsers::~PreparedBrowsers()
 WebBrowser* PreparedBrowsers::take(QWidget* parent)
 {
     if (m_prepared.empty())
-        return new EngineBrowser(m_volumes, parent);
+        return new EngineBrowser(m_volumes, EngineOptions(), parent);
     EngineBrowser* browser = m_prepared.front().release();
     m_prepared.erase(m_prepared.begin());
     browser->setParent(parent);

@@ -25,12 +25,6 @@ constexpr qint64 kGiB = qint64(1) << 30;
 constexpr qint64 kFastestGrowthPerSecond = 4 * kGiB;
 constexpr qint64 kLongestPollMilliseconds = 1000;
 
-qint64& configuredLimit()
-{
-    static qint64 limit = RenderMemoryWatch::defaultLimit();
-    return limit;
-}
-
 } // namespace
 
 qint64 RenderMemoryWatch::defaultLimit()
@@ -39,16 +33,6 @@ qint64 RenderMemoryWatch::defaultLimit()
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     const qint64 physical = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 4 * kGiB;
     return std::clamp(physical / 4, kGiB, 4 * kGiB);
-}
-
-void RenderMemoryWatch::setLimit(qint64 bytes)
-{
-    configuredLimit() = bytes;
-}
-
-qint64 RenderMemoryWatch::limit()
-{
-    return configuredLimit();
 }
 
 qint64 RenderMemoryWatch::memoryOf(qint64 pid)
@@ -88,9 +72,10 @@ qint64 RenderMemoryWatch::memoryOf(qint64 pid)
     return found ? kilobytes * 1024 : -1;
 }
 
-RenderMemoryWatch::RenderMemoryWatch(QWebEnginePage* page)
+RenderMemoryWatch::RenderMemoryWatch(QWebEnginePage* page, qint64 limit)
     : QObject(page)
     , m_page(page)
+    , m_limit(limit)
 {
     m_poll.setInterval(kPollMilliseconds);
     connect(&m_poll, &QTimer::timeout, this, &RenderMemoryWatch::check);
@@ -104,12 +89,12 @@ void RenderMemoryWatch::check()
     if (pid <= 0 || m_stopped)
         return;
     const qint64 used = memoryOf(pid);
-    if (used > limit()) {
+    if (used > m_limit) {
         m_stopped = true;
         ::kill(pid_t(pid), SIGKILL);
         return;
     }
-    const qint64 room = limit() - std::max<qint64>(used, 0);
+    const qint64 room = m_limit - std::max<qint64>(used, 0);
     m_poll.setInterval(static_cast<int>(std::clamp<qint64>(room * 1000 / kFastestGrowthPerSecond,
                                                            kPollMilliseconds, kLongestPollMilliseconds)));
 }

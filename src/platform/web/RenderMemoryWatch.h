@@ -16,14 +16,12 @@ public:
     // A quarter of the machine's memory, at least 1 GiB and at most 4 GiB: room for the
     // largest web applications, far below what starves the desktop.
     static qint64 defaultLimit();
-    // The limit for every watch of this process (tests set a small one).
-    static void setLimit(qint64 bytes);
-    static qint64 limit();
-
     // What a process holds in memory and in swap, in bytes; -1 when it cannot be read.
     static qint64 memoryOf(qint64 pid);
 
-    explicit RenderMemoryWatch(QWebEnginePage* page);
+    RenderMemoryWatch(QWebEnginePage* page, qint64 limit);
+
+    qint64 limit() const { return m_limit; }
 
     // True once this watch has ended the page's process, until the page loads again.
     bool stoppedThePage() const { return m_stopped; }
@@ -32,6 +30,7 @@ private:
     void check();
 
     QWebEnginePage* m_page = nullptr;
+    const qint64 m_limit;
     QTimer m_poll;
     bool m_stopped = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/Volumes.h"
 #include "platform/web/EngineAccessibility.h"
 #include "platform/web/EngineBrowser.h"
+#include "platform/web/PageQuestions.h"
 
 #include <QCoreApplication>
 
@@ -16,17 +17,18 @@ void prepareWebEngine()
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PageQuestions::registerSchemes();
     prepareEngineAccessibility();
 }
 
 WebBrowser* makeWebEngineBrowser(QWidget* parent)
 {
-    return makeWebEngineBrowser(Volumes::system(), parent);
+    return makeWebEngineBrowser(Volumes::system(), EngineOptions(), parent);
 }
 
-WebBrowser* makeWebEngineBrowser(const Volumes& volumes, QWidget* parent)
+WebBrowser* makeWebEngineBrowser(const Volumes& volumes, const EngineOptions& options, QWidget* parent)
 {
-    return new EngineBrowser(volumes, parent);
+    return new EngineBrowser(volumes, options, parent);
 }
 
 } // namespace quillstow::platform::web

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QWebEngineHistory>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -62,6 +64,9 @@ private Q_SLOTS:
     void paneOpensOnTheRoot_data();
     void paneOpensOnTheRoot();
     void paneShowsWorkingAndStops();
+    void paneListsOnlyAddressesReached_data();
+    void paneListsOnlyAddressesReached();
+    void tildeIsTheHomeFolder();
 };
 
 void tst_WebEngine::rootFolderIsListed()
@@ -244,6 +249,7 @@ void tst_WebEngine::preloadIsTakenOverBySameAddress()
     QCOMPARE(browser->LocationURL(), QStringLiteral("file:///"));
 
     // The page was loaded once, and its end reported once: no second entry to go back to.
+    // A second report would come unasked, with nothing to wait for: a moment shows it.
     QTest::qWait(200);
     QCOMPARE(events.size(), 2);
     QCOMPARE(loads.count(), 1);
@@ -329,7 +335,8 @@ void tst_WebEngine::paneShowsWorkingAndStops()
     address->setEditText(server.address("/slow"));
     QTest::keyClick(address->lineEdit(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return pane.windowTitle() == u"Working..."; }));
-    QTest::qWait(100);
+    // The server has the request and gives no answer: the pane still works on it.
+    QVERIFY(waitUntil([&] { return server.requestsFor("/slow") == 1; }));
     QCOMPARE(pane.windowTitle(), QStringLiteral("Working..."));
     QVERIFY(timer->isActive());
 
@@ -340,6 +347,62 @@ void tst_WebEngine::paneShowsWorkingAndStops()
     QVERIFY(!pane.browser()->Busy());
     QCOMPARE(pane.windowTitle(), pane.browser()->LocationName());
     QVERIFY(pane.windowTitle() != u"Working...");
+}
+
+void tst_WebEngine::paneListsOnlyAddressesReached_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("caption"); // empty: the engine's own error page names it
+    QTest::newRow("mail") << QStringLiteral("mailto:someone@example.org") << QStringLiteral("Address not opened here");
+    QTest::newRow("ssh") << QStringLiteral("ssh://host") << QStringLiteral("Address not opened here");
+    QTest::newRow("script") << QStringLiteral("javascript:document.title='ran'") << QStringLiteral("Address not opened here");
+    QTest::newRow("missing file") << QStringLiteral("c:\\no such file here") << QString();
+    QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:1/") << QString();
+}
+
+void tst_WebEngine::paneListsOnlyAddressesReached()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, caption);
+    const QString page = fixtureFolder() + QStringLiteral("/page.html");
+    EnginePane pane(page);
+    QVERIFY(waitUntil([&] { return pane.box->count() == 2; }));
+    QVERIFY(pane.idle());
+    const QStringList list{fileUrl(page), page};
+    QCOMPARE(pane.list(), list);
+
+    pane.type(typed);
+    QVERIFY(pane.idle());
+    if (!caption.isEmpty()) {
+        QCOMPARE(pane.form.windowTitle(), caption);
+        QVERIFY2(noticeText(pane.browser).contains(typed), qPrintable(noticeText(pane.browser)));
+    }
+    // The box keeps the address to mend; the list holds only places reached.
+    QCOMPARE(pane.box->currentText(), typed);
+    QCOMPARE(pane.list(), list);
+    if (caption.isEmpty())
+        QCOMPARE(pane.browser->page()->history()->count(), 2);
+    else
+        QCOMPARE(pageTitle(pane.browser->page()), QStringLiteral("Fixture page"));
+}
+
+void tst_WebEngine::tildeIsTheHomeFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("inside")));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(QStringLiteral("~"));
+    QVERIFY(loaded(browser, completions, 1));
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/").arg(home.path()));
+    browser->Navigate(QStringLiteral("~/inside"));
+    QVERIFY(loaded(browser, completions, 2));
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/inside/").arg(home.path()));
 }
 
 int main(int argc, char* argv[])

@@ -1,51 +1,35 @@
 // What a user sees in a pane's page: folders walked by clicking, local pages with their
-// own pictures, page dialogs that wait without blocking the program, downloads, PDF and
-// Rich Text Format files. Every check reads the page itself, or the pane's bar and notice.
+// own pictures, PDF and Rich Text Format files, and the notices that stand in for what
+// cannot be shown. Every check reads the page itself, or the pane's bar and notice.
 #include "browser/frmBrowser.h"
 #include "platform/web/EngineBrowser.h"
-#include "platform/web/EnginePage.h"
-#include "platform/web/PageBar.h"
 #include "platform/web/RenderMemoryWatch.h"
 #include "support/EngineHarness.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWebEngineView>
-
 #include <QWebEngineHistory>
+#include <QWebEngineView>
 
 #include <csignal>
 
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 using quillstow::platform::WebBrowser;
 using quillstow::platform::web::EngineBrowser;
-using quillstow::platform::web::EnginePage;
-using quillstow::platform::web::PageBar;
+using quillstow::platform::web::EngineOptions;
 
 using namespace engine_harness;
 
 namespace {
-
-bool loaded(EngineBrowser* browser, QSignalSpy& completions, qsizetype count)
-{
-    return waitUntil([&] { return completions.count() >= count && !browser->Busy(); });
-}
-
-QString url(const QString& path)
-{
-    return QUrl::fromLocalFile(path).toString();
-}
 
 // Clicks the first link whose text begins with `text`, as the page's own script would.
 void clickLink(EngineBrowser* browser, const QString& text)
@@ -53,40 +37,6 @@ void clickLink(EngineBrowser* browser, const QString& text)
     evaluate(browser->page(),
              QStringLiteral("Array.from(document.querySelectorAll('a')).find(a => a.textContent.startsWith('%1')).click()")
                  .arg(text));
-}
-
-QString noticeText(EngineBrowser* browser)
-{
-    const auto* notice = browser->view()->findChild<QWidget*>(QStringLiteral("notice"));
-    if (!notice || !notice->isVisible())
-        return {};
-    return notice->findChild<QLabel*>(QStringLiteral("noticeTitle"))->text() + u'\n'
-        + notice->findChild<QLabel*>(QStringLiteral("noticeText"))->text();
-}
-
-// The bar's line that reads `text` (in part), and its button captioned `caption`.
-QAbstractButton* barButton(EngineBrowser* browser, const QString& text, const QString& caption)
-{
-    for (auto* line : browser->bar()->findChildren<PageBar::Line*>()) {
-        if (line->isHidden() || !line->text().contains(text))
-            continue;
-        for (auto* button : line->findChildren<QPushButton*>()) {
-            if (button->text() == caption)
-                return button;
-        }
-    }
-    return nullptr;
-}
-
-bool barReads(EngineBrowser* browser, const QString& text)
-{
-    return browser->bar()->isVisible() && browser->bar()->texts().join(u'\n').contains(text);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A root test process reads every folder; the checks of folders a user may not read run
@@ -117,20 +67,13 @@ private Q_SLOTS:
     void foldersAndLocalPagesOpenByClicking();
     void webPagesNeverReachTheDisk();
     void unreadableFolderEndsWithANotice();
-    void pageDialogsWaitInTheBar_data();
-    void pageDialogsWaitInTheBar();
-    void aPageThatKeepsAskingIsNoLongerShown();
-    void closingWhileAPageAsks();
-    void goingElsewhereWhileAPageAsks();
-    void downloadsGoToTheDownloadFolder();
-    void failedDownloadSaysSo();
+    void pipesAndDevicesAreRefusedBeforeTheEngineOpensThem();
     void pdfShowsInThePane();
-    void richTextFilesOpenAsDocuments();
+    void richTextFilesOpenAsDocumentsOnTheUsersClick();
     void noticesStayOutOfHistory();
     void refreshAfterALoadThatDiedAsksAgain();
     void aPageTakingTooMuchMemoryIsStopped();
     void newWindowLinksFollowTheUsersClick();
-    void paneListsOnlyAddressesShown();
 
 private:
     QString m_downloads;
@@ -152,13 +95,13 @@ void tst_WebEnginePages::foldersAndLocalPagesOpenByClicking()
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/").arg(fixtureFolder()));
 
     // A folder of the listing shows its own listing.
-    clickLink(browser, QStringLiteral("inner"));
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("inner")));
     QVERIFY(loaded(browser, completions, 2));
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/inner/").arg(fixtureFolder()));
     QVERIFY2(pageText(browser->page()).contains(u"note.txt"), qPrintable(pageText(browser->page())));
 
     // A file of it shows the file.
-    clickLink(browser, QStringLiteral("note.txt"));
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("note.txt")));
     QVERIFY(loaded(browser, completions, 3));
     QCOMPARE(pageText(browser->page()).trimmed(), QStringLiteral("A file inside the inner folder."));
 
@@ -183,19 +126,30 @@ void tst_WebEnginePages::foldersAndLocalPagesOpenByClicking()
 
 void tst_WebEnginePages::webPagesNeverReachTheDisk()
 {
+    const QString local = fileUrl(fixtureFolder() + QStringLiteral("/page.html"));
     LocalServer server;
     server.serve("/links", "text/html",
-                 "<html><head><title>Links</title></head><body>"
-                 "<a href=\"" + url(fixtureFolder() + QStringLiteral("/page.html")).toUtf8() + "\">local</a>"
-                 "</body></html>");
+                 "<html><head><title>Links</title></head><body style=\"margin:0\">"
+                 "<a href=\"" + local.toUtf8() + "\" style=\"display:block;height:50px\">local</a></body></html>");
     Host host;
     auto* browser = host.add<EngineBrowser>();
     QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
     browser->Navigate(server.address("/links"));
     QVERIFY(loaded(browser, completions, 1));
+
+    // The page's own script gets nowhere, and nothing is said for it. Nothing comes to
+    // wait for: the engine refuses at once, so a moment shows whether anything follows.
     clickLink(browser, QStringLiteral("local"));
-    QTest::qWait(500);
-    QVERIFY(waitUntil([&] { return !browser->Busy(); }));
+    QTest::qWait(300);
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Links"));
+    QVERIFY(noticeText(browser).isEmpty());
+
+    // The user's click gets nowhere either, and is told why.
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("local")));
+    QVERIFY(waitUntil([&] { return noticeText(browser).startsWith(u"Address not opened here"); }));
+    QVERIFY2(noticeText(browser).contains(local), qPrintable(noticeText(browser)));
+    QVERIFY(browser->GoBack());
+    QVERIFY(waitUntil([&] { return noticeText(browser).isEmpty() && !browser->Busy(); }));
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Links"));
     QCOMPARE(browser->LocationURL(), server.address("/links"));
 }
@@ -208,201 +162,66 @@ void tst_WebEnginePages::unreadableFolderEndsWithANotice()
     QVERIFY(QFile::setPermissions(locked, {}));
     const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
 
-    Host host;
-    auto* browser = host.add<EngineBrowser>();
-    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
-    browser->Navigate(parent.path());
-    QVERIFY(loaded(browser, completions, 1));
+    EnginePane pane(parent.path());
+    QVERIFY(waitUntil([&] { return pane.box->count() == 2; }));
+    QVERIFY(pane.idle());
 
     // Typed, and clicked in the listing: either way the load ends, with a notice.
     for (const bool typed : {true, false}) {
-        const qsizetype before = completions.count();
         if (typed)
-            browser->Navigate(locked);
+            pane.type(locked);
         else
-            clickLink(browser, QStringLiteral("locked"));
-        QVERIFY(waitUntil([&] { return noticeText(browser).contains(u"cannot be read"); }));
-        QVERIFY(loaded(browser, completions, before + 1));
-        QVERIFY(browser->LocationIsNotice());
-        QCOMPARE(QUrl(browser->LocationURL()).adjusted(QUrl::StripTrailingSlash), QUrl(url(locked)));
-        QVERIFY(noticeText(browser).contains(locked));
+            QVERIFY(clickLinkWithTheMouse(pane.browser->engineView(), pane.browser->page(), QStringLiteral("locked")));
+        QVERIFY(waitUntil([&] { return noticeText(pane.browser).contains(u"cannot be read"); }));
+        QVERIFY(waitUntil([&] { return pane.form.windowTitle() == u"Folder cannot be read"; }));
+        QVERIFY(noticeText(pane.browser).contains(locked));
+        // What was typed stays as typed; a clicked folder shows its address.
+        QCOMPARE(QUrl::fromUserInput(pane.box->currentText()).adjusted(QUrl::StripTrailingSlash).toLocalFile(), locked);
+        if (typed)
+            QCOMPARE(pane.box->currentText(), locked);
         // Back shows the listing again, as it was.
-        QVERIFY(browser->GoBack());
-        QVERIFY(loaded(browser, completions, before + 2));
-        QVERIFY(noticeText(browser).isEmpty());
-        QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/").arg(parent.path()));
+        QVERIFY(pane.browser->GoBack());
+        QVERIFY(waitUntil([&] { return noticeText(pane.browser).isEmpty() && !pane.browser->Busy(); }));
+        QCOMPARE(pageTitle(pane.browser->page()), QStringLiteral("Index of %1/").arg(parent.path()));
     }
 }
 
-void tst_WebEnginePages::pageDialogsWaitInTheBar_data()
+void tst_WebEnginePages::pipesAndDevicesAreRefusedBeforeTheEngineOpensThem()
 {
-    QTest::addColumn<QByteArray>("script");
-    QTest::addColumn<QString>("question");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("alert") << QByteArray("alert('Read this'); document.title = 'after alert';")
-                           << QStringLiteral("Read this") << QStringLiteral("Dismiss") << QString()
-                           << QStringLiteral("after alert");
-    QTest::newRow("confirm ok") << QByteArray("document.title = confirm('Go on?') ? 'yes' : 'no';")
-                                << QStringLiteral("Go on?") << QStringLiteral("OK") << QString()
-                                << QStringLiteral("yes");
-    QTest::newRow("confirm cancel") << QByteArray("document.title = confirm('Go on?') ? 'yes' : 'no';")
-                                    << QStringLiteral("Go on?") << QStringLiteral("Cancel") << QString()
-                                    << QStringLiteral("no");
-    QTest::newRow("prompt") << QByteArray("document.title = 'got ' + prompt('Your name?', 'nobody');")
-                            << QStringLiteral("Your name?") << QStringLiteral("OK")
-                            << QStringLiteral("Ann") << QStringLiteral("got Ann");
-}
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
 
-void tst_WebEnginePages::pageDialogsWaitInTheBar()
-{
-    QFETCH(QByteArray, script);
-    QFETCH(QString, question);
-    QFETCH(QString, button);
-    QFETCH(QString, typed);
-    QFETCH(QString, title);
-    LocalServer server;
-    server.serve("/ask", "text/html", "<html><head><title>asking</title></head><body><script>"
-                 "setTimeout(() => { " + script + " }, 0);</script></body></html>");
-    Host host;
-    auto* browser = host.add<EngineBrowser>();
-    // The page waits for the answer in a loop of its own: it is given from there, as the
-    // user's click would come.
-    bool asked = false;
-    QWidget* modal = nullptr;
-    QString origin;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        QAbstractButton* choice = barButton(browser, question, button);
-        if (!choice)
-            return;
-        asked = true;
-        modal = QApplication::activeModalWidget();
-        origin = browser->bar()->texts().join(u'\n');
-        if (!typed.isEmpty())
-            browser->bar()->findChild<QLineEdit*>()->setText(typed);
-        answer.stop();
-        choice->click();
-    });
-    answer.start(10);
-    browser->Navigate(server.address("/ask"));
-    QVERIFY(waitUntil([&] { return asked; }));
-    // Nothing modal: the rest of the program goes on while the page waits.
-    QCOMPARE(modal, nullptr);
-    QVERIFY2(origin.contains(u"127.0.0.1:"), qPrintable(origin));
-    QVERIFY(waitUntil([&] { return pageTitle(browser->page()) == title; }));
-    QVERIFY(waitUntil([&] { return !browser->bar()->isVisible(); }));
-}
-
-void tst_WebEnginePages::aPageThatKeepsAskingIsNoLongerShown()
-{
-    LocalServer server;
-    server.serve("/nag", "text/html", "<html><head><title>nagging</title></head><body><script>"
-                 "setTimeout(() => { for (let i = 0; i < 50; i++) alert('again ' + i);"
-                 " document.title = 'done'; }, 0);</script></body></html>");
-    Host host;
-    auto* browser = host.add<EngineBrowser>();
-    browser->Navigate(server.address("/nag"));
-    QVERIFY(waitUntil([&] { return pageTitle(browser->page()) == u"done"; }));
-    const QStringList lines = browser->bar()->texts();
-    QCOMPARE(lines.filter(QStringLiteral(" says: again ")).size(), EnginePage::kDialogsShown);
-    QCOMPARE(lines.filter(QStringLiteral("keeps opening dialogs")).size(), 1);
-}
-
-void tst_WebEnginePages::closingWhileAPageAsks()
-{
-    LocalServer server;
-    server.serve("/ask", "text/html", "<html><body><script>setTimeout(() => confirm('Still there?'), 0);"
-                                      "</script></body></html>");
-    auto host = std::make_unique<Host>();
-    auto* browser = host->add<EngineBrowser>();
-    browser->Navigate(server.address("/ask"));
-    // The page's script is waiting for the answer when its pane goes.
-    QTimer close;
-    connect(&close, &QTimer::timeout, this, [&] {
-        if (barButton(browser, QStringLiteral("Still there?"), QStringLiteral("OK"))) {
-            close.stop();
-            host.reset();
-        }
-    });
-    close.start(10);
-    QVERIFY(waitUntil([&] { return host == nullptr; }));
-    QTest::qWait(200);
-
-    // The engine goes on for other pages.
-    Host other;
-    auto* next = other.add<EngineBrowser>();
-    QSignalSpy completions(next, &WebBrowser::NavigateComplete2);
-    next->Navigate(fixtureFolder() + QStringLiteral("/page.html"));
-    QVERIFY(loaded(next, completions, 1));
-    QCOMPARE(pageTitle(next->page()), QStringLiteral("Fixture page"));
-}
-
-void tst_WebEnginePages::goingElsewhereWhileAPageAsks()
-{
-    LocalServer server;
-    server.serve("/ask", "text/html", "<html><body><script>setTimeout(() => confirm('Still there?'), 0);"
-                                      "</script></body></html>");
-    Host host;
-    auto* browser = host.add<EngineBrowser>();
-    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
-    browser->Navigate(server.address("/ask"));
-    // The user goes to another page instead of answering.
-    QTimer leave;
-    connect(&leave, &QTimer::timeout, this, [&] {
-        if (barButton(browser, QStringLiteral("Still there?"), QStringLiteral("OK"))) {
-            leave.stop();
-            browser->Navigate(fixtureFolder() + QStringLiteral("/page.html"));
-        }
-    });
-    leave.start(10);
-    QVERIFY(waitUntil([&] { return pageTitle(browser->page()) == u"Fixture page"; }));
-    QVERIFY(waitUntil([&] { return !browser->bar()->isVisible(); }));
-}
-
-void tst_WebEnginePages::downloadsGoToTheDownloadFolder()
-{
-    const QByteArray archive("PK\x03\x04 not really an archive, but bytes all the same", 48);
-    LocalServer server;
-    server.serve("/files/report.zip", "application/zip", archive);
-    server.serve("/files", "text/html",
-                 "<html><head><title>Files</title></head><body><a href=\"/files/report.zip\">report</a></body></html>");
-    // A file of that name is there already, and stays as it is.
-    QFile existing(QDir(m_downloads).filePath(QStringLiteral("report.zip")));
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.write("mine");
-    existing.close();
-
-    Host host;
-    auto* browser = host.add<EngineBrowser>();
-    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
-    browser->Navigate(server.address("/files"));
-    QVERIFY(loaded(browser, completions, 1));
-    clickLink(browser, QStringLiteral("report"));
-
-    const QString saved = QDir(m_downloads).filePath(QStringLiteral("report (1).zip"));
-    QVERIFY(waitUntil([&] { return barReads(browser, QStringLiteral("Saved \"report (1).zip\" in ")); }));
-    QVERIFY2(barReads(browser, QDir::toNativeSeparators(m_downloads)), qPrintable(browser->bar()->texts().join(u'|')));
-    QCOMPARE(readAll(saved), archive);
-    QCOMPARE(readAll(existing.fileName()), QByteArray("mine"));
-    // The page stays.
-    QVERIFY(waitUntil([&] { return !browser->Busy(); }));
-    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Files"));
-
-    barButton(browser, QStringLiteral("Saved"), QStringLiteral("Dismiss"))->click();
-    QVERIFY(waitUntil([&] { return !browser->bar()->isVisible(); }));
-}
-
-void tst_WebEnginePages::failedDownloadSaysSo()
-{
-    LocalServer server;
-    Host host;
-    auto* browser = host.add<EngineBrowser>();
-    browser->Navigate(server.address("/broken"));
-    QVERIFY2(waitUntil([&] { return barReads(browser, QStringLiteral("Could not download \"broken.zip\"")); }),
-             qPrintable(browser->bar()->texts().join(u'|')));
-    QVERIFY(!QFile::exists(QDir(m_downloads).filePath(QStringLiteral("broken.zip"))));
+    EnginePane pane(folder.path());
+    QVERIFY(waitUntil([&] { return pane.box->count() == 2; }));
+    QVERIFY(pane.idle());
+    const qsizetype before = threads();
+    // Typed, clicked in the listing, and a device: the same reasons as File > Open gives.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt == 0)
+            pane.type(pipe);
+        else if (attempt == 1)
+            QVERIFY(clickLinkWithTheMouse(pane.browser->engineView(), pane.browser->page(), QStringLiteral("pipe")));
+        else
+            pane.type(QStringLiteral("/dev/zero"));
+        const QString reason = attempt < 2 ? QStringLiteral("It is a named pipe, not a file.")
+                                           : QStringLiteral("It is a device, not a file.");
+        QVERIFY2(waitUntil([&] { return noticeText(pane.browser).contains(reason); }), qPrintable(noticeText(pane.browser)));
+        QVERIFY(waitUntil([&] { return pane.form.windowTitle() == u"Not a file"; }));
+        QVERIFY(pane.idle());
+        QVERIFY(pane.browser->GoBack());
+        QVERIFY(pane.idle());
+    }
+    // No reader of the engine's is left waiting on the pipe.
+    QVERIFY2(threads() <= before + 2, qPrintable(QStringLiteral("%1 threads, %2 before").arg(threads()).arg(before)));
+    // A local page that asks for the pipe as a picture gets nothing, and still loads.
+    QFile page(folder.filePath(QStringLiteral("page.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>with pipe</title></head><body><img src=\"pipe\"></body></html>");
+    page.close();
+    pane.type(page.fileName());
+    QVERIFY(waitUntil([&] { return pane.form.windowTitle() == u"with pipe"; }));
 }
 
 void tst_WebEnginePages::pdfShowsInThePane()
@@ -447,12 +266,9 @@ void tst_WebEnginePages::pdfShowsInThePane()
     QVERIFY(!QFile::exists(QDir(m_downloads).filePath(QStringLiteral("hello.pdf"))));
 }
 
-void tst_WebEnginePages::richTextFilesOpenAsDocuments()
+void tst_WebEnginePages::richTextFilesOpenAsDocumentsOnTheUsersClick()
 {
     const QString letter = fixtureFolder() + QStringLiteral("/letter.rtf");
-    const QByteArray letterBytes = readAll(letter);
-    LocalServer server;
-    server.serve("/letter.rtf", "application/rtf", letterBytes);
     Host host;
     auto* browser = host.add<EngineBrowser>();
     QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
@@ -464,18 +280,19 @@ void tst_WebEnginePages::richTextFilesOpenAsDocuments()
     browser->Navigate(letter);
     QVERIFY(waitUntil([&] { return opened.count() == 1 && !browser->Busy(); }));
     QCOMPARE(opened.at(0).at(0).toString(), letter);
-    clickLink(browser, QStringLiteral("letter.rtf"));
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("letter.rtf")));
     QVERIFY(waitUntil([&] { return opened.count() == 2; }));
     QCOMPARE(opened.at(1).at(0).toString(), letter);
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/").arg(fixtureFolder()));
 
-    // From a web page, the saved copy opens.
-    browser->Navigate(server.address("/letter.rtf"));
+    // The page's own script opens nothing; the bar offers it to the user.
+    clickLink(browser, QStringLiteral("letter.rtf"));
+    QVERIFY2(waitUntil([&] { return barButton(browser, QStringLiteral("letter.rtf"), QStringLiteral("Open")); }),
+             qPrintable(barLines(browser).join(u'|')));
+    QCOMPARE(opened.count(), 2);
+    barButton(browser, QStringLiteral("letter.rtf"), QStringLiteral("Open"))->click();
     QVERIFY(waitUntil([&] { return opened.count() == 3; }));
-    const QString saved = opened.at(2).at(0).toString();
-    QCOMPARE(QFileInfo(saved).absolutePath(), m_downloads);
-    QCOMPARE(readAll(saved), letterBytes);
-    QVERIFY(barReads(browser, QStringLiteral("Saved \"%1\"").arg(QFileInfo(saved).fileName())));
+    QCOMPARE(opened.at(2).at(0).toString(), letter);
 }
 
 void tst_WebEnginePages::noticesStayOutOfHistory()
@@ -501,7 +318,7 @@ void tst_WebEnginePages::noticesStayOutOfHistory()
     QVERIFY(loaded(browser, completions, 5));
     QVERIFY(noticeText(browser).isEmpty());
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Fixture page"));
-    QCOMPARE(browser->LocationURL(), url(page));
+    QCOMPARE(browser->LocationURL(), fileUrl(page));
     QVERIFY(browser->GoBack());
     QVERIFY(loaded(browser, completions, 6));
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Index of %1/").arg(fixtureFolder()));
@@ -535,10 +352,8 @@ void tst_WebEnginePages::refreshAfterALoadThatDiedAsksAgain()
 void tst_WebEnginePages::aPageTakingTooMuchMemoryIsStopped()
 {
     using quillstow::platform::web::RenderMemoryWatch;
-    constexpr qint64 kLimit = qint64(400) << 20;
-    const qint64 before = RenderMemoryWatch::limit();
-    RenderMemoryWatch::setLimit(kLimit);
-    const auto restore = qScopeGuard([&] { RenderMemoryWatch::setLimit(before); });
+    EngineOptions options;
+    options.memoryLimit = qint64(400) << 20;
 
     LocalServer server;
     // Takes 32 MB more at every turn, and keeps it all.
@@ -547,20 +362,27 @@ void tst_WebEnginePages::aPageTakingTooMuchMemoryIsStopped()
                  "function grow() { kept.push(new Uint8Array(32 << 20).fill(1)); setTimeout(grow, 0); }"
                  "grow();</script></body></html>");
     Host host;
-    auto* browser = host.add<EngineBrowser>();
+    auto* browser = host.add<EngineBrowser>(quillstow::platform::Volumes::system(), options);
+    // Another pane keeps the default limit, far above what the greedy page takes.
+    auto* other = host.add<EngineBrowser>();
+    QSignalSpy otherCompletions(other, &WebBrowser::NavigateComplete2);
+    other->Navigate(fixtureFolder());
+    QVERIFY(loaded(other, otherCompletions, 1));
+
     browser->Navigate(server.address("/greedy"));
     qint64 peak = 0;
     QVERIFY(waitUntil([&] {
         const qint64 pid = browser->page()->renderProcessPid();
         peak = std::max(peak, RenderMemoryWatch::memoryOf(pid));
         // Should the watch miss it, the test stops the page itself, and fails.
-        if (peak > 8 * kLimit && pid > 0)
+        if (peak > 8 * options.memoryLimit && pid > 0)
             ::kill(pid_t(pid), SIGKILL);
         return noticeText(browser).startsWith(u"Page stopped");
     }, 60000));
     QVERIFY2(noticeText(browser).contains(u"memory"), qPrintable(noticeText(browser)));
-    QVERIFY(peak > 0 && peak < 4 * kLimit);
+    QVERIFY(peak > 0 && peak < 4 * options.memoryLimit);
     QCOMPARE(browser->LocationURL(), server.address("/greedy"));
+    QVERIFY(noticeText(other).isEmpty());
 }
 
 void tst_WebEnginePages::newWindowLinksFollowTheUsersClick()
@@ -576,49 +398,16 @@ void tst_WebEnginePages::newWindowLinksFollowTheUsersClick()
     QSignalSpy windows(browser, &WebBrowser::NewWindow);
     browser->Navigate(server.address("/opener"));
     QVERIFY(loaded(browser, completions, 1));
-    // The script's own window.open, with no click of the user's, opened nothing.
-    QTest::qWait(300);
-    QCOMPARE(windows.count(), 0);
 
     // A click of the mouse on the link.
-    QWidget* input = browser->engineView()->focusProxy();
-    QVERIFY(input);
-    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("new")));
     QVERIFY(waitUntil([&] { return windows.count() == 1; }));
     QCOMPARE(windows.at(0).at(0).toString(), server.address("/next"));
+    // The script's own window.open, with no click of the user's, opened nothing: it ran
+    // before the click, whose window has come.
     QCOMPARE(server.requestsFor("/unasked"), 0);
+    QCOMPARE(windows.count(), 1);
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("opener"));
-}
-
-void tst_WebEnginePages::paneListsOnlyAddressesShown()
-{
-    using quillstow::browser::frmBrowser;
-    const QString page = fixtureFolder() + QStringLiteral("/page.html");
-    frmBrowser pane(static_cast<WebBrowser* (*)(QWidget*)>(&quillstow::platform::web::makeWebEngineBrowser), {});
-    pane.setStartingAddress(page);
-    pane.show();
-    auto* browser = static_cast<EngineBrowser*>(pane.browser());
-    auto* box = pane.findChild<QComboBox*>(QStringLiteral("cboAddress"));
-    auto* timer = pane.findChild<QTimer*>(QStringLiteral("timTimer"));
-    QVERIFY(waitUntil([&] { return box->count() == 2 && !timer->isActive(); }));
-    const QStringList list{url(page), page};
-
-    for (const QString& typed : {QStringLiteral("mailto:someone@example.org"), QStringLiteral("ssh://host"),
-                                 QStringLiteral("javascript:document.title='ran'")}) {
-        box->setEditText(typed);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return !timer->isActive(); }));
-        QCOMPARE(pane.windowTitle(), QStringLiteral("Address not opened here"));
-        QVERIFY2(noticeText(browser).contains(typed), qPrintable(noticeText(browser)));
-        // The box keeps the address to mend; the list holds only places reached.
-        QCOMPARE(box->currentText(), typed);
-        QStringList entries;
-        for (int i = 0; i < box->count(); ++i)
-            entries << box->itemText(i);
-        QCOMPARE(entries, list);
-    }
-    // Nothing ran in the page.
-    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Fixture page"));
 }
 
 int main(int argc, char* argv[])

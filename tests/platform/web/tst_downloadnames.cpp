@@ -1,0 +1,101 @@
+// The names downloads are saved under, as the file system and the user see them.
+#include "platform/web/DownloadNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillstow::platform::web;
+
+class tst_DownloadNames final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void suggestedNamesBecomePlainNames_data();
+    void suggestedNamesBecomePlainNames();
+    void longNamesAreCutKeepingTheExtension_data();
+    void longNamesAreCutKeepingTheExtension();
+    void takenNamesAreNumberedAndNeverOverwritten();
+};
+
+void tst_DownloadNames::suggestedNamesBecomePlainNames_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("plain") << QStringLiteral("report.pdf") << QStringLiteral("report.pdf");
+    QTest::newRow("path") << QStringLiteral("../../etc/passwd") << QStringLiteral("passwd");
+    QTest::newRow("hidden") << QStringLiteral(".bashrc") << QStringLiteral("bashrc");
+    QTest::newRow("empty") << QString() << QStringLiteral("download");
+    QTest::newRow("blanks") << QStringLiteral("  ") << QStringLiteral("download");
+    // "invoice" then a right-to-left override that makes "fdp.exe" read as "exe.pdf".
+    QTest::newRow("override") << QStringLiteral("invoice\u202Efdp.exe") << QStringLiteral("invoicefdp.exe");
+    QTest::newRow("every reordering character")
+        << QStringLiteral("a\u202Ab\u202Bc\u202Cd\u202De\u202Ef\u2066g\u2067h\u2068i\u2069.txt")
+        << QStringLiteral("abcdefghi.txt");
+    QTest::newRow("other letters stay") << QStringLiteral("Grüße \u05E9\u05DC\u05D5\u05DD.txt")
+                                        << QStringLiteral("Grüße \u05E9\u05DC\u05D5\u05DD.txt");
+}
+
+void tst_DownloadNames::suggestedNamesBecomePlainNames()
+{
+    QFETCH(QString, suggested);
+    QFETCH(QString, saved);
+    QCOMPARE(downloadFileName(suggested), saved);
+}
+
+void tst_DownloadNames::longNamesAreCutKeepingTheExtension_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("300 letters") << QString(296, u'a') + QStringLiteral(".pdf") << QStringLiteral(".pdf");
+    QTest::newRow("300 two-byte letters") << QString(300, u'é') + QStringLiteral(".txt") << QStringLiteral(".txt");
+    QTest::newRow("four-byte letters") << QString::fromUcs4(std::u32string(100, U'\U0001F600').c_str())
+            + QStringLiteral(".png")
+                                       << QStringLiteral(".png");
+    QTest::newRow("archive") << QString(300, u'b') + QStringLiteral(".tar.gz") << QStringLiteral(".tar.gz");
+    QTest::newRow("no extension") << QString(300, u'c') << QString();
+}
+
+void tst_DownloadNames::longNamesAreCutKeepingTheExtension()
+{
+    QFETCH(QString, suggested);
+    QFETCH(QString, extension);
+    QTemporaryDir folder;
+    const QString name = downloadFileName(suggested);
+    QVERIFY(QFile::encodeName(name).size() <= 255);
+    QVERIFY(QFile::encodeName(name).size() > 240);
+    QVERIFY2(name.endsWith(extension), qPrintable(name));
+    QVERIFY(!name.back().isHighSurrogate());
+
+    // The file system takes it, and takes the numbered names beside it.
+    for (int n = 0; n < 3; ++n) {
+        const ClaimedName claimed = claimFileName(folder.path(), name);
+        QVERIFY2(claimed.error.isEmpty(), qPrintable(claimed.error));
+        QVERIFY(claimed.name.endsWith(extension));
+        QVERIFY(QFile::exists(QDir(folder.path()).filePath(claimed.name)));
+        if (n > 0)
+            QVERIFY2(claimed.name.contains(QStringLiteral(" (%1)").arg(n)), qPrintable(claimed.name));
+    }
+}
+
+void tst_DownloadNames::takenNamesAreNumberedAndNeverOverwritten()
+{
+    QTemporaryDir folder;
+    QFile mine(QDir(folder.path()).filePath(QStringLiteral("report.zip")));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    QCOMPARE(claimFileName(folder.path(), QStringLiteral("report.zip")).name, QStringLiteral("report (1).zip"));
+    QCOMPARE(claimFileName(folder.path(), QStringLiteral("report.zip")).name, QStringLiteral("report (2).zip"));
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+
+    // A folder that takes no file says why, in the system's words.
+    const ClaimedName refused = claimFileName(QDir(folder.path()).filePath(QStringLiteral("missing")),
+                                              QStringLiteral("a.zip"));
+    QVERIFY(refused.name.isEmpty());
+    QVERIFY(!refused.error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_DownloadNames)
+#include "tst_downloadnames.moc"
