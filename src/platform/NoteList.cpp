@@ -1,6 +1,7 @@
 #include "platform/NoteList.h"
 
 #include "rtf/Notes.h"
+#include "rtf/VisibleText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -76,7 +77,7 @@ void NoteList::rebuild()
             anchor.setPosition(note.position);
             anchor.setPosition(note.position + 1, QTextCursor::KeepAnchor);
             m_anchors.push_back(anchor);
-            lines.append(note.mark.isEmpty() ? note.text : note.mark + u"  "_qs + note.text);
+            lines.append(rtf::noteLine(note));
         }
     }
     setText(lines.join(u'\n'));
