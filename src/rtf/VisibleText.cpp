@@ -4,6 +4,7 @@
 #include "rtf/Limits.h"
 #include "rtf/ListNumbering.h"
 #include "rtf/Notes.h"
+#include "rtf/Preserved.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -125,6 +126,9 @@ QString visibleText(const QTextDocument& document)
 {
     QStringList lines;
     VisibleTextWriter(document).frame(document.rootFrame()->begin(), lines, false);
+    // Read from plain text, the last line's end opened an empty paragraph; it ends that line here.
+    if (document.rootFrame()->frameFormat().hasProperty(preserved::kPlainEncoding) && lines.size() > 1 && lines.back().isEmpty())
+        lines.removeLast();
     const std::vector<Note> notes = notesOf(document);
     if (!notes.empty()) {
         lines.append(QString());

@@ -56,6 +56,9 @@ void tst_VisibleText::text_data()
         << document("\\pard one\\par\\pard two\\line half\\par\\pard\\par\\pard last\\par")
         << u"one\ntwo\nhalf\n\nlast\n"_qs;
     QTest::newRow("empty document") << document("") << u"\n"_qs;
+    QTest::newRow("plain text: the last line's end opens no paragraph")
+        << QByteArray("one\ntwo\n\n") << u"one\ntwo\n\n"_qs;
+    QTest::newRow("plain text without a last line end") << QByteArray("one") << u"one\n"_qs;
     QTest::newRow("numbers from five, levels below, a level text with the number above")
         << document("\\pard\\ls1\\ilvl0 five\\par\\pard\\ls1\\ilvl1 below\\par\\pard\\ls1\\ilvl1 again\\par"
                     "\\pard\\ls1\\ilvl0 six\\par\\pard\\ls1\\ilvl1 restarted\\par\\pard after\\par")
