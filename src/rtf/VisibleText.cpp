@@ -20,24 +20,41 @@ namespace {
 // Other programs' text exports indent list paragraphs by this much per level.
 constexpr int kSpacesPerListLevel = 4;
 
+// Where the text goes: lines of the document, or the pieces of one cell's single line.
+struct TextSink {
+    QString text;
+    bool inCell = false;
+
+    void add(QStringView piece)
+    {
+        if (!inCell) {
+            text += piece;
+            text += u'\n';
+        } else if (!piece.isEmpty()) {
+            if (!text.isEmpty())
+                text += u' ';
+            text += piece;
+        }
+    }
+};
+
 class VisibleTextWriter final {
 public:
     explicit VisibleTextWriter(const QTextDocument& document) : m_numbering(document) {}
 
-    // Appends the paragraphs and tables from `it` on to `lines`, a line each, or, inside
-    // a cell, one piece of the cell's text each.
-    void frame(QTextFrame::iterator it, QStringList& lines, bool inCell) const
+    // The paragraphs and tables from `it` on.
+    void frame(QTextFrame::iterator it, TextSink& sink) const
     {
         for (bool first = true; !it.atEnd(); ++it, first = false) {
             if (first && opensWithTable(it))
                 continue;
             if (QTextFrame* child = it.currentFrame()) {
                 if (auto* table = qobject_cast<QTextTable*>(child))
-                    this->table(*table, lines, inCell);
+                    this->table(*table, sink);
                 else
-                    frame(child->begin(), lines, inCell);
+                    frame(child->begin(), sink);
             } else if (const QTextBlock block = it.currentBlock(); block.isValid()) {
-                paragraph(block, lines, inCell);
+                paragraph(block, sink);
             }
         }
     }
@@ -54,46 +71,51 @@ private:
         return !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame());
     }
 
-    void paragraph(const QTextBlock& block, QStringList& lines, bool inCell) const
+    void paragraph(const QTextBlock& block, TextSink& sink) const
     {
-        QString text = shownText(block);
-        text.remove(QChar::ObjectReplacementCharacter); // pictures: no text to show
-        const QString marker = listMarker(block, m_numbering);
-        if (!marker.isEmpty()) {
-            const int level = std::clamp(block.textList()->format().indent(), 1, limits::kMaxListLevels);
-            text = (inCell ? QString() : QString(level * kSpacesPerListLevel, u' ')) + marker + u' ' + text;
+        QString text = block.text();
+        if (text.contains(QChar::ObjectReplacementCharacter)) {
+            text = shownText(block);
+            text.remove(QChar::ObjectReplacementCharacter); // pictures: no text to show
         }
-        if (!inCell) {
-            lines.append(text.replace(QChar::LineSeparator, u'\n'));
+        if (block.textList()) {
+            if (const QString marker = listMarker(block, m_numbering); !marker.isEmpty()) {
+                const int level = std::clamp(block.textList()->format().indent(), 1, limits::kMaxListLevels);
+                text.prepend(marker + u' ');
+                if (!sink.inCell)
+                    text.prepend(QString(level * kSpacesPerListLevel, u' '));
+            }
+        }
+        if (!sink.inCell) {
+            sink.add(text.replace(QChar::LineSeparator, u'\n'));
             return;
         }
         // A row stays on one line and its cells stay apart only by the tabs between them.
-        text.replace(QChar::LineSeparator, u' ').replace(u'\t', u' ');
-        if (!text.isEmpty())
-            lines.append(text);
+        sink.add(text.replace(QChar::LineSeparator, u' ').replace(u'\t', u' '));
     }
 
-    void table(QTextTable& table, QStringList& lines, bool inCell) const
+    void table(QTextTable& table, TextSink& sink) const
     {
-        QStringList rows;
+        TextSink rows{{}, true};
         for (int row = 0; row < table.rows(); ++row) {
-            QStringList cells;
+            QString line;
             for (int column = 0; column < table.columns(); ++column) {
+                if (column > 0)
+                    line += sink.inCell ? u' ' : u'\t';
                 const QTextTableCell cell = table.cellAt(row, column);
-                QStringList pieces;
-                if (cell.row() == row && cell.column() == column)
-                    frame(cell.begin(), pieces, true);
-                cells.append(pieces.join(u' '));
+                if (cell.row() != row || cell.column() != column)
+                    continue; // covered by a merged cell
+                TextSink pieces{{}, true};
+                frame(cell.begin(), pieces);
+                line += pieces.text;
             }
-            rows.append(cells.join(inCell ? u' ' : u'\t'));
+            if (sink.inCell)
+                rows.add(line.simplified());
+            else
+                sink.add(line);
         }
-        if (!inCell) {
-            lines.append(rows);
-            return;
-        }
-        const QString text = rows.join(u' ').simplified();
-        if (!text.isEmpty())
-            lines.append(text);
+        if (sink.inCell)
+            sink.add(rows.text);
     }
 
     const ListNumbering m_numbering;
@@ -124,19 +146,19 @@ QString noteLine(const Note& note)
 
 QString visibleText(const QTextDocument& document)
 {
-    QStringList lines;
-    VisibleTextWriter(document).frame(document.rootFrame()->begin(), lines, false);
+    TextSink sink;
+    sink.text.reserve(document.characterCount() + document.blockCount());
+    VisibleTextWriter(document).frame(document.rootFrame()->begin(), sink);
+    QString& text = sink.text;
     // Read from plain text, the last line's end opened an empty paragraph; it ends that line here.
-    if (document.rootFrame()->frameFormat().hasProperty(preserved::kPlainEncoding) && lines.size() > 1 && lines.back().isEmpty())
-        lines.removeLast();
+    if (document.rootFrame()->frameFormat().hasProperty(preserved::kPlainEncoding) && text.endsWith(u"\n\n"))
+        text.chop(1);
     const std::vector<Note> notes = notesOf(document);
     if (!notes.empty()) {
-        lines.append(QString());
+        text += u'\n';
         for (const Note& note : notes)
-            lines.append(noteLine(note));
+            text += noteLine(note) + u'\n';
     }
-    QString text = lines.join(u'\n');
-    text += u'\n';
     return text;
 }
 
