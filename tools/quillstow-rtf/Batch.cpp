@@ -1,0 +1,131 @@
+#include "Batch.h"
+
+#include "Files.h"
+#include "ReaderHtml.h"
+
+#include "rtf/Codec.h"
+#include "rtf/VisibleText.h"
+#include "rtf/WriterDump.h"
+
+#include <cstdio>
+
+namespace quillstow::tool {
+namespace {
+
+QByteArray render(Command command, QTextDocument& document)
+{
+    switch (command) {
+    case Command::Text: return rtf::visibleText(document).toUtf8();
+    case Command::Html: return readerHtml(document);
+    case Command::Dump: return rtf::dump(document);
+    case Command::Convert: break;
+    }
+    return rtf::write(document);
+}
+
+QByteArray extensionOf(Command command)
+{
+    switch (command) {
+    case Command::Text: return ".txt";
+    case Command::Html: return ".html";
+    case Command::Dump: return ".json";
+    case Command::Convert: break;
+    }
+    return ".rtf";
+}
+
+void printMessage(const QString& message)
+{
+    std::fprintf(stderr, "quillstow-rtf: %s\n", qUtf8Printable(message));
+}
+
+} // namespace
+
+Batch::Batch(const Invocation& call)
+    : m_call(call), m_headers(call.toFolder.isEmpty() && call.output.isEmpty() && call.inputs.size() > 1)
+{
+}
+
+ExitStatus Batch::run()
+{
+    if (!m_call.toFolder.isEmpty()) {
+        if (const QString error = makeFolder(m_call.toFolder); !error.isEmpty()) {
+            fail(error);
+            return m_status;
+        }
+        for (const FileName& input : m_call.inputs) {
+            if (const FileName canonical = canonicalPath(input); !canonical.isEmpty())
+                m_inputs.insert(canonical);
+        }
+    }
+    for (const FileName& input : m_call.inputs) {
+        if (!runOne(input))
+            break;
+    }
+    return m_status;
+}
+
+bool Batch::runOne(const FileName& input)
+{
+    const Input read = readInput(input);
+    if (!read.error.isEmpty()) {
+        fail(read.error);
+        return true;
+    }
+    if (!rtf::looksLikeRtf(read.bytes))
+        printMessage(u"note: "_qs + shownName(input) + u" is not RTF; read as plain text");
+    m_document = std::make_unique<QTextDocument>(); // lets the one before go
+    rtf::read(read.bytes, *m_document);
+    const QByteArray bytes = render(*m_call.command, *m_document);
+
+    QString error;
+    if (!m_call.toFolder.isEmpty()) {
+        const FileName path = outputPathFor(input, error);
+        if (!path.isEmpty())
+            error = writeOutput(path, bytes);
+    } else if (!m_call.output.isEmpty() && !isStandardStream(m_call.output)) {
+        error = writeOutput(m_call.output, bytes);
+    } else {
+        if (m_headers) {
+            const QByteArray name = isStandardStream(input) ? QByteArray("standard input") : input;
+            error = writeStandardOutput((m_first ? "==> " : "\n==> ") + name + " <==\n");
+        }
+        m_first = false;
+        if (error.isEmpty())
+            error = writeStandardOutput(bytes);
+        if (!error.isEmpty()) {
+            fail(error);
+            return false;
+        }
+    }
+    if (!error.isEmpty())
+        fail(error);
+    return true;
+}
+
+FileName Batch::outputPathFor(const FileName& input, QString& error)
+{
+    FileName name = input.mid(input.lastIndexOf('/') + 1);
+    if (const qsizetype dot = name.lastIndexOf('.'); dot > 0) // ".rtf" is a name, not an extension
+        name.truncate(dot);
+    const FileName folder = m_call.toFolder.endsWith('/') ? m_call.toFolder : m_call.toFolder + '/';
+    const FileName path = folder + name + extensionOf(*m_call.command);
+    const auto refused = [&error, &path](const char* reason) {
+        error = u"cannot write "_qs + shownName(path) + u": " + QLatin1StringView(reason);
+        return FileName();
+    };
+    if (const FileName canonical = canonicalPath(path); !canonical.isEmpty() && m_inputs.contains(canonical))
+        return refused("it is one of the files given to read");
+    if (m_written.contains(path))
+        return refused("another file given was written there already");
+    m_written.insert(path);
+    return path;
+}
+
+void Batch::fail(const QString& message)
+{
+    printMessage(message);
+    m_status = kFailure;
+}
+
+} // namespace quillstow::tool

@@ -1,0 +1,219 @@
+#include "Files.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Files are opened by the bytes of their names with the system's calls: Qt's file classes
+// take names as text, and a name that is not valid UTF-8 would name no file there.
+namespace quillstow::tool {
+namespace {
+
+// Pipes and standard input are read in pieces of this size, up to the limit.
+constexpr qint64 kReadPiece = qint64(1) << 20;
+// Names tried for the new file that takes an old one's place, before giving up.
+constexpr int kTemporaryNameTries = 100;
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString cannotRead(const FileName& name, const QString& reason)
+{
+    return u"cannot read "_qs + shownName(name) + u": " + reason;
+}
+
+QString cannotWrite(const FileName& name, const QString& reason)
+{
+    return u"cannot write "_qs + shownName(name) + u": " + reason;
+}
+
+Input readOpen(QFile& file, const FileName& name)
+{
+    Input input;
+    if (!file.isSequential()) {
+        if (file.size() > kMaxInputBytes)
+            return {{}, cannotRead(name, u"larger than "_qs + QString::number(kMaxInputBytes >> 20) + u" MB")};
+        input.bytes = file.readAll();
+    } else {
+        for (;;) {
+            const QByteArray piece = file.read(kReadPiece);
+            if (piece.isEmpty())
+                break;
+            if (input.bytes.size() + piece.size() > kMaxInputBytes)
+                return {{}, cannotRead(name, u"larger than "_qs + QString::number(kMaxInputBytes >> 20) + u" MB")};
+            input.bytes += piece;
+        }
+    }
+    if (file.error() != QFileDevice::NoError)
+        return {{}, cannotRead(name, file.errorString())};
+    return input;
+}
+
+bool writeAll(int descriptor, const QByteArray& bytes)
+{
+    const char* at = bytes.constData();
+    for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t written = ::write(descriptor, at, std::size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+// A new file beside `target`, made as any new file would be (the umask applies).
+int createBeside(const FileName& target, FileName& made)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const FileName folder = slash >= 0 ? target.left(slash + 1) : FileName();
+    const FileName name = target.mid(slash + 1);
+    for (int i = 0; i < kTemporaryNameTries; ++i) {
+        made = folder + '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int descriptor = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
+}
+
+// Writes into the file itself: a device, a pipe, or a file in a folder that takes no new ones.
+QString writeInPlace(const FileName& path, const QByteArray& bytes, int flags)
+{
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CLOEXEC | flags);
+    if (descriptor < 0)
+        return cannotWrite(path, systemError());
+    bool done = writeAll(descriptor, bytes);
+    QString reason = done ? QString() : systemError();
+    if (::close(descriptor) != 0 && done) {
+        done = false;
+        reason = systemError();
+    }
+    return done ? QString() : cannotWrite(path, reason);
+}
+
+// The new content goes into a file of its own that then takes the old one's place, so
+// that a failure on the way leaves the old file whole. `made` tells whether that file
+// could be made at all.
+QString replaceFile(const FileName& path, const struct stat* old, const QByteArray& bytes, bool& made)
+{
+    // A link stays a link: the file it leads to is the one replaced.
+    FileName target = old ? canonicalPath(path) : path;
+    if (target.isEmpty())
+        target = path;
+    FileName temporary;
+    const int descriptor = createBeside(target, temporary);
+    made = descriptor >= 0;
+    if (!made)
+        return cannotWrite(path, systemError());
+    // What it replaces keeps its permissions, and is not lost to a crash soon after.
+    bool done = writeAll(descriptor, bytes)
+        && (!old || (::fchmod(descriptor, old->st_mode & 07777) == 0 && ::fdatasync(descriptor) == 0));
+    QString reason = done ? QString() : systemError();
+    if (::close(descriptor) != 0 && done) {
+        done = false;
+        reason = systemError();
+    }
+    if (done && ::rename(temporary.constData(), target.constData()) != 0) {
+        done = false;
+        reason = systemError();
+    }
+    if (done)
+        return {};
+    ::unlink(temporary.constData());
+    return cannotWrite(path, reason);
+}
+
+} // namespace
+
+QString shownName(const FileName& name)
+{
+    return isStandardStream(name) ? QStringLiteral("standard input") : QString::fromLocal8Bit(name);
+}
+
+Input readInput(const FileName& name)
+{
+    QFile file;
+    if (isStandardStream(name)) {
+        if (!file.open(stdin, QIODevice::ReadOnly))
+            return {{}, cannotRead(name, file.errorString())};
+        return readOpen(file, name);
+    }
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {{}, cannotRead(name, systemError())};
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        return {{}, cannotRead(name, QStringLiteral("it is a folder"))};
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return {{}, cannotRead(name, file.errorString())};
+    }
+    return readOpen(file, name);
+}
+
+QString writeOutput(const FileName& path, const QByteArray& bytes)
+{
+    bool made = false;
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        return replaceFile(path, nullptr, bytes, made);
+    if (S_ISDIR(status.st_mode))
+        return cannotWrite(path, QStringLiteral("it is a folder"));
+    if (!S_ISREG(status.st_mode))
+        return writeInPlace(path, bytes, 0);
+    const QString error = replaceFile(path, &status, bytes, made);
+    // A folder that takes no new files still lets a file the user may write be rewritten,
+    // as the document windows rewrite it.
+    if (!made && ::access(path.constData(), W_OK) == 0)
+        return writeInPlace(path, bytes, O_TRUNC);
+    return error;
+}
+
+QString writeStandardOutput(const QByteArray& bytes)
+{
+    errno = 0;
+    const auto size = std::size_t(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0)
+        return {};
+    return u"cannot write to standard output: "_qs + systemError();
+}
+
+QString makeFolder(const FileName& path)
+{
+    // Each folder from the top down, as mkdir -p makes them.
+    for (qsizetype end = path.indexOf('/', 1); end >= 0; end = path.indexOf('/', end + 1))
+        ::mkdir(path.left(end).constData(), 0777);
+    struct stat status {};
+    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
+        return u"cannot make the folder "_qs + shownName(path) + u": " + systemError();
+    if (::stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return u"cannot make the folder "_qs + shownName(path) + u": a file has its name";
+    return {};
+}
+
+FileName canonicalPath(const FileName& name)
+{
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return {};
+    FileName path(resolved);
+    std::free(resolved);
+    return path;
+}
+
+} // namespace quillstow::tool
