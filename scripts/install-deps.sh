@@ -25,6 +25,7 @@ packages=(
     openbox  # the window manager the end-to-end tests and the screenshot run under
     xclip    # end-to-end tests read the clipboard and the primary selection as other programs do
     acl      # file tests read and set ACLs as other programs do (getfacl, setfacl)
+    groff-base  # the converter's manual page is checked as man renders it
     # desktop integration checks
     desktop-file-utils appstream
     lintian man-db  # Debian's checks of the package, manual pages included
