@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QTextBlock;
@@ -25,5 +26,11 @@ QString noteLine(const Note& note);
 // holds on one line); pictures, hidden text and the anchors of what the file keeps left
 // out; then, after an empty line, the footnotes and endnotes as the window lists them.
 QString visibleText(const QTextDocument& document);
+
+// The document as HTML, with what its window draws beside the text made part of it, so
+// that a browser shows what visibleText gives: list markers as the window draws them, at
+// the list's indent; the notes after a rule at the end; pictures as data the page holds;
+// no hidden text, no anchors of kept groups. Changes the document to get there.
+QByteArray visibleHtml(QTextDocument& document);
 
 } // namespace quillstow::rtf

@@ -2,9 +2,13 @@
 #include "rtf/VisibleText.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <limits>
 
 using namespace quillstow;
 
@@ -45,6 +49,7 @@ class tst_VisibleText final : public QObject {
 private Q_SLOTS:
     void text_data();
     void text();
+    void htmlLinearInTheNotes();
 };
 
 void tst_VisibleText::text_data()
@@ -115,6 +120,36 @@ void tst_VisibleText::text()
     QTextDocument document;
     rtf::read(rtf, document);
     QCOMPARE(rtf::visibleText(document), expected);
+}
+
+void tst_VisibleText::htmlLinearInTheNotes()
+{
+    // One paragraph of many notes, whose anchors the page leaves out: taking each out once
+    // laid the whole paragraph out again.
+    const auto fastest = [](int notes) {
+        QByteArray body = "\\pard ";
+        for (int i = 0; i < notes; ++i)
+            body += "word{\\super\\chftn{\\*\\footnote\\pard{\\super\\chftn} note " + QByteArray::number(i) + "}} ";
+        const QByteArray rtf = document(body + "\\par");
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QTextDocument loaded;
+            rtf::read(rtf, loaded);
+            QElapsedTimer timer;
+            timer.start();
+            const QByteArray html = rtf::visibleHtml(loaded);
+            best = std::min(best, timer.nsecsElapsed());
+            const QByteArray last = "note " + QByteArray::number(notes - 1);
+            if (!html.contains(last) || html.contains("\xEF\xBF\xBC")) // every note, no anchor
+                return qint64(-1);
+        }
+        return best;
+    };
+    const qint64 small = fastest(500);
+    const qint64 large = fastest(2000);
+    QVERIFY(small > 0 && large > 0);
+    QVERIFY2(double(large) / double(small) < 8,
+             qPrintable(u"%1 us for 500 notes, %2 us for 2000"_qs.arg(small / 1000).arg(large / 1000)));
 }
 
 QTEST_MAIN(tst_VisibleText)

@@ -1,7 +1,6 @@
 #include "Batch.h"
 
 #include "Files.h"
-#include "ReaderHtml.h"
 
 #include "rtf/Codec.h"
 #include "rtf/VisibleText.h"
@@ -16,7 +15,7 @@ QByteArray render(Command command, QTextDocument& document)
 {
     switch (command) {
     case Command::Text: return rtf::visibleText(document).toUtf8();
-    case Command::Html: return readerHtml(document);
+    case Command::Html: return rtf::visibleHtml(document);
     case Command::Dump: return rtf::dump(document);
     case Command::Convert: break;
     }
