@@ -55,5 +55,8 @@ int main(int argc, char* argv[])
     const QIcon drawn = warmUp.windowIcon();
     QApplication::setWindowIcon(drawn.isNull() ? QIcon(kIconPath) : drawn);
     const auto window = quillstow::app::Main(std::move(services));
-    return application.exec();
+    const int code = application.exec();
+    // Whatever the pages were doing, the program is gone within moments of File > Exit.
+    platform::web::endProcessWithin(std::chrono::seconds(3), code);
+    return code;
 }

@@ -7,6 +7,10 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include <unistd.h>
 
 namespace quillstow::platform::web {
@@ -19,6 +23,15 @@ void prepareWebEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     PageQuestions::registerSchemes();
     prepareEngineAccessibility();
+}
+
+void endProcessWithin(std::chrono::milliseconds deadline, int code)
+{
+    std::thread([deadline, code] {
+        std::this_thread::sleep_for(deadline);
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }).detach();
 }
 
 WebBrowser* makeWebEngineBrowser(QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 class QWidget;
 
 namespace quillstow::platform {
@@ -13,6 +15,11 @@ struct EngineOptions;
 
 // Call before the QApplication exists: sets up QtWebEngine for this process.
 void prepareWebEngine();
+
+// Call once the program's event loop is over. The engine's shutdown waits for its threads,
+// and a thread may wait without end (on a file that never answers, a page's process that
+// does not go): once `deadline` has passed, the process ends with `code` whatever they do.
+void endProcessWithin(std::chrono::milliseconds deadline, int code);
 
 // A web browser control over QtWebEngine, parented to `parent`, that reads drive-form
 // addresses through the machine's drive table.
