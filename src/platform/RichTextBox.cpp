@@ -4,6 +4,7 @@
 #include "rtf/Codec.h"
 #include "units/Twips.h"
 
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -105,6 +106,20 @@ RichTextBox::~RichTextBox()
 {
     // What was copied from this document stays on the clipboard after the window closes.
     keepAllOffered();
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    // A click edits; with Ctrl it follows the link under it, as word processors have it. A
+    // link to a place in the document goes there.
+    if (event->button() != Qt::LeftButton || !(event->modifiers() & Qt::ControlModifier))
+        return;
+    const QString address = anchorAt(event->position().toPoint());
+    if (address.startsWith(u'#'))
+        scrollToAnchor(address.mid(1));
+    else if (!address.isEmpty())
+        Q_EMIT LinkActivated(address);
 }
 
 void RichTextBox::noteCursorMove()

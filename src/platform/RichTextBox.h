@@ -106,6 +106,9 @@ public:
 Q_SIGNALS:
     // Raised once for every change of the selection or of the insertion point.
     void SelChange();
+    // The user followed a link of the text (Ctrl and a click, as in word processors) to
+    // an address outside the document.
+    void LinkActivated(const QString& address);
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -115,6 +118,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Qt's text, then what Qt does not draw: the markers of the lists whose numbers we
