@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/WorkspaceDrops.h"
 #include "browser/frmBrowser.h"
 #include "documents/DocumentCommands.h"
 #include "platform/WebBrowser.h"
@@ -33,8 +34,30 @@ void frmMain::OpenBrowserPane(const QString& startingAddress)
     QMdiSubWindow* window = mdiArea()->addSubWindow(pane);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    // The pane's designed client size, whatever frame the window adds.
-    window->resize(window->size() + (client - pane->size()));
+    // The pane's designed client size, whatever frame the window adds; beside a maximized
+    // child the area maximizes it too, and it stays so.
+    if (!window->isMaximized())
+        window->resize(window->size() + (client - pane->size()));
+}
+
+void frmMain::OpenLink(const QString& address)
+{
+    // The pane the user was in last, as the window list orders them.
+    const QList<QMdiSubWindow*> windows = mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto window = windows.crbegin(); window != windows.crend(); ++window) {
+        if (auto* pane = qobject_cast<browser::frmBrowser*>((*window)->widget())) {
+            mdiArea()->setActiveSubWindow(*window);
+            pane->GoTo(address);
+            return;
+        }
+    }
+    OpenBrowserPane(address);
+}
+
+void frmMain::bindDocumentsAndPanes()
+{
+    connect(m_documents, &documents::DocumentCommands::linkActivated, this, &frmMain::OpenLink);
+    new WorkspaceDrops(mdiArea(), [this](const QString& path) { m_documents->openFile(path); });
 }
 
 } // namespace quillstow::app

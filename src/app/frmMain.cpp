@@ -53,6 +53,7 @@ frmMain::frmMain(Services services, QWidget* parent)
 
     connect(m_launcher, &platform::Launcher::finished, this, &frmMain::reportLaunch);
     m_documents = new documents::DocumentCommands(m_mdiArea, this, m_services.dialogs, this);
+    bindDocumentsAndPanes();
     createMenuBar();
     new MenuBarSelection(this);
     new MainToolbar(m_toolBar, *m_documents, this);

@@ -39,6 +39,9 @@ public:
 
     // Opens one browser pane on `startingAddress` (BrowserBindings.cpp).
     void OpenBrowserPane(const QString& startingAddress);
+    // Shows `address` in the browser pane used last, or in a new one when none is open
+    // (BrowserBindings.cpp).
+    void OpenLink(const QString& address);
     // Where new browser panes open, and how many the load step opens there; known ahead
     // so that the program can have their controls start loading before the window is
     // built (BrowserBindings.cpp).
@@ -69,6 +72,10 @@ private:
     // HelpCommands.cpp
     void showAbout();
     void showNoHelp();
+
+    // BrowserBindings.cpp: links in documents open in panes, files dropped on the
+    // workspace open as documents.
+    void bindDocumentsAndPanes();
 
     void loadStep();
     void unloadStep();

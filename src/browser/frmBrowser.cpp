@@ -261,6 +261,12 @@ void frmBrowser::cboAddress_Click()
     brwWebBrowser->Navigate(cboAddress->currentText());
 }
 
+void frmBrowser::GoTo(const QString& address)
+{
+    cboAddress->setEditText(address);
+    cboAddress_Click();
+}
+
 void frmBrowser::cboAddress_KeyPress(int keyAscii)
 {
     if (keyAscii == kEnterKey)

@@ -41,6 +41,8 @@ public:
     void setStartingAddress(const QString& address) { m_startingAddress = address; }
 
     platform::WebBrowser* browser() const { return brwWebBrowser; }
+    // Goes to `address` as if the user had typed it into the address box and pressed Enter.
+    void GoTo(const QString& address);
     QSize sizeHint() const override;
 
 protected:

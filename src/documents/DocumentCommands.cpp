@@ -51,6 +51,7 @@ frmDocument* DocumentCommands::CreateDocumentWindow()
     document->setCaption(u"Document " + QString::number(m_counter));
     document->setCloseGuard([this](frmDocument& closing) { return confirmClose(closing); });
     connect(document, &frmDocument::SelChange, this, &DocumentCommands::formatSourceChanged);
+    connect(&document->rtfText(), &platform::RichTextBox::LinkActivated, this, &DocumentCommands::linkActivated);
 
     QMdiSubWindow* child = m_area->addSubWindow(document);
     child->setAttribute(Qt::WA_DeleteOnClose);

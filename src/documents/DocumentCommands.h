@@ -78,6 +78,8 @@ Q_SIGNALS:
     // The format buttons should show this box's selection: its selection changed, or its
     // window became the active child.
     void formatSourceChanged(quillstow::platform::RichTextBox* box);
+    // The user followed a link in a document to this address.
+    void linkActivated(const QString& address);
 
 private:
     bool confirmClose(frmDocument& document);
