@@ -4,6 +4,8 @@ readers see it: one "depth<TAB>role<TAB>name" line per object, in tree order.
 usage: accessible_tree.py APPLICATION-NAME
        accessible_tree.py --texts APPLICATION-NAME   # a fourth column: the text an
                                                      # editable object holds
+       accessible_tree.py --showing APPLICATION-NAME # only what is shown: no hidden
+                                                     # object, nor what it holds
        accessible_tree.py --checked APPLICATION-NAME   # a fourth column, "checked", on
                                                        # objects that show a check mark
        accessible_tree.py --where NAME APPLICATION-NAME   # "x y width height" on the
@@ -34,7 +36,7 @@ def text_of(node):
     return content.replace("\\", "\\\\").replace("\n", "\\n")
 
 
-def walk(node, depth, texts, checked=False):
+def walk(node, depth, texts, checked=False, showing=False):
     try:
         role = node.get_role_name()
         name = node.get_name() or ""
@@ -42,6 +44,9 @@ def walk(node, depth, texts, checked=False):
         content = text_of(node) if texts else None
         if checked and node.get_state_set().contains(Atspi.StateType.CHECKED):
             content = "checked"
+        # Qt leaves child windows (frames) without the state; what they hold has it.
+        if showing and role != "frame" and depth > 0 and not node.get_state_set().contains(Atspi.StateType.VISIBLE):
+            return
     except gi.repository.GLib.Error:
         return  # the object went away while we looked
     if content is None:
@@ -55,7 +60,7 @@ def walk(node, depth, texts, checked=False):
         for index in range(count):
             child = node.get_child_at_index(index)
             if child is not None and not (texts and role == "combo box" and child.get_role_name() == "list"):
-                walk(child, depth + 1, texts, checked)
+                walk(child, depth + 1, texts, checked, showing)
 
 
 def find(node, name, depth=0):
@@ -82,7 +87,8 @@ def main():
     arguments = sys.argv[1:]
     texts = arguments[0] == "--texts"
     checked = arguments[0] == "--checked"
-    if texts or checked:
+    showing = arguments[0] == "--showing"
+    if texts or checked or showing:
         arguments = arguments[1:]
     where = None
     if arguments[0] == "--where":
@@ -96,7 +102,7 @@ def main():
         application = desktop.get_child_at_index(index)
         if application is not None and application.get_name() == arguments[0]:
             if where is None:
-                walk(application, 0, texts, checked)
+                walk(application, 0, texts, checked, showing)
                 return 0
             found = find(application, where)
             if found is None:

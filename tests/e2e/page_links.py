@@ -1,5 +1,6 @@
 """Prints what the pages of one running application show, as a screen reader reads them:
-a "page<TAB>title" line for every web document, then a "link<TAB>name<TAB>x<TAB>y" line for
+a "page<TAB>title<TAB>x<TAB>y" line for every web document (the screen position of its
+top left corner), then a "link<TAB>name<TAB>x<TAB>y" line for
 each of its links, with the screen position of the link's middle, for a click.
 
 usage: page_links.py APPLICATION-NAME
@@ -23,7 +24,11 @@ def walk(node, depth, in_page):
     except gi.repository.GLib.Error:
         return
     if role == "document web":
-        print(f"page\t{name}")
+        try:
+            box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+            print(f"page\t{name}\t{box.x}\t{box.y}")
+        except gi.repository.GLib.Error:
+            print(f"page\t{name}")
         in_page = True
     elif in_page and role == "link":
         try:

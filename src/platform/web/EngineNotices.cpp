@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QWebEngineView>
 
@@ -156,12 +157,15 @@ bool EngineBrowser::leaveAsked(const QUrl& origin)
                          "follow the link again.")));
     line->setObjectName(QStringLiteral("leaveQuestion"));
     const std::function<void()> again = usersOwn ? m_leaving.again : std::function<void()>();
-    line->addButton(tr("Leave"), [this, again] {
+    QPushButton* leave = line->addButton(tr("Leave"), [this, again] {
         m_leaving.granted = true;
         if (again)
             again();
     });
     line->addButton(tr("Stay"), [] {});
+    // The answer to the user's own way out is the user's next key, as in a dialog.
+    if (usersOwn && m_frame && m_frame->window()->isActiveWindow())
+        leave->setFocus();
     m_leaving.stayedAt.start();
     if (usersOwn)
         endRequestSoon();

@@ -55,9 +55,10 @@ QString PageBarLine::text() const
     return m_label->text();
 }
 
-void PageBarLine::addButton(const QString& caption, std::function<void()> action)
+QPushButton* PageBarLine::addButton(const QString& caption, std::function<void()> action)
 {
     auto* button = new QPushButton(caption, this);
+    button->setAutoDefault(true);
     layout()->addWidget(button);
     if (m_field) {
         QObject::connect(m_field, &QLineEdit::returnPressed, button, &QPushButton::click);
@@ -69,6 +70,7 @@ void PageBarLine::addButton(const QString& caption, std::function<void()> action
         remove();
         action();
     });
+    return button;
 }
 
 QLineEdit* PageBarLine::addField(const QString& text)

@@ -27,8 +27,9 @@ public:
     QString text() const;
     LineKind kind() const { return m_kind; }
     int generation() const { return m_generation; }
-    // A button that runs `action` and then takes the line away.
-    void addButton(const QString& caption, std::function<void()> action);
+    // A button that runs `action` and then takes the line away. Enter presses it as
+    // Space does once it has the keyboard.
+    QPushButton* addButton(const QString& caption, std::function<void()> action);
     // A text field before the buttons; Enter in it presses the first button added after
     // it. The returned field is the line's own.
     QLineEdit* addField(const QString& text);
