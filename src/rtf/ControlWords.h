@@ -41,16 +41,17 @@ enum class Word : std::uint16_t {
     // paragraph formatting
     Par, Pard, Line, Page, Sect, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tx, Tb,
     Tqr, Tqc, Tqdec, Pagebb, Ls, Ilvl, Intbl, Itap, Cell, Row, Trowd, Cellx, Nestcell,
-    Nestrow, Lin, Rin, Outlinelevel, Widctlpar, Nowidctlpar,
+    Nestrow, Lin, Rin, Outlinelevel, Widctlpar, Nowidctlpar, Keep, Keepn,
     Shading, Cfpat, Shptxt, Dptxbxtext, Shpleft, Shpright, Shptop, Shpbottom,
     Upr, Ud, Rtlpar, Ltrpar, Rtlch, Ltrch, Cbpat, Tldot, Tlhyph, Tlul, Tlth, Tleq,
     // table rows and cells
     Clmgf, Clmrg, Clvmgf, Clvmrg, Clbrdrt, Clbrdrl, Clbrdrb, Clbrdrr, Trbrdrt, Trbrdrl,
     Trbrdrb, Trbrdrr, Trbrdrh, Trbrdrv, Clcbpat, Clvertalt, Clvertalc, Clvertalb, Trql, Trqc,
-    Trqr, Trgaph, Trleft, Trpaddl, Trpaddr, Trpaddt, Trpaddb, Trhdr,
+    Trqr, Trgaph, Trleft, Trpaddl, Trpaddr, Trpaddt, Trpaddb, Trhdr, Trftswidth, Trwwidth,
+    Clpadl, Clpadt, Clpadb, Clpadr, Clpadfl, Clpadft, Clpadfb, Clpadfr,
     // borders of cells and paragraphs
     Brdrs, Brdrth, Brdrdb, Brdrdot, Brdrdash, Brdrdashsm, Brdrdashd, Brdrdashdd, Brdrhair,
-    Brdrinset, Brdroutset, Brdrtriple, Brdrnone, Brdrw, Brdrcf, Brdrt, Brdrl, Brdrb, Brdrr, Box,
+    Brdrinset, Brdroutset, Brdrtriple, Brdrnone, Brdrw, Brdrcf, Brsp, Brdrt, Brdrl, Brdrb, Brdrr, Box,
     // list definitions
     Listid, Levelnfc, Levelnfcn, Levelstartat, Levelindent, Listsimple, Listhybrid,
     Pnlvlblt, Pnlvlbody, Pnlvlcont, Pnlvl, Pndec, Pnucltr, Pnlcltr, Pnucrm, Pnlcrm, Pnstart,

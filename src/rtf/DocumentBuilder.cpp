@@ -209,7 +209,10 @@ DocumentBuilder::RecentFormat& DocumentBuilder::recentFormatFor(const CharState&
 const QTextBlockFormat& DocumentBuilder::blockFormatFor(const ParaState& para)
 {
     if (!m_nextBlockValid || !(para == m_nextBlockState)) {
-        m_nextBlockFormat = blockFormat(para, m_tables);
+        std::optional<ListPlacement> list;
+        if (para.listOverride != 0 && !para.listContinuation)
+            list = m_listTable.placement(para.listOverride, para.listLevel);
+        m_nextBlockFormat = blockFormat(para, m_tables, list ? &*list : nullptr);
         m_nextBlockState = para;
         m_nextBlockValid = true;
     }
@@ -394,7 +397,9 @@ QTextTableFormat tableFormat(const TablePlan& plan)
         format.setAlignment(Qt::AlignHCenter);
     else if (first.alignment == 2)
         format.setAlignment(Qt::AlignRight);
-    if (first.left > 0)
+    // \trleft places the first cell's left edge, into the margin when it is less than
+    // nothing (a table whose text lines up with the paragraphs' has -\trgaph).
+    if (first.left != 0)
         format.setLeftMargin(twipsToPixels(first.left));
     QList<QTextLength> widths;
     int left = plan.leftEdge;
@@ -420,11 +425,12 @@ void trimRows(QTextTable& table, int lastRow)
 bool hasCellFormat(const RowDefinition& row)
 {
     const auto styled = [](const BorderLine& line) { return line.present(); };
-    if (std::any_of(row.borders.begin(), row.borders.end(), styled)
+    if (row.gap > 0 || std::any_of(row.borders.begin(), row.borders.end(), styled)
         || std::any_of(row.padding.begin(), row.padding.end(), [](int p) { return p >= 0; }))
         return true;
     return std::any_of(row.cells.begin(), row.cells.end(), [&styled](const CellDefinition& cell) {
         return cell.shading != 0 || cell.verticalAlignment != 0
+            || std::any_of(cell.padding.begin(), cell.padding.end(), [](int p) { return p >= 0; })
             || std::any_of(cell.borders.begin(), cell.borders.end(), styled);
     });
 }
@@ -497,11 +503,14 @@ void DocumentBuilder::formatCell(const QTextTableCell& cell, const CellDefinitio
                                  const std::array<BorderLine, 4>& fallback)
 {
     QTextTableCellFormat format = cell.format().toTableCellFormat();
+    int rowSides = 0;
     for (int side = 0; side < 4; ++side) {
-        const BorderLine& line = def.borders[std::size_t(side)].given ? def.borders[std::size_t(side)]
-                                                                     : fallback[std::size_t(side)];
+        const bool own = def.borders[std::size_t(side)].given;
+        const BorderLine& line = own ? def.borders[std::size_t(side)] : fallback[std::size_t(side)];
         if (!line.present())
             continue;
+        if (!own)
+            rowSides |= 1 << side;
         const QBrush brush(colorAt(m_tables, line.color, Qt::black));
         const auto style = QTextFrameFormat::BorderStyle(line.style);
         switch (side) {
@@ -527,20 +536,26 @@ void DocumentBuilder::formatCell(const QTextTableCell& cell, const CellDefinitio
             break;
         }
     }
+    if (rowSides != 0)
+        format.setProperty(kRowBorderSides, rowSides);
     if (const QColor shade = colorAt(m_tables, def.shading, QColor()); shade.isValid())
         format.setBackground(shade);
     if (def.verticalAlignment == 1)
         format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     else if (def.verticalAlignment == 2)
         format.setVerticalAlignment(QTextCharFormat::AlignBottom);
-    if (row.padding[Top] >= 0)
-        format.setTopPadding(twipsToPixels(row.padding[Top]));
-    if (row.padding[Left] >= 0)
-        format.setLeftPadding(twipsToPixels(row.padding[Left]));
-    if (row.padding[Bottom] >= 0)
-        format.setBottomPadding(twipsToPixels(row.padding[Bottom]));
-    if (row.padding[Right] >= 0)
-        format.setRightPadding(twipsToPixels(row.padding[Right]));
+    // The cell's own padding, else the row's. \trgaph is the room left and right of a cell's
+    // text: the table's padding gives it, and the cell takes none above and below its text
+    // unless it or the row asks for it.
+    const auto padding = [&](BorderSide side) { return def.padding[side] >= 0 ? def.padding[side] : row.padding[side]; };
+    if (padding(Top) >= 0 || row.gap > 0)
+        format.setTopPadding(twipsToPixels(std::max(padding(Top), 0)));
+    if (padding(Left) >= 0)
+        format.setLeftPadding(twipsToPixels(padding(Left)));
+    if (padding(Bottom) >= 0 || row.gap > 0)
+        format.setBottomPadding(twipsToPixels(std::max(padding(Bottom), 0)));
+    if (padding(Right) >= 0)
+        format.setRightPadding(twipsToPixels(padding(Right)));
     QTextTableCell(cell).setFormat(format);
 }
 
@@ -571,6 +586,13 @@ void DocumentBuilder::moveToRowCell()
     m_cursor = cell.lastCursorPosition();
     m_blockStateValid = false;
     m_markValid = false;
+    // The text of a cell that shares this one (merged into it, or without width of its own)
+    // starts a paragraph of its own after what the cell holds.
+    m_shared = cell.lastPosition() > cell.firstPosition();
+    if (m_shared) {
+        m_pendingMark = m_cursor.blockCharFormat();
+        m_blockPending = true;
+    }
 }
 
 void DocumentBuilder::leaveTable()
@@ -599,7 +621,9 @@ void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
     flushText();
     // A cell that a merged one covers holds nothing of its own: its paragraph properties
     // must not replace those of the cell it is part of.
-    const bool closes = !m_covered || m_cellContent;
+    const bool closes = (!m_covered && !m_shared) || m_cellContent;
+    if (m_shared && !m_cellContent)
+        m_blockPending = false; // nothing came to start a paragraph
     openBlock(closes ? &cellPara : nullptr);
     if (closes) {
         closeBlock(cellPara);
@@ -620,6 +644,7 @@ void DocumentBuilder::endCell(const ParaState& para, const CharState& chr)
     } else {
         // Further cells than the row defines share its last one.
         m_covered = false;
+        m_shared = false;
         m_cellContent = false;
     }
 }

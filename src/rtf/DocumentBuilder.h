@@ -163,6 +163,7 @@ private:
     bool m_rowEnded = false;
     bool m_covered = false;   // the cursor is in a cell that a merged cell covers
     bool m_cellContent = false; // something went into the current cell
+    bool m_shared = false;      // the current cell held text of an earlier one when entered
     struct InnerTable {
         QTextTable* table = nullptr;
         int row = 0;

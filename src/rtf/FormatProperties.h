@@ -38,9 +38,36 @@ inline constexpr int kParagraphBorders = QTextFormat::UserProperty + 0x5163;
 // Lists with the same number here count as one: the levels of one list of the file, and the
 // pieces a long list is read in.
 inline constexpr int kListIdentity = QTextFormat::UserProperty + 0x5162;
+// Where a list item's marker stands, as the file's first-line indent of the paragraph (a
+// block format length in Qt's pixels, like its margins): word processors put the marker
+// there and the first line's text at the left indent, so the block's own text indent is
+// the room the marker leaves before the text.
+inline constexpr int kListMarkerIndent = QTextFormat::UserProperty + 0x5166;
+// How far the marker of a list item made here hangs before its text: Qt draws it just
+// before the text, which a file says as a quarter inch (the writer's list levels say so too).
+inline constexpr qreal kListMarkerHangPixels = 24;
+// The sides of a table cell whose borders are the row's (\trbrdr*), as bits of 1 << BorderSide,
+// on its format: word processors draw those over the cells' edges, giving them no room.
+inline constexpr int kRowBorderSides = QTextFormat::UserProperty + 0x5169;
+// The first-line indent a paragraph has, as a file gives it: a list item's is where its
+// marker stands.
+inline qreal firstLineIndent(const QTextBlockFormat& format, bool inList)
+{
+    if (format.hasProperty(kListMarkerIndent))
+        return format.doubleProperty(kListMarkerIndent);
+    return inList ? format.textIndent() - kListMarkerHangPixels : format.textIndent();
+}
+// Qt indents the paragraphs of a list by this many pixels a level (QTextDocument's indent
+// width) on top of their own margins.
+inline constexpr qreal kListIndentPixels = 40;
+
 // \widctlpar, on a block format: printed pages leave no first or last line of the
 // paragraph alone on a page.
 inline constexpr int kWidowControl = QTextFormat::UserProperty + 0x5165;
+// \keep and \keepn, on a block format: printed pages keep the paragraph's lines on one page,
+// and the paragraph on the page of the one after it.
+inline constexpr int kKeepTogether = QTextFormat::UserProperty + 0x5167;
+inline constexpr int kKeepWithNext = QTextFormat::UserProperty + 0x5168;
 
 // A hash of what a format's list and byte properties hold, which Qt's format collection does not
 // hash by their contents (FormatKey.h).

@@ -57,6 +57,8 @@ inline constexpr int kMaxHalfPoints = 3276;
 inline constexpr int kMaxTabStops = 256;
 // A border line's width in twips as the published format allows it (\brdrwN).
 inline constexpr int kMaxBorderWidth = 255;
+// Word processors keep a border at most 31 points from its text: an inch is plenty.
+inline constexpr int kMaxBorderSpacing = 1440;
 // A \listtext marker that nothing defines is read for its number; longer text is no marker.
 inline constexpr int kMaxMarkerLength = 32;
 // Character formats remembered while reading: hostile input could make every run differ,

@@ -60,6 +60,10 @@ void numberItems(const std::vector<Item>& items, QHash<int, QString>& markers)
         std::fill(counts.begin() + std::ptrdiff_t(level) + 1, counts.end(), 0);
         if (!isNumberedByUs(format))
             continue;
+        if (const QChar bullet = bulletCharacter(styles[level]); !bullet.isNull()) {
+            markers.insert(item.blockNumber, QString(bullet));
+            continue;
+        }
         const QString levelText = format.hasProperty(kListLevelText) ? format.stringProperty(kListLevelText)
                                                                      : ownNumberText(format, int(level));
         QString text;
@@ -77,6 +81,16 @@ void numberItems(const std::vector<Item>& items, QHash<int, QString>& markers)
 
 } // namespace
 
+QChar bulletCharacter(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDisc: return QChar(0x2022);
+    case QTextListFormat::ListCircle: return QChar(0x25E6);
+    case QTextListFormat::ListSquare: return QChar(0x25AA);
+    default: return {};
+    }
+}
+
 QTextListFormat::Style listNumberStyle(const QTextListFormat& format)
 {
     if (format.hasProperty(kListNumberStyle))
@@ -92,17 +106,13 @@ bool isNumberedByUs(const QTextListFormat& format)
 QTextListFormat numberedByUs(QTextListFormat format, int identity)
 {
     format.setProperty(kListIdentity, identity);
-    switch (format.style()) {
-    case QTextListFormat::ListDisc:
-    case QTextListFormat::ListCircle:
-    case QTextListFormat::ListSquare:
-    case QTextListFormat::ListStyleUndefined:
-        return format; // Qt draws bullets as the file shows them
-    default:
-        format.setProperty(kListNumberStyle, int(format.style()));
-        format.setStyle(QTextListFormat::ListStyleUndefined);
+    // Bullets too: Qt draws its own beside the text as shapes, where word processors set
+    // the marker as a character at the paragraph's first-line indent.
+    if (format.style() == QTextListFormat::ListStyleUndefined)
         return format;
-    }
+    format.setProperty(kListNumberStyle, int(format.style()));
+    format.setStyle(QTextListFormat::ListStyleUndefined);
+    return format;
 }
 
 ListNumbering::ListNumbering(const QTextDocument& document)

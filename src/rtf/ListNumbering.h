@@ -11,6 +11,8 @@ namespace quillstow::rtf {
 
 // The style a list's numbers take: its own, or the one kept for the lists we number.
 QTextListFormat::Style listNumberStyle(const QTextListFormat& format);
+// The character a bullet list of this style shows, none for a numbered one.
+QChar bulletCharacter(QTextListFormat::Style style);
 // True for the lists whose markers we draw, not Qt (FormatProperties.h, kListNumberStyle).
 bool isNumberedByUs(const QTextListFormat& format);
 // The format for a list read from a file: numbered lists are numbered by us, and every list

@@ -68,6 +68,10 @@ void ListTable::levelWord(Word word, int param)
         m_current.levels.last().numberFormat = param;
     else if (word == Word::Levelstartat)
         m_current.levels.last().start = std::max(param, 0);
+    else if (word == Word::Li || word == Word::Lin)
+        m_current.levels.last().leftIndent = std::clamp(param, -limits::kMaxTwips, limits::kMaxTwips);
+    else if (word == Word::Fi)
+        m_current.levels.last().firstIndent = std::clamp(param, -limits::kMaxTwips, limits::kMaxTwips);
 }
 
 void ListTable::levelText(QStringView text)
@@ -119,6 +123,50 @@ QString listNumberText(int value, QTextListFormat::Style style)
     return QString::number(value);
 }
 
+namespace {
+
+// \leveltext starts with its own length; placeholders for the level numbers are the
+// characters below 9, the rest is the text around the number.
+QStringView levelBody(const QString& levelText)
+{
+    const QStringView text = QStringView(levelText).sliced(std::min<qsizetype>(1, levelText.size()));
+    return text.endsWith(u';') ? text.chopped(1) : text;
+}
+
+// A level that shows no marker, as headings in an outline list: no list at all.
+bool isMarkerless(int numberFormat, QStringView body)
+{
+    return numberFormat == codes::kLevelNoNumber && std::all_of(body.begin(), body.end(), [](QChar c) {
+        return c.unicode() < 9 || c.isSpace(); // the number it would show, but no style: none
+    });
+}
+
+} // namespace
+
+const ListTable::Level* ListTable::definedLevel(int override, int& level) const
+{
+    if (override < 0)
+        return nullptr;
+    const auto list = m_lists.constFind(m_overrides.value(override, -1));
+    if (list == m_lists.cend() || list->levels.isEmpty())
+        return nullptr;
+    level = int(std::min<qsizetype>(level, list->levels.size() - 1));
+    return &list->levels.at(level);
+}
+
+std::optional<ListPlacement> ListTable::placement(int override, int level) const
+{
+    ListPlacement placement;
+    placement.level = level;
+    if (const Level* def = definedLevel(override, level)) {
+        if (isMarkerless(def->numberFormat, levelBody(def->text)))
+            return std::nullopt;
+        placement.leftIndent = def->leftIndent;
+        placement.firstIndent = def->firstIndent;
+    }
+    return placement;
+}
+
 QTextListFormat ListTable::format(int override, int level) const
 {
     QTextListFormat format;
@@ -137,8 +185,9 @@ QTextListFormat ListTable::format(int override, int level) const
             format.setProperty(kListStart, old->start);
         return format;
     }
-    const auto list = m_lists.constFind(m_overrides.value(override, -1));
-    if (list == m_lists.cend() || list->levels.isEmpty()) {
+    int own = level; // the level whose definition holds: the last one for a level past it
+    const Level* def = definedLevel(override, own);
+    if (!def) {
         // No definition: the list shows what the file's own marker shows, a number in its
         // text around it, or else a bullet.
         static const QRegularExpression numbered(QStringLiteral("^(\\D*?)(\\d{1,6})([^\\d\\t]*)"));
@@ -152,29 +201,20 @@ QTextListFormat ListTable::format(int override, int level) const
         }
         return format;
     }
-    const Level& def = list->levels.at(std::min<qsizetype>(level, list->levels.size() - 1));
-    // \leveltext starts with its own length; placeholders for the level numbers are the
-    // characters below 9, the rest is the text around the number.
-    const QStringView text = QStringView(def.text).sliced(std::min<qsizetype>(1, def.text.size()));
-    const QStringView body = text.endsWith(u';') ? text.chopped(1) : text;
-    const bool markerless = std::all_of(body.begin(), body.end(), [](QChar c) {
-        return c.unicode() < 9 || c.isSpace(); // the number it would show, but no style: none
-    });
-    if (def.numberFormat == codes::kLevelNoNumber && markerless) {
-        // A level that shows no marker, as headings in an outline list: no list at all.
+    const QStringView body = levelBody(def->text);
+    if (isMarkerless(def->numberFormat, body)) {
         format.setStyle(QTextListFormat::ListStyleUndefined);
         return format;
     }
-    if (def.numberFormat == codes::kLevelBullet || def.numberFormat == codes::kLevelNoNumber) {
+    if (def->numberFormat == codes::kLevelBullet || def->numberFormat == codes::kLevelNoNumber) {
         format.setStyle(bulletStyle(body));
         return format;
     }
-    format.setStyle(numberStyle(def.numberFormat));
-    if (def.start != 1)
-        format.setProperty(kListStart, def.start);
+    format.setStyle(numberStyle(def->numberFormat));
+    if (def->start != 1)
+        format.setProperty(kListStart, def->start);
     // The usual level text shows the level's own number between a prefix and a suffix;
     // any other is kept whole, to show the numbers of the levels above as they stand.
-    const int own = int(std::min<qsizetype>(level, list->levels.size() - 1));
     const qsizetype first = body.indexOf(QChar(char16_t(own)));
     const bool usual = first >= 0 && std::count_if(body.begin(), body.end(), [](QChar c) { return c.unicode() < 9; }) == 1;
     if (usual) {

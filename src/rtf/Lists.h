@@ -2,6 +2,7 @@
 
 #include "rtf/ControlWords.h"
 #include "rtf/Limits.h"
+#include "rtf/ReaderState.h"
 
 #include <QHash>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QTextListFormat>
 
 #include <array>
+#include <optional>
 
 namespace quillstow::rtf {
 
@@ -38,6 +40,10 @@ public:
     // kListLevelText.
     QTextListFormat format(int override, int level) const;
 
+    // Where paragraphs with \lsN\ilvlM stand in their list; nothing when they stand in none
+    // (a level that shows no marker, as headings in an outline list).
+    std::optional<ListPlacement> placement(int override, int level) const;
+
     // The last \listtext marker: what a list that nothing defines shows ("10.").
     void setMarkerText(const QString& text) { m_marker = text; }
     void appendMarkerText(QStringView text)
@@ -55,7 +61,12 @@ private:
         int numberFormat = codes::kLevelBullet;
         int start = 1;         // \levelstartat
         QString text;          // \leveltext: length, then characters and level placeholders
+        std::optional<int> leftIndent;  // \li
+        std::optional<int> firstIndent; // \fi
     };
+    // The level paragraphs with \lsN\ilvlM take their marker from, if a list defines it;
+    // `level` becomes the one whose definition that is (the last, for a level past it).
+    const Level* definedLevel(int override, int& level) const;
     struct OldStyle {
         QTextListFormat::Style style;
         int start;

@@ -11,7 +11,7 @@
 namespace quillstow::rtf {
 
 // The property is a string, one side after the other with '|' between: empty for none, else
-// "style width colour" (the colour's name, empty for automatic). A string keeps block formats
+// "style width colour spacing" (the colour's name, empty for automatic; no spacing for none). A string keeps block formats
 // that differ in it apart in Qt's format collection, as a list-valued property would not.
 ParagraphBorders paragraphBorders(const QTextBlockFormat& format)
 {
@@ -28,6 +28,8 @@ ParagraphBorders paragraphBorders(const QTextBlockFormat& format)
         side.width = std::max(parts.at(1).toInt(), 0);
         if (parts.size() > 2 && !parts.at(2).isEmpty())
             side.color = QColor(parts.at(2));
+        if (parts.size() > 3)
+            side.spacing = std::max(parts.at(3).toInt(), 0);
     }
     return borders;
 }
@@ -52,7 +54,10 @@ void setParagraphBorders(QTextBlockFormat& format, const ParagraphBorders& borde
             sides << QString();
             continue;
         }
-        sides << u"%1 %2 %3"_qs.arg(int(side.style)).arg(side.width).arg(side.color.isValid() ? side.color.name() : QString());
+        QString text = u"%1 %2 %3"_qs.arg(int(side.style)).arg(side.width).arg(side.color.isValid() ? side.color.name() : QString());
+        if (side.spacing > 0)
+            text += u' ' + QString::number(side.spacing);
+        sides << text;
     }
     format.setProperty(kParagraphBorders, sides.join(u'|'));
 }

@@ -15,8 +15,11 @@ struct ParagraphBorder {
     QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
     int width = 0;  // twips; 0 for a hairline
     QColor color;   // invalid for automatic
+    int spacing = 0; // twips between the border and the text
 
     bool isPresent() const { return style != QTextFrameFormat::BorderStyle_None; }
+    // The spacing as word processors set it, in whole points: the file's twips are kept.
+    int laidOutSpacing() const { return spacing / 20 * 20; }
     bool operator==(const ParagraphBorder&) const = default;
 };
 

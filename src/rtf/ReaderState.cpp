@@ -13,6 +13,10 @@
 namespace quillstow::rtf {
 namespace {
 
+// The default tab stops' interval, where the text after a list's marker goes when the
+// paragraph's indents leave the marker no room before its text.
+constexpr int kDefaultTabTwips = 720;
+
 void setUnderline(CharState& state, int param, QTextCharFormat::UnderlineStyle style)
 {
     state.underline = std::uint8_t(param != 0 ? style : QTextCharFormat::NoUnderline);
@@ -38,6 +42,26 @@ QColor tableColor(const DocumentTables& tables, int index)
 }
 
 int clampTwips(int twips) { return std::clamp(twips, -limits::kMaxTwips, limits::kMaxTwips); }
+
+// A list item stands where the file puts it, as in other word processors: its marker at the
+// first-line indent, its text at the left indent, the first line's too when the marker
+// hangs before it. Qt indents a list's items a step a level itself: the margin makes up
+// the rest, less than nothing for an item left of that step.
+void setListIndents(QTextBlockFormat& format, const ParaState& state, const ListPlacement& list)
+{
+    const int left = state.leftGiven || !list.leftIndent ? state.leftIndent : *list.leftIndent;
+    const int first = state.firstGiven || !list.firstIndent ? state.firstIndent : *list.firstIndent;
+    const qreal margin = twipsToPixels(left) - (list.level + 1) * kListIndentPixels;
+    if (margin != 0)
+        format.setLeftMargin(margin);
+    format.setProperty(kListMarkerIndent, twipsToPixels(first));
+    // A marker at or after the left indent is followed by a tab to the next default stop.
+    if (first >= 0) {
+        const int marker = left + first;
+        const int text = (marker / kDefaultTabTwips + 1) * kDefaultTabTwips;
+        format.setTextIndent(twipsToPixels(text - left));
+    }
+}
 
 } // namespace
 
@@ -98,10 +122,16 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Qr: state.alignment = Qt::AlignRight; return true;
     case Word::Qj: state.alignment = Qt::AlignJustify; return true;
     case Word::Li:
-    case Word::Lin: state.leftIndent = clampTwips(param); return true;
+    case Word::Lin:
+        state.leftIndent = clampTwips(param);
+        state.leftGiven = true;
+        return true;
     case Word::Ri:
     case Word::Rin: state.rightIndent = clampTwips(param); return true;
-    case Word::Fi: state.firstIndent = clampTwips(param); return true;
+    case Word::Fi:
+        state.firstIndent = clampTwips(param);
+        state.firstGiven = true;
+        return true;
     case Word::Sb: state.spaceBefore = clampTwips(param); return true;
     case Word::Sa: state.spaceAfter = clampTwips(param); return true;
     case Word::Sl: state.lineSpacing = clampTwips(param); return true;
@@ -137,7 +167,7 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Brdrs: case Word::Brdrth: case Word::Brdrdb: case Word::Brdrdot: case Word::Brdrdash:
     case Word::Brdrdashsm: case Word::Brdrdashd: case Word::Brdrdashdd: case Word::Brdrhair:
     case Word::Brdrinset: case Word::Brdroutset: case Word::Brdrtriple: case Word::Brdrnone:
-    case Word::Brdrw: case Word::Brdrcf:
+    case Word::Brdrw: case Word::Brdrcf: case Word::Brsp:
         if (state.borderTarget < 0)
             return false;
         for (int side = Top; side <= Right; ++side) {
@@ -150,6 +180,8 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Pagebb: state.pageBreakBefore = true; return true;
     case Word::Widctlpar: state.widowControl = true; return true;
     case Word::Nowidctlpar: state.widowControl = false; return true;
+    case Word::Keep: state.keepTogether = true; return true;
+    case Word::Keepn: state.keepWithNext = true; return true;
     case Word::Intbl: state.inTable = true; return true;
     case Word::Itap: state.tableDepth = std::max(param, 0); return true;
     case Word::Ls: state.listOverride = param; return true;
@@ -205,7 +237,7 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
     return format;
 }
 
-QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& tables)
+QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& tables, const ListPlacement* list)
 {
     QTextBlockFormat format;
     if (state.rightToLeft)
@@ -229,7 +261,8 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
         for (std::size_t side = 0; side < 4; ++side) {
             const BorderLine& line = state.borders[side];
             if (line.present())
-                borders[side] = {QTextFrameFormat::BorderStyle(line.style), line.width, tableColor(tables, line.color)};
+                borders[side] = {QTextFrameFormat::BorderStyle(line.style), line.width, tableColor(tables, line.color),
+                                 line.spacing};
         }
         setParagraphBorders(format, borders);
     }
@@ -237,13 +270,13 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
         format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); // \qr is the right edge, in either direction
     else if (state.alignment != Qt::AlignLeft)
         format.setAlignment(state.alignment);
-    // A list paragraph's indent comes from its list; taking \li too would indent it twice.
-    const bool inList = state.listOverride != 0 && !state.listContinuation;
-    if (state.leftIndent != 0 && !inList)
+    if (list)
+        setListIndents(format, state, *list);
+    else if (state.leftIndent != 0)
         format.setLeftMargin(twipsToPixels(state.leftIndent));
     if (state.rightIndent != 0)
         format.setRightMargin(twipsToPixels(state.rightIndent));
-    if (state.firstIndent != 0 && !inList)
+    if (state.firstIndent != 0 && !list)
         format.setTextIndent(twipsToPixels(state.firstIndent));
     if (state.spaceBefore != 0)
         format.setTopMargin(twipsToPixels(state.spaceBefore));
@@ -272,6 +305,10 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     if (state.widowControl)
         format.setProperty(kWidowControl, true);
+    if (state.keepTogether)
+        format.setProperty(kKeepTogether, true);
+    if (state.keepWithNext)
+        format.setProperty(kKeepWithNext, true);
     keyContents(format); // its tab stops
     return format;
 }

@@ -13,6 +13,7 @@
 #include <QTextOption>
 
 #include <cstdint>
+#include <optional>
 
 class QTextBlockFormat;
 class QTextCharFormat;
@@ -87,12 +88,16 @@ struct ParaState {
     int leftIndent = 0; // all lengths in twips
     int rightIndent = 0;
     int firstIndent = 0;
+    bool leftGiven = false;  // \li given: a list's level gives the indents a paragraph leaves out
+    bool firstGiven = false; // \fi given
     int spaceBefore = 0;
     int spaceAfter = 0;
     int lineSpacing = 0;
     bool lineMultiple = false;
     bool pageBreakBefore = false;
     bool widowControl = false; // \widctlpar: no first or last line alone on a page
+    bool keepTogether = false; // \keep: all its lines on one page
+    bool keepWithNext = false; // \keepn: on the page of the paragraph after it
     bool inTable = false;
     int tableDepth = 1;
     int listOverride = 0; // \lsN, 0 when the paragraph is in no list
@@ -111,8 +116,9 @@ struct ParaState {
     // What is compared: every member (StateFields.h).
     auto fields() const
     {
-        return std::tie(alignment, leftIndent, rightIndent, firstIndent, spaceBefore, spaceAfter, lineSpacing,
-                        lineMultiple, pageBreakBefore, widowControl, inTable, tableDepth, listOverride, listLevel,
+        return std::tie(alignment, leftIndent, rightIndent, firstIndent, leftGiven, firstGiven, spaceBefore,
+                        spaceAfter, lineSpacing, lineMultiple, pageBreakBefore, widowControl, keepTogether,
+                        keepWithNext, inTable, tableDepth, listOverride, listLevel,
                         listContinuation, tabs, pendingTabType, pendingLeader, rightToLeft, shading, shadingShare,
                         shadingPattern, borders, borderTarget);
     }
@@ -141,7 +147,16 @@ bool applyParagraphWord(ParaState& state, Word word, int param);
 
 
 QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables);
-QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& tables);
+// How a paragraph stands in a list: its level, and the indents the level gives a paragraph
+// that names none of its own.
+struct ListPlacement {
+    int level = 0;
+    std::optional<int> leftIndent;
+    std::optional<int> firstIndent;
+};
+
+// The format of a paragraph; `list` for one that a list of the file numbers.
+QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& tables, const ListPlacement* list = nullptr);
 
 // Twips as the pixels Qt's text layout uses (96 per inch), unrounded.
 using units::twipsToPixels;

@@ -60,6 +60,8 @@ void applyBorderWord(BorderLine& line, Word word, int param)
         line.width = std::clamp(param, 0, limits::kMaxBorderWidth);
     } else if (word == Word::Brdrcf) {
         line.color = param;
+    } else if (word == Word::Brsp) {
+        line.spacing = std::clamp(param, 0, limits::kMaxBorderSpacing);
     } else if (const int style = borderStyle(word); style >= 0) {
         line.style = std::uint8_t(style);
         if (word == Word::Brdrth && line.width == 0)
@@ -126,6 +128,18 @@ bool applyRowWord(RowDefinition& row, Word word, int param)
     case Word::Trpaddt: row.padding[Top] = std::clamp(param, 0, kMaxTwips); return true;
     case Word::Trpaddb: row.padding[Bottom] = std::clamp(param, 0, kMaxTwips); return true;
     case Word::Trhdr: row.header = true; return true;
+    // Word and LibreOffice read \clpadl as the space above the text and \clpadt as the space
+    // left of it, and write them so: the same is read here. A unit of 0 says "none given".
+    case Word::Clpadl: row.pending.padding[Top] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Clpadt: row.pending.padding[Left] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Clpadb: row.pending.padding[Bottom] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Clpadr: row.pending.padding[Right] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Clpadfl: if (param == 0) row.pending.padding[Top] = -1; return true;
+    case Word::Clpadft: if (param == 0) row.pending.padding[Left] = -1; return true;
+    case Word::Clpadfb: if (param == 0) row.pending.padding[Bottom] = -1; return true;
+    case Word::Clpadfr: if (param == 0) row.pending.padding[Right] = -1; return true;
+    case Word::Trftswidth: row.widthUnit = param; return true;
+    case Word::Trwwidth: row.width = std::clamp(param, 0, kMaxTwips); return true;
     default:
         break;
     }
@@ -151,64 +165,98 @@ int TablePlan::column(int row, int cell) const
 
 namespace {
 
-// Where each cell of each row definition starts and how many columns it spans, by the
-// cells' edges where all rows' edges together make few enough columns, else by their order.
-void layOut(TablePlan& plan)
+// The table's column edges: those of all rows' cells together, edges closer than the
+// tolerance taken as one. A cell whose edge is not right of the one before it has no width
+// of its own (some writers give merged cells the edge of the cell they are part of).
+std::vector<int> columnEdges(const TablePlan& plan)
 {
     std::vector<int> edges;
-    bool ordered = true;
-    std::size_t mostCells = 0;
-    const RowDefinition* widest = &plan.definitions.front();
     for (const RowDefinition& definition : plan.definitions) {
-        for (std::size_t i = 0; i < definition.cells.size(); ++i) {
-            edges.push_back(definition.cells[i].right);
-            if (i > 0 && definition.cells[i].right <= definition.cells[i - 1].right)
-                ordered = false;
-        }
-        if (definition.cells.size() > mostCells) {
-            mostCells = definition.cells.size();
-            widest = &definition;
+        int before = plan.leftEdge;
+        for (const CellDefinition& cell : definition.cells) {
+            if (cell.right > before)
+                edges.push_back(cell.right);
+            before = std::max(before, cell.right);
         }
     }
     std::sort(edges.begin(), edges.end());
     std::vector<int> columns;
     for (const int edge : edges) {
-        if (columns.empty() || edge - columns.back() > kEdgeTolerance)
+        if (edge - (columns.empty() ? plan.leftEdge : columns.back()) > kEdgeTolerance)
             columns.push_back(edge);
     }
+    return columns;
+}
+
+// A table the file gives a width in twips (\trftsWidth3\trwWidth) is that wide whatever
+// its cells' edges say, its columns in their proportions.
+void fitToWidth(TablePlan& plan)
+{
+    const RowDefinition& first = plan.definitionOf(0);
+    const int span = plan.edges.back() - plan.leftEdge;
+    if (first.widthUnit != kWidthInTwips || first.width <= 0 || span <= 0 || first.width == span)
+        return;
+    const double scale = double(first.width) / span;
+    for (int& edge : plan.edges)
+        edge = plan.leftEdge + int((edge - plan.leftEdge) * scale + 0.5);
+}
+
+// Where each cell of each row definition starts and how many columns it spans (0 for a
+// cell without width), by the cells' edges where all rows' edges together make few enough
+// columns, else by their order.
+std::vector<std::vector<int>> placeCells(TablePlan& plan)
+{
     plan.leftEdge = plan.definitionOf(0).left;
-    const bool byEdges = ordered && !columns.empty() && int(columns.size()) <= limits::kMaxTableColumns;
+    std::vector<int> columns = columnEdges(plan);
+    const bool byEdges = !columns.empty() && int(columns.size()) <= limits::kMaxTableColumns;
     if (!byEdges) {
+        const auto widest = std::max_element(plan.definitions.begin(), plan.definitions.end(),
+            [](const RowDefinition& a, const RowDefinition& b) { return a.cells.size() < b.cells.size(); });
         columns.clear();
-        for (const CellDefinition& cell : widest->cells)
-            columns.push_back(cell.right);
+        int before = widest->left;
+        for (const CellDefinition& cell : widest->cells) {
+            before = std::max(before + 1, cell.right);
+            columns.push_back(before);
+        }
         plan.leftEdge = widest->left;
     }
     if (columns.empty())
         columns.push_back(plan.leftEdge + kDefaultCellWidth);
     plan.edges = columns;
     plan.columns = int(columns.size());
+    fitToWidth(plan);
 
     // The column whose edge is this one (the nearest within the tolerance).
     const auto columnOf = [&columns](int edge) {
         const auto it = std::lower_bound(columns.begin(), columns.end(), edge - kEdgeTolerance);
         return int(std::min<std::ptrdiff_t>(it - columns.begin(), std::ptrdiff_t(columns.size()) - 1));
     };
-    // spans[d][i]: the columns the ith cell of definition d covers
     std::vector<std::vector<int>> spans(plan.definitions.size());
     plan.startColumns.assign(plan.definitions.size(), {});
     for (std::size_t d = 0; d < plan.definitions.size(); ++d) {
         const std::vector<CellDefinition>& cells = plan.definitions[d].cells;
-        int next = 0;
+        int next = 0; // the first column no cell of the row covers yet
+        int before = plan.leftEdge;
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            int first = std::min(next, plan.columns - 1);
-            int last = byEdges ? std::max(first, columnOf(cells[i].right)) : first;
-            plan.startColumns[d].push_back(first);
+            const bool wide = cells[i].right - before > kEdgeTolerance && next < plan.columns;
+            const int first = std::min(next, plan.columns - 1);
+            const int last = !wide ? first - 1 : byEdges ? std::max(first, columnOf(cells[i].right)) : first;
+            // A cell without width is part of the one before it, or of the one after it
+            // when it comes first: its text shows there.
+            plan.startColumns[d].push_back(wide || i == 0 ? first : plan.startColumns[d].back());
             spans[d].push_back(last - first + 1);
             next = last + 1;
+            before = std::max(before, cells[i].right);
         }
     }
+    return spans;
+}
 
+// Where each cell of each row definition starts and how many columns it spans, and which
+// cells merge into one.
+void layOut(TablePlan& plan)
+{
+    const std::vector<std::vector<int>> spans = placeCells(plan);
     // Merges: \clmrg joins a cell to the one on its left, \clvmrg to the one above.
     struct Open {
         int row = -1;
@@ -235,6 +283,8 @@ void layOut(TablePlan& plan)
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const int first = plan.startColumns[std::size_t(d)][i];
             const int span = spans[std::size_t(d)][i];
+            if (span == 0)
+                continue;
             if (cells[i].mergeNext && !origins.empty() && first + span > origins.back().column) {
                 origins.back().columns = first + span - origins.back().column;
                 continue;

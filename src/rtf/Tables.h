@@ -17,11 +17,15 @@ struct BorderLine {
     std::uint8_t style = QTextFrameFormat::BorderStyle_None;
     int width = 0; // twips
     int color = 0; // index into the colour table, 0 for automatic
+    int spacing = 0; // \brsp: between a paragraph's border and its text, twips
     bool given = false; // named by the file, so it stands even as "none"
 
     bool present() const { return style != QTextFrameFormat::BorderStyle_None; }
     bool operator==(const BorderLine&) const = default;
 };
+
+// \trftsWidth's unit for a width in twips.
+inline constexpr int kWidthInTwips = 3;
 
 enum BorderSide : std::uint8_t { Top, Left, Bottom, Right, InsideHorizontal, InsideVertical };
 
@@ -34,6 +38,7 @@ struct CellDefinition {
     std::array<BorderLine, 4> borders{}; // by BorderSide, top to right
     int shading = 0; // \clcbpat
     std::uint8_t verticalAlignment = 0; // 0 top, 1 centre, 2 bottom
+    std::array<int, 4> padding{-1, -1, -1, -1}; // \clpad*, by BorderSide, -1 when not given
 
     bool operator==(const CellDefinition&) const = default;
 };
@@ -49,6 +54,8 @@ struct RowDefinition {
     int left = 0;      // \trleft
     std::array<int, 4> padding{-1, -1, -1, -1}; // \trpadd*, by BorderSide, -1 when not given
     bool header = false;
+    int width = 0;     // \trwWidth, in the unit \trftsWidth names
+    int widthUnit = 0; // \trftsWidth: 3 for twips
     std::int8_t borderTarget = -1; // what \brdr* words describe: 0-3 a cell side, 4-9 a row side
 
     bool operator==(const RowDefinition&) const = default;

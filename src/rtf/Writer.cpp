@@ -188,12 +188,14 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
     double left = format.leftMargin() + format.indent() * indentWidth;
     if (list)
         left += list->format().indent() * indentWidth;
-    if (left != 0)
+    // A list item keeps its indents even where they are none: a reader would otherwise
+    // take those of the list's level.
+    if (left != 0 || list != nullptr)
         addValue("li", wholeTwips(left));
     if (format.rightMargin() != 0)
         addValue("ri", wholeTwips(format.rightMargin()));
-    if (format.textIndent() != 0)
-        addValue("fi", wholeTwips(format.textIndent()));
+    if (const qreal first = firstLineIndent(format, list != nullptr); first != 0 || list != nullptr)
+        addValue("fi", wholeTwips(first));
     if (format.topMargin() != 0)
         addValue("sb", wholeTwips(format.topMargin()));
     if (format.bottomMargin() != 0)
@@ -234,6 +236,10 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
         add("pagebb");
     if (format.boolProperty(kWidowControl))
         add("widctlpar");
+    if (format.boolProperty(kKeepTogether))
+        add("keep");
+    if (format.boolProperty(kKeepWithNext))
+        add("keepn");
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
         addValue("cbpat", m_tables.colorIndex(format.background().color()));
     static constexpr const char* kBorderSides[] = {"brdrt", "brdrl", "brdrb", "brdrr"};
@@ -247,6 +253,8 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
             addValue("brdrw", borders[side].width);
         if (borders[side].color.isValid())
             addValue("brdrcf", m_tables.colorIndex(borders[side].color));
+        if (borders[side].spacing > 0)
+            addValue("brsp", borders[side].spacing);
     }
     if (list) {
         addValue("ls", m_tables.listIndex(list));

@@ -1,4 +1,5 @@
 #include "rtf/WriterDump.h"
+#include "rtf/FormatProperties.h"
 #include "rtf/ListNumbering.h"
 #include "rtf/Writer.h"
 
@@ -277,7 +278,7 @@ void Dumper::addBlock(const QTextBlock& block, const QJsonArray& cellPath)
         left += list->format().indent() * indentWidth;
     description[u"leftIndent"] = wholeTwips(left);
     description[u"rightIndent"] = wholeTwips(format.rightMargin());
-    description[u"firstLineIndent"] = wholeTwips(format.textIndent());
+    description[u"firstLineIndent"] = wholeTwips(firstLineIndent(format, list != nullptr));
     description[u"spaceBefore"] = wholeTwips(format.topMargin());
     description[u"spaceAfter"] = wholeTwips(format.bottomMargin());
     if (format.lineHeightType() != QTextBlockFormat::SingleHeight) {
@@ -305,7 +306,10 @@ void Dumper::addBlock(const QTextBlock& block, const QJsonArray& cellPath)
         membership[u"style"] = listStyleName(listNumberStyle(list->format()));
         membership[u"level"] = list->format().indent();
         membership[u"item"] = list->itemNumber(block);
-        membership[u"marker"] = isNumberedByUs(list->format()) ? m_numbering.markerText(block) : list->itemText(block);
+        const QChar bullet = bulletCharacter(listNumberStyle(list->format()));
+        membership[u"marker"] = !bullet.isNull()                  ? QString(bullet)
+                                : isNumberedByUs(list->format()) ? m_numbering.markerText(block)
+                                                                 : list->itemText(block);
         description[u"list"] = membership;
     }
     if (!cellPath.isEmpty())

@@ -16,11 +16,7 @@ bool isBullet(QTextListFormat::Style style)
 
 char16_t bulletFor(QTextListFormat::Style style)
 {
-    switch (style) {
-    case QTextListFormat::ListCircle: return 0x25e6;
-    case QTextListFormat::ListSquare: return 0x25aa;
-    default: return 0x2022;
-    }
+    return bulletCharacter(style).unicode();
 }
 
 int numberFormatCode(QTextListFormat::Style style)

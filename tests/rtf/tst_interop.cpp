@@ -2,6 +2,7 @@
 // pandoc read with the same text and formatting; what they write, Quillstow reads.
 
 #include "rtf/Codec.h"
+#include "rtf/ListNumbering.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,7 +330,7 @@ std::optional<QString> documentProperty(const QTextDocument& document, const QSt
         if (name == u"list") {
             if (!block.textList())
                 return std::nullopt;
-            const auto style = block.textList()->format().style();
+            const auto style = rtf::listNumberStyle(block.textList()->format());
             const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
                 || style == QTextListFormat::ListSquare;
             return bullet ? u"bullet"_qs : u"number"_qs;

@@ -2,6 +2,7 @@
 // the input and, where a sound reading exists, give it.
 #include "support/MetafileBytes.h"
 #include "rtf/Codec.h"
+#include "rtf/ListNumbering.h"
 #include "support/Watchdog.h"
 
 #include <QDir>
@@ -186,7 +187,7 @@ void tst_Pathological::longStructuresKeepTheirShape()
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block.text() == u"i") {
             QVERIFY(block.textList());
-            QCOMPARE(block.textList()->format().style(), QTextListFormat::ListDisc);
+            QCOMPARE(rtf::listNumberStyle(block.textList()->format()), QTextListFormat::ListDisc);
             ++items;
         }
     }

@@ -69,7 +69,7 @@ void tst_ReaderPeers::libreOfficeFeatures()
 
     const QTextList* bullets = blockWith(*document, u"bullet one"_qs).textList();
     QVERIFY(bullets);
-    QCOMPARE(bullets->format().style(), QTextListFormat::ListDisc);
+    QCOMPARE(rtf::listNumberStyle(bullets->format()), QTextListFormat::ListDisc);
     QCOMPARE(blockWith(*document, u"bullet two"_qs).textList(), bullets);
     const QTextList* nested = blockWith(*document, u"nested"_qs).textList();
     QVERIFY(nested && nested != bullets);

@@ -1,4 +1,5 @@
 #include "rtf/Codec.h"
+#include "rtf/FormatProperties.h"
 #include "rtf/ListNumbering.h"
 #include "support/BlockWith.h"
 
@@ -77,8 +78,12 @@ private Q_SLOTS:
     void lists_data();
     void lists();
     void listTextIsNotDoubled();
+    void listIndents_data();
+    void listIndents();
     void oldStyleLists();
     void table();
+    void tableGrid_data();
+    void tableGrid();
     void nestedTableKeepsText();
     void nestedTableShape_data();
     void nestedTableShape();
@@ -151,6 +156,46 @@ void tst_ReaderStructure::listTextIsNotDoubled()
     QVERIFY(blockWith(*document, u"three"_qs).textList() != bullets);
 }
 
+// List items stand where the file puts them: the text at the left indent, the marker at
+// the first-line indent, from the paragraph or else from the list's level.
+void tst_ReaderStructure::listIndents_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<int>("left");   // twips from the margin, where the text stands
+    QTest::addColumn<int>("marker"); // twips from the text's left, where the marker stands
+
+    const QByteArray levels = "{\\*\\listtable{\\list\\listtemplateid1"
+                              "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+                              "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-1080\\li2880}"
+                              "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    QTest::newRow("the paragraph's own") << levels << QByteArray("\\ls1\\li1800\\fi-1080") << 1800 << -1080;
+    QTest::newRow("the level's") << levels << QByteArray("\\ls1") << 720 << -360;
+    QTest::newRow("the second level's") << levels << QByteArray("\\ls1\\ilvl1") << 2880 << -1080;
+    QTest::newRow("a left indent of its own, the level's marker")
+        << levels << QByteArray("\\ls1\\li576") << 576 << -360;
+    QTest::newRow("none at all, at the margin") << QByteArray() << QByteArray("\\ls1") << 0 << 0;
+    QTest::newRow("an older list's") << QByteArray()
+        << QByteArray("{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\li720\\fi-360") << 720 << -360;
+}
+
+void tst_ReaderStructure::listIndents()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, item);
+    QFETCH(int, left);
+    QFETCH(int, marker);
+    const auto document = load("{\\rtf1" + list + "\\pard " + item + " item\\par\\pard after\\par}");
+    const QTextBlock block = blockWith(*document, u"item"_qs);
+    QVERIFY(block.textList());
+    const QTextBlockFormat format = block.blockFormat();
+    const qreal listIndent = block.textList()->format().indent() * document->indentWidth();
+    QCOMPARE(qRound((format.leftMargin() + listIndent) * 15), left);
+    QCOMPARE(qRound(format.doubleProperty(rtf::kListMarkerIndent) * 15), marker);
+    if (marker < 0)
+        QCOMPARE(format.textIndent(), 0.0); // the first line's text at the left indent too
+}
+
 void tst_ReaderStructure::oldStyleLists()
 {
     const auto document = load(
@@ -161,7 +206,7 @@ void tst_ReaderStructure::oldStyleLists()
     QCOMPARE(rtf::shownText(*document), u"a\nb\nmid\nc\nd"_qs);
     const QTextList* bullets = blockWith(*document, u"a"_qs).textList();
     QVERIFY(bullets);
-    QCOMPARE(bullets->format().style(), QTextListFormat::ListDisc);
+    QCOMPARE(rtf::listNumberStyle(bullets->format()), QTextListFormat::ListDisc);
     QCOMPARE(blockWith(*document, u"b"_qs).textList(), bullets);
     QVERIFY(!blockWith(*document, u"mid"_qs).textList());
     const QTextList* numbers = blockWith(*document, u"c"_qs).textList();
@@ -198,6 +243,69 @@ void tst_ReaderStructure::table()
     QVERIFY(blockWith(*document, u"before"_qs).isValid());
     QVERIFY(blockWith(*document, u"after"_qs).isValid());
     QVERIFY(!QTextCursor(blockWith(*document, u"after"_qs)).currentTable());
+}
+
+// The columns of a table as all its rows' cell edges give them, and which column each piece
+// of text is in and how many columns its cell spans.
+void tst_ReaderStructure::tableGrid_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QList<int>>("widths"); // twips
+    QTest::addColumn<QStringList>("cells"); // "text row column span"
+
+    const QByteArray fourColumns = "\\trowd\\cellx2340\\cellx4680\\cellx7020\\cellx9360"
+                                   "\\pard\\intbl a\\cell b\\cell c\\cell d\\cell\\row";
+    QTest::newRow("a merge by equal edges across the table")
+        << QByteArray("\\trowd\\clmgf\\cellx9360\\clmrg\\cellx9360\\clmrg\\cellx9360\\clmrg\\cellx9360"
+                      "\\pard\\intbl title\\cell\\cell\\cell\\cell\\row" + fourColumns)
+        << QList<int>{2340, 2340, 2340, 2340} << QStringList{u"title 0 0 4"_qs, u"b 1 1 1"_qs, u"d 1 3 1"_qs};
+    QTest::newRow("a zero-width merged cell")
+        << QByteArray(fourColumns + "\\trowd\\cellx2340\\clmgf\\cellx4680\\clmrg\\cellx4680\\cellx9360"
+                      "\\pard\\intbl e\\cell f\\cell\\cell g\\cell\\row")
+        << QList<int>{2340, 2340, 2340, 2340} << QStringList{u"e 1 0 1"_qs, u"f 1 1 1"_qs, u"g 1 2 2"_qs};
+    QTest::newRow("a zero-width cell of its own shows in the cell before")
+        << QByteArray("\\trowd\\cellx3000\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell c\\cell\\row")
+        << QList<int>{3000, 3000} << QStringList{u"a 0 0 1"_qs, u"b 0 0 1"_qs, u"c 0 1 1"_qs};
+    QTest::newRow("edges a few twips apart are one")
+        << QByteArray("\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
+                      "\\trowd\\cellx2006\\cellx3995\\pard\\intbl c\\cell d\\cell\\row")
+        << QList<int>{2000, 1995} << QStringList{u"c 1 0 1"_qs, u"d 1 1 1"_qs};
+    QTest::newRow("rows of other edges share the columns")
+        << QByteArray("\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row"
+                      "\\trowd\\cellx2000\\cellx6000\\pard\\intbl c\\cell d\\cell\\row")
+        << QList<int>{2000, 1000, 3000} << QStringList{u"a 0 0 2"_qs, u"b 0 2 1"_qs, u"c 1 0 1"_qs, u"d 1 1 2"_qs};
+    QTest::newRow("a width in twips the table keeps")
+        << QByteArray("\\trowd\\trftsWidth3\\trwWidth6000\\cellx4000\\cellx8000\\cellx12000"
+                      "\\pard\\intbl a\\cell b\\cell c\\cell\\row")
+        << QList<int>{2000, 2000, 2000} << QStringList{u"c 0 2 1"_qs};
+    QTest::newRow("a width in another unit leaves the edges")
+        << QByteArray("\\trowd\\trftsWidth2\\trwWidth5000\\cellx4000\\cellx8000\\pard\\intbl a\\cell b\\cell\\row")
+        << QList<int>{4000, 4000} << QStringList{u"b 0 1 1"_qs};
+}
+
+void tst_ReaderStructure::tableGrid()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QList<int>, widths);
+    QFETCH(QStringList, cells);
+    const auto document = load("{\\rtf1 before\\par" + rows + "\\pard after\\par}");
+    QTextTable* table = firstTable(*document);
+    QVERIFY(table);
+    QList<int> twips;
+    for (const QTextLength& width : table->format().columnWidthConstraints())
+        twips.append(qRound(width.rawValue() * 15));
+    QCOMPARE(twips, widths);
+    for (const QString& expected : std::as_const(cells)) {
+        const QStringList parts = expected.split(u' ');
+        const QTextTableCell cell = table->cellAt(parts[1].toInt(), parts[2].toInt());
+        QVERIFY2(cell.isValid(), qPrintable(expected));
+        QTextCursor text = cell.firstCursorPosition();
+        text.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+        QVERIFY2(text.selectedText().split(QChar::ParagraphSeparator).contains(parts[0]),
+                 qPrintable(expected + u": the cell holds "_qs + text.selectedText()));
+        QCOMPARE(cell.column(), parts[2].toInt());
+        QCOMPARE(cell.columnSpan(), parts[3].toInt());
+    }
 }
 
 void tst_ReaderStructure::nestedTableKeepsText()
