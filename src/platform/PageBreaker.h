@@ -19,7 +19,10 @@ struct PageSlice {
     qreal top = 0;
     qreal bottom = 0;
     std::vector<int> notes; // indexes into the notes given to breakPages
-    int continues = -1; // a position in the paragraph the page starts inside, if it does
+    // A position in each paragraph the page starts inside: one of the text, or those of the
+    // cells of a table row that the page before breaks.
+    std::vector<int> continuing;
+    qreal lead = 0; // room on the paper above `top`, where a table row goes on from the page before
 };
 
 // What the pages leave for the text and its footnotes.
@@ -34,9 +37,11 @@ struct PageRoom {
 };
 
 // Breaks a document laid out without pages into pages as a word processor does: lines of
-// text, and rows of tables, whole on a page where they fit; a page break where a
-// paragraph asks for one; each page as full as its room, less the notes referenced on it.
-// A row or line taller than a page is cut where the page ends.
+// text whole on a page; a table row whole where it fits, else broken between the lines of
+// its cells; a page break where a paragraph asks for one; a paragraph kept on one page, or
+// on the page of the one after it, where it asks for that and the page has other content;
+// each page as full as its room, less the notes referenced on it. A line taller than a
+// page is cut where the page ends.
 std::vector<PageSlice> breakPages(const QTextDocument& document, const PageRoom& room);
 
 } // namespace quillstow::platform

@@ -22,6 +22,13 @@ namespace {
 // that start above the end after a cell that reaches below it.
 constexpr int kBlocksPastArea = 64;
 
+// Qt's pixels (96 to the inch) in those of the device the document is laid out for.
+qreal pixelScale(const QTextBlock& block)
+{
+    const QPaintDevice* device = block.document()->documentLayout()->paintDevice();
+    return device ? device->logicalDpiX() / 96.0 : 1.0;
+}
+
 void drawMarker(QPainter& painter, const QTextBlock& block, const QRectF& blockRect, const QString& marker,
                 const QPalette& palette)
 {
@@ -40,7 +47,16 @@ void drawMarker(QPainter& painter, const QTextBlock& block, const QRectF& blockR
         at.rx() += line.width();
     const qreal width = metrics.horizontalAdvance(marker);
     const qreal space = metrics.horizontalAdvance(u' ');
-    const qreal left = direction == Qt::LeftToRight ? at.x() - space - width : at.x() + space;
+    qreal left = direction == Qt::LeftToRight ? at.x() - space - width : at.x() + space;
+    const QTextBlockFormat paragraph = block.blockFormat();
+    if (paragraph.hasProperty(rtf::kListMarkerIndent)) {
+        // Where the file puts it: at the first-line indent, counted from the left indent
+        // that the first line's own indent starts from.
+        const QTextLine first = layout->lineAt(0);
+        const qreal indent = paragraph.doubleProperty(rtf::kListMarkerIndent) * pixelScale(block) - paragraph.textIndent();
+        left = direction == Qt::LeftToRight ? blockRect.left() + first.x() + indent
+                                            : blockRect.left() + first.x() + first.width() - indent - width;
+    }
 
     QTextLayout text(marker, font, block.document()->documentLayout()->paintDevice());
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -82,6 +98,18 @@ QTextBlock firstReaching(const QTextDocument& document, QAbstractTextDocumentLay
     return document.findBlockByNumber(low);
 }
 
+// Whether the paragraph's first line, where its marker stands, reaches into `area`: a
+// printed page draws the markers of its own lines only, not of those it shows a margin of.
+bool firstLineMeets(const QTextBlock& block, const QRectF& rect, const QRectF& area)
+{
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return false;
+    const QTextLine line = layout->lineAt(0);
+    const qreal top = rect.top() + line.y();
+    return top + line.height() > area.top() && top < area.bottom();
+}
+
 Qt::PenStyle penStyle(QTextFrameFormat::BorderStyle style)
 {
     switch (style) {
@@ -93,42 +121,116 @@ Qt::PenStyle penStyle(QTextFrameFormat::BorderStyle style)
     }
 }
 
-void drawBorders(QPainter& painter, const QTextBlock& block, const QRectF& rect, const QPalette& palette)
+// Room a border takes beyond the text box: its spacing and its line, in layout units.
+qreal borderRoom(const rtf::ParagraphBorder& border, qreal scale)
+{
+    if (!border.isPresent())
+        return 0;
+    return units::twipsToPixels(border.laidOutSpacing() + border.width) * scale;
+}
+
+void drawBorders(QPainter& painter, const QTextBlock& block, const QRectF& box, const QPalette& palette)
 {
     const rtf::ParagraphBorders borders = rtf::paragraphBorders(block.blockFormat());
     // Paragraphs that follow one another with the same borders share one box: no line runs
-    // between them.
+    // between them, and the sides run on over the space between them.
     const auto same = [&borders](const QTextBlock& other) {
         return other.isValid() && rtf::paragraphBorders(other.blockFormat()) == borders;
     };
     const bool joinedAbove = same(block.previous());
     const bool joinedBelow = same(block.next());
+    const qreal scale = pixelScale(block);
+    qreal top = box.top() - (joinedAbove ? 0 : borderRoom(borders[0], scale));
+    qreal bottom = box.bottom() + (joinedBelow ? 0 : borderRoom(borders[2], scale));
+    if (joinedBelow)
+        bottom = std::max(bottom, paragraphBox(block.next()).top());
+    const qreal left = box.left() - borderRoom(borders[1], scale);
+    const qreal right = box.right() + borderRoom(borders[3], scale);
     painter.save();
     for (std::size_t side = 0; side < borders.size(); ++side) {
         const rtf::ParagraphBorder& border = borders[side];
         if (!border.isPresent() || (side == 0 && joinedAbove) || (side == 2 && joinedBelow))
             continue;
-        const qreal width = std::max<qreal>(1.0, units::twipsToPixels(border.width)); // a hairline is a pixel
+        const qreal width = std::max<qreal>(1.0, units::twipsToPixels(border.width)) * scale; // a hairline is a pixel
         QPen pen(border.color.isValid() ? QBrush(border.color) : palette.text(), width, penStyle(border.style));
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
-        // Each side a line along its edge of the paragraph's lines, a double one twice.
+        // Each side a line its spacing away from the text, outwards, a double one twice.
         const bool across = side == 0 || side == 2; // top and bottom
-        const qreal at = side == 0 ? rect.top() : side == 1 ? rect.left() : side == 2 ? rect.bottom() : rect.right();
-        const qreal outward = side < 2 ? -1 : 1;
+        const qreal at = side == 0 ? top : side == 1 ? left : side == 2 ? bottom : right;
+        const qreal inward = side < 2 ? 1 : -1;
         const int lines = border.style == QTextFrameFormat::BorderStyle_Double ? 2 : 1;
         for (int line = 0; line < lines; ++line) {
-            const qreal offset = at + outward * (width / 2 + line * width * 2);
+            const qreal offset = at + inward * (width / 2 + line * width * 2);
             if (across)
-                painter.drawLine(QPointF(rect.left(), offset), QPointF(rect.right(), offset));
+                painter.drawLine(QPointF(left, offset), QPointF(right, offset));
             else
-                painter.drawLine(QPointF(offset, rect.top()), QPointF(offset, rect.bottom()));
+                painter.drawLine(QPointF(offset, top), QPointF(offset, bottom));
         }
     }
     painter.restore();
 }
 
 } // namespace
+
+QRectF paragraphBox(const QTextBlock& block)
+{
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return {};
+    const QRectF rect = block.document()->documentLayout()->blockBoundingRect(block);
+    const QTextBlockFormat format = block.blockFormat();
+    const QTextLine first = layout->lineAt(0);
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    // The first line starts at the first-line indent (a list item's text at the left one),
+    // the others at the left indent: the box runs from the leftmost of the two.
+    const qreal indent = format.hasProperty(rtf::kListMarkerIndent)
+        ? format.doubleProperty(rtf::kListMarkerIndent) * pixelScale(block) - format.textIndent()
+        : -format.textIndent();
+    qreal left = first.x();
+    qreal right = first.x() + first.width();
+    if (block.textDirection() == Qt::LeftToRight)
+        left = std::min(left, first.x() + indent);
+    else
+        right = std::max(right, right - indent);
+    if (layout->lineCount() > 1) {
+        const QTextLine second = layout->lineAt(1);
+        left = std::min(left, second.x());
+        right = std::max(right, second.x() + second.width());
+    }
+    return QRectF(QPointF(rect.left() + left, rect.top() + first.y()),
+                  QPointF(rect.left() + right, rect.top() + last.y() + last.height()));
+}
+
+void drawParagraphBackgrounds(QPainter& painter, const QTextDocument& document, const QRectF& area)
+{
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    QTextBlock block = firstReaching(document, *layout, area.top());
+    for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
+        if (layout->blockBoundingRect(before).bottom() < area.top())
+            break;
+        block = before;
+    }
+    for (int past = 0; block.isValid() && past < kBlocksPastArea; block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() > area.bottom()) {
+            ++past;
+            continue;
+        }
+        past = 0;
+        const QTextBlockFormat format = block.blockFormat();
+        if (rect.bottom() < area.top() || format.background().style() == Qt::NoBrush)
+            continue;
+        // As far as the borders' spacing, where the paragraph has borders.
+        const rtf::ParagraphBorders borders = rtf::paragraphBorders(format);
+        const qreal scale = pixelScale(block);
+        const auto spacing = [&](std::size_t side) {
+            return borders[side].isPresent() ? units::twipsToPixels(borders[side].laidOutSpacing()) * scale : 0.0;
+        };
+        const QRectF box = paragraphBox(block).adjusted(-spacing(1), -spacing(0), spacing(3), spacing(2));
+        painter.fillRect(box & area, format.background());
+    }
+}
 
 void drawParagraphDecorations(QPainter& painter, const QTextDocument& document,
                               const rtf::ListNumbering& numbering, bool borders, const QRectF& area,
@@ -154,9 +256,9 @@ void drawParagraphDecorations(QPainter& painter, const QTextDocument& document,
         if (rect.bottom() < area.top())
             continue;
         if (borders && block.blockFormat().hasProperty(rtf::kParagraphBorders))
-            drawBorders(painter, block, rect, palette);
+            drawBorders(painter, block, paragraphBox(block), palette);
         const QString marker = numbering.markerText(block);
-        if (!marker.isEmpty())
+        if (!marker.isEmpty() && firstLineMeets(block, rect, area))
             drawMarker(painter, block, rect, marker, palette);
     }
 }

@@ -3,6 +3,7 @@
 #include <QRectF>
 
 class QPainter;
+class QTextBlock;
 class QPaintDevice;
 class QPalette;
 class QTextDocument;
@@ -12,6 +13,16 @@ class ListNumbering;
 }
 
 namespace quillstow::platform {
+
+// The box a paragraph's shading and borders stand around, in document coordinates: the
+// text width less its indents (from the leftmost of its left and first-line indents), from
+// its first line's top to its last line's bottom. Empty for a paragraph not laid out.
+QRectF paragraphBox(const QTextBlock& block);
+
+// Fills the backgrounds of the paragraphs that reach into `area` across their boxes, as far
+// as their borders' spacing: behind the text, where word processors shade a paragraph,
+// and also on a page that a paragraph continues onto.
+void drawParagraphBackgrounds(QPainter& painter, const QTextDocument& document, const QRectF& area);
 
 // What Qt does not draw of the paragraphs that reach into `area` (document coordinates):
 // the markers of the lists we number (rtf/ListNumbering.h), where Qt draws the markers of

@@ -1,6 +1,7 @@
 #include "platform/PrintLayout.h"
 
 #include "platform/ParagraphDecorations.h"
+#include "platform/ParagraphSpacing.h"
 
 #include "rtf/ListNumbering.h"
 #include "rtf/Notes.h"
@@ -136,6 +137,7 @@ void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal wid
     frame.setMargin(0); // the page's margins are the paper's, not the document's
     frame.setPadding(0);
     document.rootFrame()->setFrameFormat(frame);
+    spaceAsWordProcessors(document);
     document.setPageSize(QSizeF(width, -1)); // one long page: the page breaker cuts it
 }
 
@@ -245,31 +247,36 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
     if (index < 0 || index >= pageCount())
         return;
     const PageSlice& slice = m_pages[std::size_t(index)];
-    const qreal top = bodyTop(index);
+    const qreal top = bodyTop(index) + slice.lead;
     painter.save();
     painter.translate(m_body.left(), top - slice.top);
     // Tables wider than the text run into the margins, as far as the paper's edges.
     const QRectF clip(-m_body.left(), slice.top, m_paper.width(), slice.bottom - slice.top);
     painter.setClipRect(clip);
-    QRectF text = clip.adjusted(0, kClipEnd, 0, -kClipEnd);
-    if (slice.continues >= 0) {
-        // Qt draws a paragraph from the line before the first one its clip shows: the lines
-        // of a paragraph the page starts inside are drawn here, the rest below them by Qt.
-        const QTextBlock block = m_document->findBlock(slice.continues);
+    const QRectF text = clip.adjusted(0, kClipEnd, 0, -kClipEnd);
+    drawParagraphBackgrounds(painter, *m_document, clip);
+    // Qt draws a paragraph from the line before the first one its clip shows: the lines
+    // of the paragraphs the page starts inside are drawn here, and Qt leaves them out.
+    std::vector<QTextBlock> continuing;
+    painter.setPen(Qt::black);
+    for (const int position : slice.continuing) {
+        QTextBlock block = m_document->findBlock(position);
         const QRectF box = m_document->documentLayout()->blockBoundingRect(block);
-        painter.setPen(Qt::black);
         for (int i = 0; i < block.layout()->lineCount(); ++i) {
             const QTextLine line = block.layout()->lineAt(i);
             if (box.top() + line.y() >= slice.top - kClipEnd && box.top() + line.y() < text.bottom())
                 line.draw(&painter, box.topLeft());
         }
-        text.setTop(std::max(text.top(), box.bottom() + kClipEnd));
+        block.setVisible(false); // for this drawing only: the layout stays as it is
+        continuing.push_back(block);
     }
-    if (text.height() > 0)
-        drawText(painter, *m_document, text);
+    drawText(painter, *m_document, text);
+    for (QTextBlock& block : continuing)
+        block.setVisible(true);
     QPalette palette;
     palette.setColor(QPalette::Text, Qt::black);
-    drawParagraphDecorations(painter, *m_document, *m_numbering, m_borders, clip, palette);
+    drawParagraphDecorations(painter, *m_document, *m_numbering, m_borders, clip.adjusted(0, kClipEnd, 0, -kClipEnd),
+                             palette);
     painter.restore();
     if (const Furniture* header = headerOf(index))
         drawFurniture(painter, *header, m_furniture.headerTop, index);

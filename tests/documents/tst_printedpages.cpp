@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,6 +59,68 @@ int pageOf(const QList<Lines>& pages, const QString& phrase)
     return 0;
 }
 
+// The list markers of the pages, in order, each with where it stands (its line's first
+// word, when that is a number, a letter or roman number with its dot or bracket, or a bullet).
+QList<std::pair<QString, double>> markersOf(const QList<Lines>& pages)
+{
+    static const QRegularExpression marker(u"^([0-9]+(\\.[0-9]+)*\\.?|[a-z]\\)|[ivxlc]+\\.|[\u2022\u25e6\u25aa])$"_s);
+    QList<std::pair<QString, double>> markers;
+    for (const Lines& lines : pages) {
+        for (const QList<PdfWord>& line : lines) {
+            if (line.size() > 1 && marker.match(line.first().text).hasMatch())
+                markers.append({line.first().text, line.first().x});
+        }
+    }
+    return markers;
+}
+
+QList<Lines> linesOfPdf(const QString& pdf)
+{
+    QList<Lines> pages;
+    for (const PdfPage& page : quillstow::testing::pdfPages(pdf))
+        pages.append(quillstow::testing::linesByPosition(page));
+    return pages;
+}
+
+// The same markers in the same order, each at the same place within a point.
+void compareMarkers(const QList<Lines>& ours, const QList<Lines>& theirs)
+{
+    const QList<std::pair<QString, double>> a = markersOf(ours);
+    const QList<std::pair<QString, double>> b = markersOf(theirs);
+    QVERIFY2(!b.isEmpty(), "LibreOffice's print shows no list markers");
+    QCOMPARE(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QCOMPARE(a[i].first, b[i].first);
+        QVERIFY2(qAbs(a[i].second - b[i].second) < 1.0,
+                 qPrintable(u"marker %1 (\"%2\") at %3 pt, in LibreOffice %4 pt"_s.arg(i + 1)
+                                .arg(a[i].first)
+                                .arg(a[i].second)
+                                .arg(b[i].second)));
+    }
+}
+
+// Each line of one page that both sides set with the same words stands as high on both,
+// within `tolerance` points: paragraphs, their spacing and table rows take the same room.
+void compareHeights(const Lines& ours, const Lines& theirs, double tolerance, int page)
+{
+    QHash<QString, double> tops;
+    for (const QList<PdfWord>& line : theirs)
+        tops.insert(readLine(line), line.first().y);
+    int compared = 0;
+    for (const QList<PdfWord>& line : ours) {
+        const auto their = tops.constFind(readLine(line));
+        if (their == tops.cend())
+            continue;
+        ++compared;
+        QVERIFY2(qAbs(line.first().y - *their) <= tolerance,
+                 qPrintable(u"page %1: \"%2\" at %3 pt, in LibreOffice %4 pt"_s.arg(page)
+                                .arg(readLine(line).left(40))
+                                .arg(line.first().y)
+                                .arg(*their)));
+    }
+    QVERIFY2(compared * 2 >= theirs.size(), qPrintable(u"page %1: few lines alike"_s.arg(page)));
+}
+
 // The words of `phrase`, left to right on one line, and where each begins.
 std::optional<QList<double>> columnsOf(const QList<Lines>& pages, const QStringList& phrase)
 {
@@ -87,9 +150,11 @@ private Q_SLOTS:
     void cleanup();
     void sameAsLibreOffice_data();
     void sameAsLibreOffice();
+    void savedListsStandWhereTheyStood();
 
 private:
     QList<Lines> printOurs(const QString& rtf);
+    QList<Lines> printTheirs(const QString& rtf);
 
     std::optional<quillstow::testing::DocumentArea> m_documents;
     QTemporaryDir m_folder;
@@ -156,24 +221,53 @@ QList<Lines> tst_PrintedPages::printOurs(const QString& rtf)
     return pages;
 }
 
+// LibreOffice's print of another file, made now.
+QList<Lines> tst_PrintedPages::printTheirs(const QString& rtf)
+{
+    const QString out = m_folder.filePath(u"theirs-now"_s);
+    QProcess office;
+    office.start(QStandardPaths::findExecutable(u"soffice"_s),
+                 {u"-env:UserInstallation="_s + QUrl::fromLocalFile(m_folder.filePath(u"profile"_s)).toString(),
+                  u"--headless"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, out, rtf});
+    if (!office.waitForFinished(120000))
+        return {};
+    return linesOfPdf(out + u'/' + QFileInfo(rtf).completeBaseName() + u".pdf"_s);
+}
+
 void tst_PrintedPages::sameAsLibreOffice_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("phrases"); // each on the same page on both sides
-    QTest::addColumn<QStringList>("columns"); // words of one line, at the same places
+    QTest::addColumn<QStringList>("columns"); // words of one line, in the same order
+    QTest::addColumn<double>("places");       // each where LibreOffice puts it, within so many points
+    QTest::addColumn<bool>("markers");        // every list marker in the same place
+    QTest::addColumn<double>("heights");      // lines of the same words as high within so many points
     QTest::newRow("letter: letterhead, page footer, two footnotes")
         << u"letter"_s
         << QStringList{u"Marrowby Shipping Company"_s, u"harbour accounts of the last quarter."_s,
                        u"Copper prices as quoted"_s, u"Tobias Ledgerwood"_s}
-        << QStringList();
+        << QStringList() << 0.0 << false << 0.0;
     QTest::newRow("page fields, a first page header of its own")
         << u"page-fields"_s << QStringList{u"Title page head"_s, u"Sheet 1 of 4"_s, u"Sheet 4 of 4"_s}
-        << QStringList();
+        << QStringList() << 0.0 << false << 0.0;
     QTest::newRow("footnotes on several pages, endnotes")
         << u"notes"_s
         << QStringList{u"Footnote 1:"_s, u"Footnote 3:"_s, u"Footnote 4:"_s, u"Footnote 6:"_s, u"Footnote 7:"_s,
                        u"Endnote text 4"_s, u"Endnote text 22"_s}
-        << QStringList();
+        << QStringList() << 0.0 << false << 0.0;
+    QTest::newRow("tables: merged rows and columns")
+        << u"tables"_s << QStringList{u"Quarterly harbour ledger"_s, u"Falmouth 96 and"_s}
+        << QStringList{u"Region"_s, u"Spring"_s, u"Summer"_s, u"Autumn"_s} << 1.0 << false << 1.0;
+    QTest::newRow("tables: wider than the margins")
+        << u"tables"_s << QStringList{u"Farside"_s}
+        << QStringList{u"Westward"_s, u"Northward"_s, u"Eastward"_s, u"Southward"_s} << 1.0 << false << 1.0;
+    QTest::newRow("tables: equal edges and zero-width merged cells, as other word processors write them")
+        << u"tables-merged-by-edges"_s << QStringList{u"Title spanning the whole table"_s, u"Golf wide"_s}
+        << QStringList{u"Echo"_s, u"Foxtrot"_s, u"Golf"_s} << 12.0 << false << 1.0;
+    QTest::newRow("lists at several indents")
+        << u"lists"_s << QStringList{u"Outline inner"_s, u"Hanging"_s} << QStringList() << 0.0 << true << 1.0;
+    QTest::newRow("shaded and boxed headings")
+        << u"shading"_s << QStringList{u"Soundings at station 3"_s} << QStringList() << 0.0 << false << 1.0;
 }
 
 // The same pages: as many, each starting with the same words (its header, then its text),
@@ -183,10 +277,11 @@ void tst_PrintedPages::sameAsLibreOffice()
     QFETCH(QString, file);
     QFETCH(QStringList, phrases);
     QFETCH(QStringList, columns);
+    QFETCH(double, places);
+    QFETCH(bool, markers);
+    QFETCH(double, heights);
     const QList<Lines> ours = printOurs(QFINDTESTDATA(u"fixtures/pages/"_s + file + u".rtf"_s));
-    QList<Lines> theirs;
-    for (const PdfPage& page : quillstow::testing::pdfPages(m_theirs + u'/' + file + u".pdf"_s))
-        theirs.append(quillstow::testing::linesByPosition(page));
+    const QList<Lines> theirs = linesOfPdf(m_theirs + u'/' + file + u".pdf"_s);
     QVERIFY(!theirs.isEmpty());
     QCOMPARE(ours.size(), theirs.size());
     for (qsizetype page = 0; page < ours.size(); ++page) {
@@ -199,7 +294,11 @@ void tst_PrintedPages::sameAsLibreOffice()
             QCOMPARE(firstWord(a[line]), firstWord(b[line]));
         }
         QCOMPARE(readLine(a.last()), readLine(b.last())); // the footer, or the last note
+        if (heights > 0)
+            compareHeights(a, b, heights, int(page + 1));
     }
+    if (markers)
+        compareMarkers(ours, theirs);
     for (const QString& phrase : std::as_const(phrases)) {
         QVERIFY2(pageOf(theirs, phrase) > 0, qPrintable(phrase));
         QCOMPARE(pageOf(ours, phrase), pageOf(theirs, phrase));
@@ -210,9 +309,25 @@ void tst_PrintedPages::sameAsLibreOffice()
         QVERIFY2(b, "LibreOffice's print has no such line");
         QVERIFY2(a, qPrintable(u"no line holds "_s + columns.join(u' ')));
         for (qsizetype i = 0; i < columns.size(); ++i)
-            QVERIFY2(qAbs(a->at(i) - b->at(i)) < 1.0,
+            QVERIFY2(qAbs(a->at(i) - b->at(i)) < places,
                      qPrintable(u"%1 at %2 pt, in LibreOffice %3 pt"_s.arg(columns[i]).arg(a->at(i)).arg(b->at(i))));
     }
+}
+
+// A file saved by us, printed by LibreOffice: its list items stand where LibreOffice puts
+// those of the file it came from.
+void tst_PrintedPages::savedListsStandWhereTheyStood()
+{
+    m_documents->dialogs().answers = QStringList{QFINDTESTDATA("fixtures/pages/lists.rtf")};
+    m_documents->commands()->fileOpen();
+    const QString saved = m_folder.filePath(u"saved-lists.rtf"_s);
+    m_documents->dialogs().answers = QStringList{saved};
+    m_documents->commands()->fileSaveAs();
+    QVERIFY(QFile::exists(saved));
+    const QList<Lines> theirs = linesOfPdf(m_theirs + u"/lists.pdf"_s);
+    const QList<Lines> ofOurs = printTheirs(saved);
+    QCOMPARE(ofOurs.size(), theirs.size());
+    compareMarkers(ofOurs, theirs);
 }
 
 QTEST_MAIN(tst_PrintedPages)

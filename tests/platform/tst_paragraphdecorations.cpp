@@ -36,6 +36,18 @@ QTextBlock blockWith(const QTextDocument& document, const QString& text)
     return {};
 }
 
+// The part of `image` that holds its ink: a marker drawn where the file puts it and one Qt
+// draws before the text are compared as glyphs, wherever they stand.
+QImage inked(const QImage& image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 250)
+                ink |= QRect(x, y, 1, 1);
+    return image.copy(ink);
+}
+
 // What the box shows left of the paragraph's first line: its marker, and nothing else.
 QImage markerArea(RichTextBox& box, const QTextBlock& block)
 {
@@ -50,7 +62,7 @@ QImage markerArea(RichTextBox& box, const QTextBlock& block)
     const QTextLine line = block.layout()->lineAt(0);
     const QRectF area(0, rect.top() + line.y() - box.verticalScrollBar()->value(),
                       rect.left() + line.naturalTextRect().left() - 2, line.height());
-    return shot.copy(area.toAlignedRect());
+    return inked(shot.copy(area.toAlignedRect()));
 }
 
 bool hasInk(const QImage& image)

@@ -1,0 +1,197 @@
+#include "platform/ParagraphSpacing.h"
+
+#include "rtf/FormatProperties.h"
+#include "rtf/ParagraphBorders.h"
+#include "units/Twips.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <utility>
+#include <vector>
+
+namespace quillstow::platform {
+namespace {
+
+struct BlockChange {
+    int position = 0;
+    qreal top = 0;
+    qreal bottom = 0;
+};
+
+// What a flow (the document, a frame, a table cell) asks of the frame or cell around it:
+// the space before its first paragraph and after its last.
+struct FlowEnds {
+    qreal top = 0;
+    qreal bottom = 0;
+};
+
+class Spacer {
+public:
+    explicit Spacer(QTextDocument& document) : m_document(document) {}
+
+    FlowEnds flow(QTextFrame::iterator it, const QTextFrame::iterator& end)
+    {
+        FlowEnds ends;
+        QTextBlock previous;
+        QTextFrame* frameBefore = nullptr; // a frame the next paragraph follows
+        bool first = true;
+        for (; it != end; ++it) {
+            if (QTextFrame* child = it.currentFrame()) {
+                auto* table = qobject_cast<QTextTable*>(child);
+                if (table)
+                    cells(*table);
+                else
+                    frame(*child);
+                // The space after the paragraph before the frame, above it.
+                if (previous.isValid()) {
+                    QTextFrameFormat& format = frameChange(child);
+                    format.setTopMargin(format.topMargin() + takeBottom(previous));
+                }
+                frameBefore = child;
+                previous = QTextBlock();
+                first = false;
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            const QTextBlockFormat format = block.blockFormat();
+            BlockChange change{block.position(), format.topMargin(), format.bottomMargin()};
+            addBorderRoom(block, change);
+            if (first)
+                ends.top = std::exchange(change.top, 0);
+            else if (previous.isValid())
+                addToBottom(previous, std::exchange(change.top, 0));
+            else if (frameBefore)
+                addBelowFrame(frameBefore, std::exchange(change.top, 0));
+            m_blocks.push_back(change);
+            previous = block;
+            frameBefore = nullptr;
+            first = false;
+        }
+        if (previous.isValid())
+            ends.bottom = takeBottom(previous);
+        return ends;
+    }
+
+    void apply()
+    {
+        QTextCursor cursor(&m_document);
+        for (const BlockChange& change : m_blocks) {
+            cursor.setPosition(change.position);
+            QTextBlockFormat format = cursor.blockFormat();
+            if (format.topMargin() == change.top && format.bottomMargin() == change.bottom)
+                continue;
+            format.setTopMargin(change.top);
+            format.setBottomMargin(change.bottom);
+            cursor.setBlockFormat(format);
+        }
+        for (const auto& [frame, format] : m_frames)
+            frame->setFrameFormat(format);
+        for (const auto& [cell, format] : m_cells)
+            QTextTableCell(cell).setFormat(format);
+    }
+
+private:
+    void frame(QTextFrame& frame)
+    {
+        const FlowEnds ends = flow(frame.begin(), frame.end());
+        QTextFrameFormat& format = frameChange(&frame);
+        format.setTopMargin(format.topMargin() + ends.top);
+        format.setBottomMargin(format.bottomMargin() + ends.bottom);
+    }
+
+    // Each cell is a flow of its own: its first paragraph's space before and its last's
+    // after go into the cell's padding.
+    void cells(QTextTable& table)
+    {
+        for (int row = 0; row < table.rows(); ++row) {
+            for (int column = 0; column < table.columns(); ++column) {
+                const QTextTableCell cell = table.cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue;
+                const FlowEnds ends = flow(cell.begin(), cell.end());
+                QTextTableCellFormat format = cell.format().toTableCellFormat();
+                // Word processors draw the row's borders over the edges of its cells, where
+                // Qt's layout gives them room of their own: that room is taken back.
+                const int rowSides = format.intProperty(rtf::kRowBorderSides);
+                const qreal top = ends.top - (rowSides & 1 ? format.topBorder() / 2 : 0);
+                const qreal bottom = ends.bottom - (rowSides & 4 ? format.bottomBorder() / 2 : 0);
+                if (top == 0 && bottom == 0)
+                    continue;
+                format.setTopPadding(format.topPadding() + top);
+                format.setBottomPadding(format.bottomPadding() + bottom);
+                m_cells.emplace_back(cell, format);
+            }
+        }
+    }
+
+    // A border stands its spacing and its width away from the text, in room of its own
+    // (paragraphs that share one box have it around them all).
+    static void addBorderRoom(const QTextBlock& block, BlockChange& change)
+    {
+        if (!block.blockFormat().hasProperty(rtf::kParagraphBorders))
+            return;
+        const rtf::ParagraphBorders borders = rtf::paragraphBorders(block.blockFormat());
+        const auto room = [](const rtf::ParagraphBorder& border) {
+            return border.isPresent() ? units::twipsToPixels(border.laidOutSpacing() + border.width) : 0.0;
+        };
+        const auto same = [&borders](const QTextBlock& other) {
+            return other.isValid() && rtf::paragraphBorders(other.blockFormat()) == borders;
+        };
+        if (!same(block.previous()))
+            change.top += room(borders[0]);
+        if (!same(block.next()))
+            change.bottom += room(borders[2]);
+    }
+
+    BlockChange& changeOf(const QTextBlock& block)
+    {
+        for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it) {
+            if (it->position == block.position())
+                return *it;
+        }
+        return m_blocks.back(); // not reached: a block is recorded before any after it
+    }
+
+    void addToBottom(const QTextBlock& block, qreal space) { changeOf(block).bottom += space; }
+    qreal takeBottom(const QTextBlock& block) { return std::exchange(changeOf(block).bottom, 0); }
+
+    // The format a frame is to have, as changed so far.
+    QTextFrameFormat& frameChange(QTextFrame* frame)
+    {
+        for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
+            if (it->first == frame)
+                return it->second;
+        }
+        return m_frames.emplace_back(frame, frame->frameFormat()).second;
+    }
+
+    void addBelowFrame(QTextFrame* frame, qreal space)
+    {
+        QTextFrameFormat& format = frameChange(frame);
+        format.setBottomMargin(format.bottomMargin() + space);
+    }
+
+    QTextDocument& m_document;
+    std::vector<BlockChange> m_blocks;
+    std::vector<std::pair<QTextFrame*, QTextFrameFormat>> m_frames;
+    std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> m_cells;
+};
+
+} // namespace
+
+void spaceAsWordProcessors(QTextDocument& document)
+{
+    Spacer spacer(document);
+    QTextFrame* root = document.rootFrame();
+    const FlowEnds ends = spacer.flow(root->begin(), root->end());
+    spacer.apply();
+    QTextFrameFormat format = root->frameFormat();
+    format.setTopMargin(format.topMargin() + ends.top);
+    root->setFrameFormat(format);
+}
+
+} // namespace quillstow::platform
