@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A browser pane used as a file browser and a web browser, with the mouse: a folder
 # clicked in the root listing shows that folder's listing, an RTF file clicked in a
-# listing opens in a document window with its text, and a file linked from a page served
-# on 127.0.0.1 is saved into the download folder, which the pane says.
+# listing opens in a document window with its text, a file dragged from a listing onto the
+# workspace opens as a document, and a file linked from a page served on 127.0.0.1 is
+# saved into the download folder, which the pane says.
 source "$(dirname "$0")/e2e.sh"
 e2e_begin "$@"
 
@@ -56,6 +57,7 @@ site=$work/site
 downloads=$work/downloads
 mkdir -p "$files" "$site" "$downloads" "$XDG_CONFIG_HOME"
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 A letter from the folder.\\par}\n' >"$files/letter.rtf"
+printf 'Notes dropped on the workspace.' >"$files/notes.txt"
 head -c 30000 /dev/urandom >"$site/report.zip"
 printf '<!DOCTYPE html><html><head><title>Reports</title></head><body><a href="report.zip">report</a></body></html>\n' >"$site/index.html"
 # The desktop's download folder, as the user's folder settings name it.
@@ -106,6 +108,40 @@ document_gone() {
     ! accessible_tree | awk -F'\t' -v title="$files/letter.rtf" '$2 == "frame" && $3 == title { found = 1 } END { exit !found }'
 }
 wait_until 20 document_gone || fail "Ctrl+W did not close the document"
+
+step "drag a file onto the workspace"
+# Room beside the panes, where no window is.
+xdotool windowsize "$main" 1100 700
+workspace_wide() {
+    read -r _ _ w _ <<<"$(geometry_of "$main")"
+    [ "$w" -ge 1000 ]
+}
+wait_until 10 workspace_wide || fail "the main window did not grow"
+read -r wx wy _ _ <<<"$(geometry_of "$main")"
+# The pane in front shows the listing (the one behind it may show it too, in the same place).
+go_to "$files"
+front_shows_files() {
+    accessible_tree | awk -F'\t' -v want="$files" '$2 == "frame" && $1 > 1 { print $3; exit }' | grep -qxF "$files"
+}
+wait_until 30 front_shows_files || fail "the pane in front does not show $files"
+wait_until 30 has_link "Index of $files/" "notes.txt" || fail "the listing of $files shows no notes.txt"
+at=$(pages | awk -F'\t' -v page="Index of $files/" '$1 == "page" { inside = ($2 == page) }
+    inside && $1 == "link" && $2 == "notes.txt" && !found { print $3, $4; found = 1 }')
+[ -n "$at" ] || fail "no link notes.txt in the listing"
+read -r lx ly <<<"$at"
+# Pressed on the link, moved in steps as a hand moves, let go far to the right.
+xdotool mousemove --sync "$lx" "$ly" mousedown 1
+for step_x in 10 30 60 120 250 400 550; do
+    xdotool mousemove --sync $((lx + step_x)) "$ly"
+    sleep 0.05
+done
+xdotool mousemove --sync $((wx + 900)) $((wy + 500))
+sleep 0.2
+xdotool mousemove --sync $((wx + 905)) $((wy + 505)) mouseup 1
+wait_until 30 document_reads "$files/notes.txt" "Notes dropped on the workspace." ||
+    fail "no document window titled $files/notes.txt reads the notes: $(document_text "$files/notes.txt")"
+activate "$main"
+xdotool key --clearmodifiers ctrl+w
 
 step "download from a web page"
 go_to "http://127.0.0.1:$port/"
