@@ -5,15 +5,9 @@
 # workspace opens as a document, and a file linked from a page served on 127.0.0.1 is
 # saved into the download folder, which the pane says.
 source "$(dirname "$0")/e2e.sh"
+source "$(dirname "$0")/panes.sh"
 e2e_begin "$@"
 
-# What the pages show, as a screen reader reads them (see page_links.py).
-pages() {
-    timeout 30 /usr/bin/python3 "$e2e_dir/page_links.py" Quillstow
-}
-shows_page() {
-    pages | awk -F'\t' -v want="$1" '$1 == "page" && $2 == want { found = 1 } END { exit !found }'
-}
 # click_link PAGE-TITLE LINK-NAME: a mouse click in the middle of the link, on that page.
 click_link() {
     local at
@@ -22,22 +16,6 @@ click_link() {
     [ -n "$at" ] || fail "no link \"$2\" on the page \"$1\""
     # shellcheck disable=SC2086
     xdotool mousemove --sync $at click 1
-}
-has_link() {
-    pages | awk -F'\t' -v page="$1" -v want="$2" '$1 == "page" { inside = ($2 == page) }
-        inside && $1 == "link" && $2 == want { found = 1 } END { exit !found }'
-}
-panes_idle() {
-    accessible_tree | awk -F'\t' '$2 == "menu item" && $3 == "Window" { exit }
-        $2 == "frame" && $1 > 1 { panes++; if ($3 == "" || $3 == "Working...") busy = 1 }
-        END { exit !(panes >= 2 && !busy) }'
-}
-# go_to ADDRESS: typed into the active pane's address box, then Enter.
-go_to() {
-    activate "$main"
-    xdotool key --clearmodifiers alt+a ctrl+a
-    xdotool type --delay 10 "$1"
-    xdotool key --clearmodifiers Return
 }
 # The text of the document window titled TITLE, as a screen reader reads it.
 document_text() {

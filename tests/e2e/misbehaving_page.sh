@@ -4,22 +4,12 @@
 # stays small, Leave is one key away, a page that does not answer is named and stopped, a
 # named pipe is refused, and File > Exit ends the program at once though a page is stuck.
 source "$(dirname "$0")/e2e.sh"
+source "$(dirname "$0")/panes.sh"
 e2e_begin "$@"
 
-pages() {
-    timeout 30 /usr/bin/python3 "$e2e_dir/page_links.py" Quillstow
-}
-shows_page() {
-    pages | awk -F'\t' -v want="$1" '$1 == "page" && $2 == want { found = 1 } END { exit !found }'
-}
 # A child window of the main window (a pane) titled TITLE.
 pane_titled() {
     accessible_tree | awk -F'\t' -v want="$1" '$2 == "frame" && $1 > 1 && $3 == want { found = 1 } END { exit !found }'
-}
-panes_idle() {
-    accessible_tree | awk -F'\t' '$2 == "menu item" && $3 == "Window" { exit }
-        $2 == "frame" && $1 > 1 { panes++; if ($3 == "" || $3 == "Working...") busy = 1 }
-        END { exit !(panes >= 2 && !busy) }'
 }
 # The labels on the screen whose text holds TEXT, one a line.
 labels_with() {
@@ -28,13 +18,6 @@ labels_with() {
 }
 has_label() {
     [ -n "$(labels_with "$1")" ]
-}
-# go_to ADDRESS: typed into the active pane's address box, then Enter.
-go_to() {
-    activate "$main"
-    xdotool key --clearmodifiers alt+a ctrl+a
-    xdotool type --delay 10 "$1"
-    xdotool key --clearmodifiers Return
 }
 
 site=$work/site

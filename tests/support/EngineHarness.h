@@ -13,6 +13,8 @@
 #include "support/FixtureFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QComboBox>
@@ -310,6 +312,20 @@ struct EnginePane {
     QComboBox* box = nullptr;
     QTimer* timer = nullptr;
 };
+
+// Call before the QApplication exists: the desktop's download folder, where downloads go,
+// is "Downloads here" in `config`, a folder of the test's own. False when it cannot be.
+inline bool useDownloadFolderIn(const QTemporaryDir& config)
+{
+    const QString downloads = config.filePath(QStringLiteral("Downloads here"));
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    if (!config.isValid() || !QDir().mkpath(downloads) || !dirs.open(QIODevice::WriteOnly))
+        return false;
+    dirs.write("XDG_DOWNLOAD_DIR=\"" + downloads.toUtf8() + "\"\n");
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    return true;
+}
 
 using quillstow::testing::fixtureFolder;
 

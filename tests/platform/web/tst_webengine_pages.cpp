@@ -413,15 +413,9 @@ void tst_WebEnginePages::newWindowLinksFollowTheUsersClick()
 int main(int argc, char* argv[])
 {
     readAsAUser();
-    // Downloads go to the desktop's download folder, here one of the test's own.
     QTemporaryDir config;
-    const QString downloads = config.filePath(QStringLiteral("Downloads here"));
-    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
-    if (!QDir().mkpath(downloads) || !dirs.open(QIODevice::WriteOnly))
+    if (!useDownloadFolderIn(config))
         return 1;
-    dirs.write("XDG_DOWNLOAD_DIR=\"" + downloads.toUtf8() + "\"\n");
-    dirs.close();
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     quillstow::platform::web::prepareWebEngine();
     QApplication application(argc, argv);
     tst_WebEnginePages test;
