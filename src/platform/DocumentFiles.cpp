@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextFrame>
 
 namespace quillstow::platform {
@@ -54,18 +55,35 @@ bool buildText(QTextDocument& document, const PlainText& text, const std::stop_t
     return true;
 }
 
+// A line's characters. Pictures pasted in have no text, nor has what pasted rich text
+// keeps out of sight on its anchors; any other U+FFFC is a character of the file's own.
+QString lineText(const QTextBlock& block)
+{
+    QString line;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.objectType() != QTextFormat::NoObject)
+            continue;
+        if (format.hasProperty(rtf::preserved::kVerbatim) || format.hasProperty(rtf::preserved::kHiddenText))
+            line += fragment.text().remove(QChar::ObjectReplacementCharacter);
+        else
+            line += fragment.text();
+    }
+    return line;
+}
+
 // The document's text with each line's end: the one it was read with, the common one
 // for lines the user added. A line break typed within a paragraph ends a line too.
 QString textWithLineEnds(const QTextDocument& document)
 {
     const QByteArray common = document.rootFrame()->frameFormat().property(kPlainLineEnd).toByteArray();
-    const QString commonEnd = common.isEmpty() ? u"\n"_qs : QString::fromLatin1(common);
+    const QString commonEnd = common.isEmpty() ? u"\n"_qs : QString::fromUtf8(common);
     QString text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QVariant own = block.blockFormat().property(kPlainLineEnd);
-        const QString end = own.isValid() ? QString::fromLatin1(own.toByteArray()) : commonEnd;
-        QString line = rtf::shownText(block);
-        line.remove(QChar::ObjectReplacementCharacter); // pictures pasted in have no text
+        const QString end = own.isValid() ? QString::fromUtf8(own.toByteArray()) : commonEnd;
+        QString line = lineText(block);
         line.replace(QChar::LineSeparator, end);
         text += line;
         if (block.next().isValid())

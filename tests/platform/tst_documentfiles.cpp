@@ -1,4 +1,5 @@
 #include "platform/DocumentFiles.h"
+#include "rtf/Codec.h"
 #include "support/FileSystemFixtures.h"
 
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <stop_token>
 
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void textComesBackByteForByte_data();
     void textComesBackByteForByte();
     void editsChangeOnlyWhatWasEdited();
+    void pastedPicturesAndKeptGroupsHaveNoText();
     void charactersTheEncodingLacks();
     void whatIsNoDocumentIsRefused_data();
     void whatIsNoDocumentIsRefused();
@@ -72,6 +75,16 @@ void tst_DocumentFiles::textComesBackByteForByte_data()
     QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80 5\r\n") << u"café € 5\n"_qs;
     QTest::newRow("bytes Windows-1252 leaves undefined") << QByteArray("\x81\x8D\x8F\x90\x9D")
                                                          << u"\u0081\u008D\u008F\u0090\u009D"_qs;
+    QTest::newRow("UTF-32 BE with a byte order mark")
+        << QByteArray("\0\0\xFE\xFF\0\0\0h\0\0\0\n", 12) << u"h\n"_qs;
+    QTest::newRow("a form feed between pages") << QByteArray("Page one\n\fPage two\n")
+                                               << u"Page one\n\fPage two\n"_qs;
+    QTest::newRow("a log's colour escapes") << QByteArray("\x1B[31mred\x1B[0m\r\n")
+                                            << u"\x1B[31mred\x1B[0m\n"_qs;
+    // Characters a document would take as paragraph ends or breaks, among other line ends.
+    QTest::newRow("line and paragraph separators") << u"a\u2028b\r\nc\u2029d\ne\r\n"_qs.toUtf8()
+                                                   << u"a\nb\nc\nd\ne\n"_qs;
+    QTest::newRow("an object replacement character") << u"a\uFFFCb\n"_qs.toUtf8() << u"a\uFFFCb\n"_qs;
     QTest::newRow("no line end at all") << QByteArray("one line") << u"one line"_qs;
     QTest::newRow("empty") << QByteArray() << QString();
 }
@@ -107,6 +120,26 @@ void tst_DocumentFiles::editsChangeOnlyWhatWasEdited()
     cursor.insertBlock();
     QCOMPARE(saved(*opened.document, path),
              utf16le(u"\uFEFFone\r\ntwo and a half\n2½\nthree\r\nfour\r\nfive\r\n"_qs));
+}
+
+// Rich text pasted into a text file leaves its words there, not the characters that
+// stand for its pictures and for the groups it keeps out of sight (here a bookmark).
+void tst_DocumentFiles::pastedPicturesAndKeptGroupsHaveNoText()
+{
+    const QString path = m_folder.filePath(u"pasted.txt"_qs);
+    QVERIFY(writeBytes(path, "one\n"));
+    const platform::OpenedDocument opened = open(path);
+    QVERIFY(opened.document);
+    QTextDocument rich;
+    rtf::read("{\\rtf1\\ansi pa{\\*\\bkmkstart here}{\\*\\bkmkend here}sted\\par}", rich);
+    QTextCursor cursor(opened.document.get());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertFragment(QTextDocumentFragment(&rich));
+    QTextImageFormat picture;
+    picture.setName(u"data:image/png;base64,"_qs);
+    cursor.insertImage(picture);
+    QVERIFY(opened.document->toRawText().contains(QChar::ObjectReplacementCharacter));
+    QCOMPARE(saved(*opened.document, path), QByteArray("one\npasted"));
 }
 
 void tst_DocumentFiles::charactersTheEncodingLacks()
@@ -146,6 +179,8 @@ void tst_DocumentFiles::whatIsNoDocumentIsRefused_data()
     QTest::newRow("a picture named as text") << u"x.txt"_qs << png << u"x.txt is a PNG image, not a document."_qs;
     QTest::newRow("binary data named as text") << u"data.txt"_qs << QByteArray("ab\0\x01\x02\x03", 6)
                                                << u"data.txt holds binary data, not text."_qs;
+    QTest::newRow("control characters no text holds") << u"data.txt"_qs << QByteArray("ab\x01\x02\x03")
+                                                      << u"data.txt holds binary data, not text."_qs;
     QTest::newRow("UTF-16 that breaks off") << u"half.txt"_qs << QByteArray("\xFF\xFEh\0i", 5)
                                             << u"half.txt begins as UTF-16 LE text, but what follows is not UTF-16 LE."_qs;
 }

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <algorithm>
+#include <string_view>
+
 namespace quillstow::platform {
 namespace {
 
@@ -28,6 +31,18 @@ QString withArticle(const QString& noun)
     return (vowelSound ? u"an "_qs : u"a "_qs) + noun;
 }
 
+// Whether every byte is one a text file may hold: the database takes a file for binary data
+// when a control character stands near its start, but a form feed between pages, the
+// escapes of a coloured log, a backspace of overstruck text or the end mark of an old DOS
+// file are text's own. A NUL or any other control character is not.
+bool onlyTextControls(const QByteArray& bytes)
+{
+    constexpr std::string_view kTextControls("\b\t\n\v\f\r\x1A\x1B");
+    return std::all_of(bytes.cbegin(), bytes.cend(), [&](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 || kTextControls.find(c) != std::string_view::npos;
+    });
+}
+
 } // namespace
 
 QString notTextReason(const QString& path, const QByteArray& bytes)
@@ -37,8 +52,13 @@ QString notTextReason(const QString& path, const QByteArray& bytes)
     if (content.inherits(u"text/plain"_qs) || content.name() == u"application/x-zerosize")
         return {};
     const QString name = QFileInfo(path).fileName();
-    if (content.isDefault())
+    if (content.isDefault()) {
+        // A byte order mark says text (UTF-32 BE's begins with NULs); whether what follows
+        // is, decoding tells.
+        if (byteOrderMarkOf(bytes) || onlyTextControls(bytes))
+            return {};
         return tr("%1 holds binary data, not text.").arg(name);
+    }
     // The name may say more of the same kind: an office file's content is only a zip.
     const QMimeType named = database.mimeTypeForFileNameAndData(path, bytes);
     const QMimeType kind = named.inherits(content.name()) ? named : content;

@@ -63,6 +63,14 @@ QByteArray systemCodePage()
     return QStringDecoder(codeset.constData()).isValid() ? codeset : QByteArray();
 }
 
+// Characters a document takes as the end of a paragraph, or shows as one, besides the
+// line ends: the paragraph and line separators, and the two that Qt keeps for frames.
+// Each ends a line of its own kind, so that it is written back as itself.
+bool isSeparator(char16_t c)
+{
+    return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
 // Splits off the line ends: the text with '\n' after each line, the most common end, and
 // where the others stand.
 void takeLineEnds(const QString& raw, PlainText& result)
@@ -78,16 +86,20 @@ void takeLineEnds(const QString& raw, PlainText& result)
     const QChar* data = raw.constData();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = data[i].unicode();
-        if (c != u'\n' && c != u'\r')
+        if (c != u'\n' && c != u'\r' && !isSeparator(c))
             continue;
+        text.append(QStringView(data + copied, i - copied));
+        text.append(u'\n');
+        copied = i + 1;
+        if (isSeparator(c)) { // never the common end, which new lines take
+            ends.append({line++, QString(QChar(c)).toUtf8()});
+            continue;
+        }
         int kind = 0;
         if (c == u'\r')
             kind = i + 1 < size && data[i + 1] == u'\n' ? 1 : 2;
-        text.append(QStringView(data + copied, i - copied));
-        text.append(u'\n');
         if (kind == 1)
-            ++i;
-        copied = i + 1;
+            copied = ++i + 1;
         ++counts[kind];
         ends.append({line++, kinds[kind]});
     }

@@ -29,7 +29,8 @@ struct PlainText {
     QString text; // the lines, each but the last followed by '\n'
     TextEncoding encoding;
     QByteArray lineEnd = "\n"; // the file's most common line end
-    // The lines (counted from 0) that end otherwise, and how: a file may mix them.
+    // The lines (counted from 0) that end otherwise, and how, in UTF-8: a file may mix
+    // them, and a Unicode line or paragraph separator ends a line too.
     QList<std::pair<qsizetype, QByteArray>> otherLineEnds;
 };
 
