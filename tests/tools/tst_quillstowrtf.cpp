@@ -1,6 +1,7 @@
 // quillstow-rtf driven from a shell, as people and scripts use it.
 
 #include "ToolShell.h"
+#include "support/FileSystemFixtures.h"
 
 #include <QFile>
 #include <QImage>
@@ -38,6 +39,8 @@ QStringList shownWords(const QByteArray& html)
 
 class tst_QuillstowRtf final : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { s_privateMounts = quillstow::testing::usePrivateMounts(); }
 
 private Q_SLOTS:
     // Each test in a folder of its own.
@@ -49,12 +52,16 @@ private Q_SLOTS:
     void standardStreams_data();
     void standardStreams();
     void plainTextInput();
+    void filesReadAsTheWindowsReadThem();
     void severalFiles();
     void toFolder_data();
     void toFolder();
     void toFolderWritesOverNoInput();
     void namesAsGiven();
     void outputsReplacedWhole();
+    void outputsKeepLinksAndHardLinks();
+    void fullDiskNeverCostsTheOldOutput_data();
+    void fullDiskNeverCostsTheOldOutput();
     void dump();
     void htmlShowsWhatTextShows_data();
     void htmlShowsWhatTextShows();
@@ -69,6 +76,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ToolShell> m_shell;
+    static inline bool s_privateMounts = false;
 };
 
 void tst_QuillstowRtf::standardStreams_data()
@@ -110,6 +118,21 @@ void tst_QuillstowRtf::plainTextInput()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QByteArray("plain words\nand more\n"));
     QCOMPARE(result.err, QByteArray("quillstow-rtf: note: standard input is not RTF; read as plain text\n"));
+}
+
+// Text in its own encoding (UTF-16 here), as a document window opens it; a picture is
+// refused, saying what it is, and the files after it are still done.
+void tst_QuillstowRtf::filesReadAsTheWindowsReadThem()
+{
+    const ToolShell::Result result = m_shell->run(
+        u"printf '\\377\\376H\\000i\\000 \\000\\254\\040\\n\\000' > utf16.txt && "
+        "printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\rIHDR\\0\\0\\0\\1\\0\\0\\0\\1\\10\\6\\0\\0\\0' > x.png && "
+        "\"$TOOL\" text utf16.txt x.png - < utf16.txt"_qs);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QByteArray("==> utf16.txt <==\nHi \u20AC\n\n==> standard input <==\nHi \u20AC\n"));
+    QCOMPARE(result.err, QByteArray("quillstow-rtf: note: utf16.txt is not RTF; read as plain text\n"
+                                    "quillstow-rtf: cannot read x.png: x.png is a PNG image, not a document.\n"
+                                    "quillstow-rtf: note: standard input is not RTF; read as plain text\n"));
 }
 
 void tst_QuillstowRtf::severalFiles()
@@ -200,6 +223,65 @@ void tst_QuillstowRtf::outputsReplacedWhole()
     QCOMPARE(result.out, QByteArray("-rw-r----- target.rtf\nlrwxrwxrwx link.rtf\nlink.rtf\ntarget.rtf\nsame\n"));
     QCOMPARE(readFile(m_shell->path(u"target.rtf"_qs)),
              m_shell->run(u"\"$TOOL\" convert \"$RTF/writer/sample.rtf\" -"_qs).out);
+}
+
+// A file with a second name stays one file, and a link that leads nowhere yet makes the
+// file it names, as a shell's redirection does.
+void tst_QuillstowRtf::outputsKeepLinksAndHardLinks()
+{
+    const ToolShell::Result result = m_shell->run(
+        u"printf old > kept.rtf && ln kept.rtf second.rtf && mkdir made && ln -s made/new.rtf dangling.rtf && "
+        "\"$TOOL\" convert \"$RTF/writer/sample.rtf\" second.rtf && "
+        "\"$TOOL\" convert \"$RTF/writer/sample.rtf\" dangling.rtf && "
+        "stat -c '%h %F %n' kept.rtf dangling.rtf made/new.rtf && cmp kept.rtf made/new.rtf && echo same"_qs);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("2 regular file kept.rtf\n1 symbolic link dangling.rtf\n"
+                                    "1 regular file made/new.rtf\nsame\n"));
+    QCOMPARE(readFile(m_shell->path(u"kept.rtf"_qs)),
+             m_shell->run(u"\"$TOOL\" convert \"$RTF/writer/sample.rtf\" -"_qs).out);
+}
+
+void tst_QuillstowRtf::fullDiskNeverCostsTheOldOutput_data()
+{
+    QTest::addColumn<bool>("folderTakesNewFiles");
+    QTest::newRow("replaced by a copy") << true;
+    QTest::newRow("rewritten in place") << false;
+}
+
+// Converting onto a file on a disk with no room for the new content, as a user without
+// root's reserve: the file keeps its old bytes, and the message says so.
+void tst_QuillstowRtf::fullDiskNeverCostsTheOldOutput()
+{
+    QFETCH(bool, folderTakesNewFiles);
+    if (!s_privateMounts)
+        QSKIP("a small disk of the test's own needs root");
+    using namespace quillstow::testing;
+    const SmallDisk disk(256 * 1024);
+    QVERIFY(disk.isMounted());
+    const QString folder = disk.filePath(u"letters"_qs);
+    const QString runtime = disk.filePath(u"runtime"_qs);
+    QVERIFY(QDir().mkdir(folder) && QDir().mkdir(runtime));
+    const QString path = folder + u"/letter.rtf"_qs;
+    const QByteArray old = "{\\rtf1 " + QByteArray(20000, 'o') + '}';
+    QVERIFY(writeBytes(path, old));
+    for (const QString& owned : {path, runtime, folderTakesNewFiles ? folder : path})
+        QVERIFY(::chown(QFile::encodeName(owned).constData(), uidOf("nobody"), gidOf("nobody")) == 0);
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+    if (!folderTakesNewFiles)
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    QVERIFY(disk.fillLeaving(8192));
+
+    const ToolShell::Result result = m_shell->run(
+        u"{ printf '{\\\\rtf1 '; head -c 300000 /dev/zero | tr '\\0' n; printf '}'; } > big.rtf && "
+        "setpriv --reuid=nobody --regid=nogroup --clear-groups env XDG_RUNTIME_DIR='%1' "
+        "\"$TOOL\" convert - '%2' < big.rtf"_qs.arg(runtime, path));
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, "quillstow-rtf: cannot write " + QFile::encodeName(path)
+                             + ": No space left on device; the file is as it was\n");
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"letter.rtf"_qs});
 }
 
 void tst_QuillstowRtf::dump()

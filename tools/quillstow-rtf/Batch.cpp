@@ -2,9 +2,16 @@
 
 #include "Files.h"
 
+#include "platform/core/FileKind.h"
+#include "platform/core/PlainText.h"
+
 #include "rtf/Codec.h"
+#include "rtf/Preserved.h"
 #include "rtf/VisibleText.h"
 #include "rtf/WriterDump.h"
+
+#include <QTextCursor>
+#include <QTextFrame>
 
 #include <cstdio>
 
@@ -36,6 +43,30 @@ QByteArray extensionOf(Command command)
 void printMessage(const QString& message)
 {
     std::fprintf(stderr, "quillstow-rtf: %s\n", qUtf8Printable(message));
+}
+
+// Reads `bytes` into `document` as a document window opens a file: RTF as rich text, text
+// in its own encoding; a picture, an archive or other data is refused, saying what it is.
+// Empty, or why the bytes are no document.
+QString readDocument(const FileName& input, const QByteArray& bytes, QTextDocument& document)
+{
+    if (rtf::looksLikeRtf(bytes)) {
+        rtf::read(bytes, document);
+        return {};
+    }
+    const QString name = shownName(input);
+    if (const QString reason = platform::notTextReason(name, bytes); !reason.isEmpty())
+        return reason;
+    const std::optional<platform::PlainText> text = platform::decodePlainText(bytes);
+    if (!text)
+        return platform::undecodableReason(name, bytes);
+    printMessage(u"note: "_qs + name + u" is not RTF; read as plain text");
+    QTextCursor(&document).insertText(text->text);
+    // Marked as read from text, as the windows mark it: its last line end opens no line.
+    QTextFrameFormat root = document.rootFrame()->frameFormat();
+    root.setProperty(rtf::preserved::kPlainEncoding, text->encoding.key());
+    document.rootFrame()->setFrameFormat(root);
+    return {};
 }
 
 } // namespace
@@ -71,10 +102,11 @@ bool Batch::runOne(const FileName& input)
         fail(read.error);
         return true;
     }
-    if (!rtf::looksLikeRtf(read.bytes))
-        printMessage(u"note: "_qs + shownName(input) + u" is not RTF; read as plain text");
     m_document = std::make_unique<QTextDocument>(); // lets the one before go
-    rtf::read(read.bytes, *m_document);
+    if (const QString reason = readDocument(input, read.bytes, *m_document); !reason.isEmpty()) {
+        fail(u"cannot read "_qs + shownName(input) + u": " + reason);
+        return true;
+    }
     const QByteArray bytes = render(*m_call.command, *m_document);
 
     QString error;

@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "platform/core/FileWrite.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -89,10 +91,10 @@ int createBeside(const FileName& target, FileName& made)
     return -1;
 }
 
-// Writes into the file itself: a device, a pipe, or a file in a folder that takes no new ones.
-QString writeInPlace(const FileName& path, const QByteArray& bytes, int flags)
+// Writes into a named pipe.
+QString writeInPlace(const FileName& path, const QByteArray& bytes)
 {
-    const int descriptor = ::open(path.constData(), O_WRONLY | O_CLOEXEC | flags);
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0)
         return cannotWrite(path, systemError());
     bool done = writeAll(descriptor, bytes);
@@ -104,29 +106,21 @@ QString writeInPlace(const FileName& path, const QByteArray& bytes, int flags)
     return done ? QString() : cannotWrite(path, reason);
 }
 
-// The new content goes into a file of its own that then takes the old one's place, so
-// that a failure on the way leaves the old file whole. `made` tells whether that file
-// could be made at all.
-QString replaceFile(const FileName& path, const struct stat* old, const QByteArray& bytes, bool& made)
+// A new file, made under a name of its own and then given its name once it is whole, so
+// that no reader ever sees half of it.
+QString createFile(const FileName& path, const QByteArray& bytes)
 {
-    // A link stays a link: the file it leads to is the one replaced.
-    FileName target = old ? canonicalPath(path) : path;
-    if (target.isEmpty())
-        target = path;
     FileName temporary;
-    const int descriptor = createBeside(target, temporary);
-    made = descriptor >= 0;
-    if (!made)
+    const int descriptor = createBeside(path, temporary);
+    if (descriptor < 0)
         return cannotWrite(path, systemError());
-    // What it replaces keeps its permissions, and is not lost to a crash soon after.
-    bool done = writeAll(descriptor, bytes)
-        && (!old || (::fchmod(descriptor, old->st_mode & 07777) == 0 && ::fdatasync(descriptor) == 0));
+    bool done = writeAll(descriptor, bytes);
     QString reason = done ? QString() : systemError();
     if (::close(descriptor) != 0 && done) {
         done = false;
         reason = systemError();
     }
-    if (done && ::rename(temporary.constData(), target.constData()) != 0) {
+    if (done && ::rename(temporary.constData(), path.constData()) != 0) {
         done = false;
         reason = systemError();
     }
@@ -168,20 +162,23 @@ Input readInput(const FileName& name)
 
 QString writeOutput(const FileName& path, const QByteArray& bytes)
 {
-    bool made = false;
     struct stat status {};
-    if (::stat(path.constData(), &status) != 0)
-        return replaceFile(path, nullptr, bytes, made);
-    if (S_ISDIR(status.st_mode))
-        return cannotWrite(path, QStringLiteral("it is a folder"));
-    if (!S_ISREG(status.st_mode))
-        return writeInPlace(path, bytes, 0);
-    const QString error = replaceFile(path, &status, bytes, made);
-    // A folder that takes no new files still lets a file the user may write be rewritten,
-    // as the document windows rewrite it.
-    if (!made && ::access(path.constData(), W_OK) == 0)
-        return writeInPlace(path, bytes, O_TRUNC);
-    return error;
+    if (::lstat(path.constData(), &status) != 0)
+        return createFile(path, bytes);
+    if (::stat(path.constData(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return cannotWrite(path, QStringLiteral("it is a folder"));
+        // A reader waits at the other end, as for a shell's redirection.
+        if (S_ISFIFO(status.st_mode))
+            return writeInPlace(path, bytes);
+    }
+    // A file that stands there is replaced as the document windows replace it, so that a
+    // full disk or a folder that takes no new files never costs it; a link's target is
+    // written, made where the link leads nowhere yet.
+    const platform::WriteResult written = platform::writeFileSafely(path, bytes);
+    if (written.ok())
+        return {};
+    return cannotWrite(path, written.oldContentKept ? written.error + u"; the file is as it was"_qs : written.error);
 }
 
 QString writeStandardOutput(const QByteArray& bytes)

@@ -59,15 +59,16 @@ const char kConvert[] =
     "       quillstow-rtf convert --to-dir DIR FILE...\n"
     "\n"
     "Reads IN and writes it again as RTF to OUT, as a document window saves it: what the\n"
-    "file holds that is not shown is written back where it stood. OUT is replaced only\n"
-    "once it is written in full.\n"
+    "file holds that is not shown is written back where it stood. An OUT that stands\n"
+    "there is replaced as a window saves over a file: a failure leaves it as it was.\n"
     "\n"
     "  --to-dir DIR       convert each FILE to DIR/NAME.rtf; a FILE is never written over\n";
 
 const char kCommon[] =
     "\n"
     "A FILE of - is standard input; an OUT of - is standard output (a file named - is\n"
-    "./-). A file that is not RTF is read as plain text, as the document windows do.\n"
+    "./-). A file that is not RTF is read as text in its own encoding, as the document\n"
+    "windows read it; a picture, an archive or other data is refused.\n"
     "With several FILEs and no --to-dir, each FILE's output is headed by a line\n"
     "\"==> FILE <==\". Errors go to standard error, each naming its file; the other files\n"
     "are still done.\n"

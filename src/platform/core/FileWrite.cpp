@@ -75,6 +75,25 @@ WriteResult writeNewFile(const QByteArray& path, const QByteArray& bytes)
     return {};
 }
 
+// The first `size` bytes of the file open as `fd`: 0, or the error that stopped the read.
+int readWhole(int fd, qint64 size, QByteArray& bytes)
+{
+    bytes.resize(qsizetype(size));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return errno;
+        if (count == 0)
+            break; // it shrank meanwhile
+        done += count;
+    }
+    bytes.truncate(done);
+    return 0;
+}
+
 // Puts `old` back after a failed rewrite; true when the file holds it again.
 bool restore(int fd, const QByteArray& old)
 {
@@ -92,10 +111,10 @@ WriteResult rewriteInPlace(const QByteArray& path, const QByteArray& bytes)
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0)
         return failure(errno, true);
-    const FileBytes old = readRegularFile(QFile::decodeName(path), qint64(status.st_size) + 1);
-    if (!old.error.isEmpty())
-        return {old.error, true};
-    if (bytes.size() > old.bytes.size()
+    QByteArray old;
+    if (const int error = readWhole(fd.get(), qint64(status.st_size), old))
+        return failure(error, true);
+    if (bytes.size() > old.size()
         && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0
         && errno != EOPNOTSUPP && errno != ENOSYS) {
         // Whatever stops the reservation (no room, a quota) would stop the write midway.
@@ -107,7 +126,7 @@ WriteResult rewriteInPlace(const QByteArray& path, const QByteArray& bytes)
     if (!error && ::fsync(fd.get()) != 0)
         error = errno;
     if (error) {
-        const bool restored = restore(fd.get(), old.bytes);
+        const bool restored = restore(fd.get(), old);
         return failure(error, restored);
     }
     if (!fd.close())
@@ -135,7 +154,12 @@ WriteResult writeRegularFile(const QByteArray& path, const struct stat& status, 
 
 WriteResult writeFileSafely(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray target = resolvedPath(QFile::encodeName(path));
+    return writeFileSafely(QFile::encodeName(path), bytes);
+}
+
+WriteResult writeFileSafely(const QByteArray& path, const QByteArray& bytes)
+{
+    const QByteArray target = resolvedPath(path);
     struct stat status {};
     if (::stat(target.constData(), &status) != 0) {
         if (errno == ENOENT)

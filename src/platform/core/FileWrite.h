@@ -25,5 +25,7 @@ struct WriteResult {
 // - A character device (such as /dev/null) is written in place; a folder, pipe, socket
 //   or block device is refused, without waiting for a reader.
 WriteResult writeFileSafely(const QString& path, const QByteArray& bytes);
+// The same for a path given as the bytes of its name, which need not be valid UTF-8.
+WriteResult writeFileSafely(const QByteArray& path, const QByteArray& bytes);
 
 } // namespace quillstow::platform
