@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QWebEngineView>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScriptCollection>
 
@@ -137,7 +139,7 @@ void EnginePage::ask(int id, const PageQuestions::Question& question)
     if (question.kind == PageQuestions::Question::Kind::Prompt)
         field = line->addField(question.value);
     const QPointer<PageQuestions> questions = m_questions;
-    line->addButton(tr("OK"), [questions, id, field] {
+    QPushButton* ok = line->addButton(tr("OK"), [questions, id, field] {
         if (questions)
             questions->answer(id, true, field ? field->text() : QString());
     });
@@ -149,6 +151,9 @@ void EnginePage::ask(int id, const PageQuestions::Question& question)
         if (questions)
             questions->answer(id, false);
     });
+    if (field)
+        field->selectAll();
+    m_bar->offerFocus(field ? static_cast<QWidget*>(field) : ok, QWebEngineView::forPage(this));
 }
 
 void EnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& message)

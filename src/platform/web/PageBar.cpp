@@ -1,5 +1,6 @@
 #include "platform/web/PageBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,9 +138,9 @@ PageBar::PageBar(QWidget* parent)
     m_more->setObjectName(QStringLiteral("pageBarMore"));
     lookLikeALine(m_more);
     m_moreText = makeLabel(QString(), m_more);
-    auto* dismissAll = new QPushButton(tr("Dismiss all"), m_more);
-    m_more->layout()->addWidget(dismissAll);
-    connect(dismissAll, &QPushButton::clicked, this, &PageBar::dismissAll);
+    m_dismissAll = new QPushButton(tr("Dismiss all"), m_more);
+    m_more->layout()->addWidget(m_dismissAll);
+    connect(m_dismissAll, &QPushButton::clicked, this, &PageBar::dismissAll);
     m_more->hide();
     m_lines->addWidget(m_more);
     hide();
@@ -219,7 +220,28 @@ void PageBar::followLines()
         m_moreText->setText(tr("%n more", nullptr, int(folded)));
     m_more->setVisible(folded > 0);
     setVisible(!all.isEmpty());
+    // Tab goes from what stands above the bar (the address box) through its lines, top
+    // first, to the page: lines made later would otherwise come last in the window.
+    QWidget* previous = previousInFocusChain();
+    while (previous != this && !(previous->focusPolicy() & Qt::TabFocus))
+        previous = previous->previousInFocusChain();
+    for (const Line* line : all) {
+        for (QWidget* widget : line->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                setTabOrder(previous, widget);
+                previous = widget;
+            }
+        }
+    }
+    setTabOrder(previous, m_dismissAll);
     m_following = false;
+}
+
+void PageBar::offerFocus(QWidget* widget, const QWidget* page) const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (widget && page && focus && (focus == page || page->isAncestorOf(focus)) && window()->isActiveWindow())
+        widget->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace quillstow::platform::web

@@ -84,6 +84,9 @@ public:
     void leavePage(int mark = std::numeric_limits<int>::max());
     // Every line still there, shown or folded, top first.
     QList<Line*> lines() const;
+    // Gives `widget` of a line the keyboard when the user is in the page below the bar
+    // (the question is then the answer's next step), not when the user is elsewhere.
+    void offerFocus(QWidget* widget, const QWidget* page) const;
 
 private:
     friend class PageBarLine;
@@ -93,6 +96,7 @@ private:
     QVBoxLayout* m_lines = nullptr;
     QWidget* m_more = nullptr;
     QLabel* m_moreText = nullptr;
+    QPushButton* m_dismissAll = nullptr;
     int m_generation = 0;
     bool m_following = false;
 };

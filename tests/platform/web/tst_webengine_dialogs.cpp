@@ -65,6 +65,7 @@ class tst_WebEngineDialogs final : public QObject {
 private Q_SLOTS:
     void pageDialogsWaitInTheBar_data();
     void pageDialogsWaitInTheBar();
+    void aQuestionIsAnsweredFromTheKeyboard();
     void aPageThatKeepsAskingIsShownFiveDialogs();
     void theBarStaysSmallAndGoesWithThePage();
     void aWaitingQuestionHoldsUpNoOtherPane();
@@ -130,6 +131,27 @@ void tst_WebEngineDialogs::pageDialogsWaitInTheBar()
         barButton(browser, question, button)->click();
     QVERIFY(waitUntil([&] { return pageTitle(browser->page()) == title; }));
     QVERIFY(waitUntil([&] { return !browser->bar()->isVisible(); }));
+}
+
+void tst_WebEngineDialogs::aQuestionIsAnsweredFromTheKeyboard()
+{
+    LocalServer server;
+    server.serve("/ask", "text/html",
+                 pageWithScript("asking", "setTimeout(() => { document.title = 'got ' + prompt('Your name?', 'nobody'); }, 100);"));
+    EnginePane pane(server.address("/ask"));
+    pane.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pane.form));
+    QVERIFY(waitUntil([&] { return barButton(pane.browser, QStringLiteral("Your name?"), QStringLiteral("OK")); }));
+    // From the address box, Tab goes on to the question's field, where the answer is
+    // typed and Enter gives it.
+    pane.box->lineEdit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY2(field && pane.browser->bar()->isAncestorOf(field),
+             QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    QTest::keyClicks(field, QStringLiteral("Ann"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return pageTitle(pane.browser->page()) == u"got Ann"; }));
 }
 
 void tst_WebEngineDialogs::aPageThatKeepsAskingIsShownFiveDialogs()
