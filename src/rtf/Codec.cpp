@@ -164,8 +164,8 @@ QString shownText(const QTextBlock& block)
 
 QString shownText(const QTextDocument& document)
 {
-    // toPlainText's positions are the document's: drop the anchors from the end on.
-    QString text = document.toPlainText();
+    // toPlainText's positions are the document's, and the blocks come in their order.
+    const QString text = document.toPlainText();
     QList<int> anchors;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -179,11 +179,19 @@ QString shownText(const QTextDocument& document)
             }
         }
     }
-    for (auto it = anchors.crbegin(); it != anchors.crend(); ++it) {
-        if (*it < text.size() && text[*it] == QChar::ObjectReplacementCharacter)
-            text.remove(*it, 1);
+    // Copied around the anchors in one pass: taking them out one by one moves the rest of
+    // the text for each, and a long document holds thousands.
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype from = 0;
+    for (const int at : anchors) {
+        if (at < text.size() && text[at] == QChar::ObjectReplacementCharacter) {
+            shown += QStringView(text).sliced(from, at - from);
+            from = at + 1;
+        }
     }
-    return text;
+    shown += QStringView(text).sliced(from);
+    return shown;
 }
 
 } // namespace quillstow::rtf

@@ -17,6 +17,8 @@ namespace {
 
 using Pattern = QByteArray (*)(int);
 
+constexpr double kMostRatio = 6; // linear is 4, quadratic 16
+
 const QByteArray kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\n";
 
 QByteArray num(int i) { return QByteArray::number(i); }
@@ -153,13 +155,38 @@ QByteArray sizes(int n)
     return kHeader + repeat(n, [](int i) -> QByteArray { return "\\pard\\fs" + num(4 + i % 3200) + " x\\par\n"; }) + '}';
 }
 
+template <typename Job>
+double milliseconds(Job&& job)
+{
+    QElapsedTimer timer;
+    timer.start();
+    job();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 double millisecondsToRead(const QByteArray& bytes)
 {
     QTextDocument document;
-    QElapsedTimer timer;
-    timer.start();
-    rtf::read(bytes, document);
-    return double(timer.nsecsElapsed()) / 1e6;
+    return milliseconds([&] { rtf::read(bytes, document); });
+}
+
+// How many times as long the job on 4n takes as the one on n: the best of a few runs of each,
+// taken in turn, so that a moment of load on a shared machine slows one run and not the
+// figure. A run of 4n that is quick enough already ends it; one that is not is tried again.
+template <typename Small, typename Large>
+double ratioOf(Small&& small, Large&& large)
+{
+    constexpr int kRuns = 3;
+    double best = 1e300;
+    double bestLarge = 1e300;
+    for (int run = 0; run < kRuns; ++run) {
+        best = std::min(best, small());
+        bestLarge = std::min(bestLarge, large());
+        if (run > 0 && bestLarge <= kMostRatio * best)
+            break;
+    }
+    qInfo("n %.1f ms, 4n %.1f ms: %.1f times", best, bestLarge, bestLarge / std::max(best, 1e-3));
+    return bestLarge / std::max(best, 1e-3);
 }
 
 } // namespace
@@ -172,6 +199,7 @@ class tst_Scaling final : public QObject {
 private Q_SLOTS:
     void linearInTheInput_data();
     void linearInTheInput();
+    void shownTextLinearInTheAnchors();
 };
 
 void tst_Scaling::linearInTheInput_data()
@@ -200,24 +228,22 @@ void tst_Scaling::linearInTheInput()
 {
     QFETCH(Pattern, pattern);
     QFETCH(int, n);
-    constexpr double kMostRatio = 6;
-    constexpr int kRuns = 3;
     const QByteArray small = pattern(n);
     const QByteArray large = pattern(4 * n);
-    // The best of a few runs of each, taken in turn, so that a moment of load on a shared
-    // machine slows one run and not the figure; a read of 4n that is quick enough already
-    // ends the test, one that is not is tried again.
-    double best = 1e300;
-    double bestLarge = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        best = std::min(best, millisecondsToRead(small));
-        bestLarge = std::min(bestLarge, millisecondsToRead(large));
-        if (run > 0 && bestLarge <= kMostRatio * best)
-            break;
-    }
-    const double ratio = bestLarge / std::max(best, 1e-3);
-    qInfo("n %.1f ms, 4n %.1f ms: %.1f times", best, bestLarge, ratio);
+    const double ratio = ratioOf([&] { return millisecondsToRead(small); }, [&] { return millisecondsToRead(large); });
     QVERIFY2(ratio <= kMostRatio, qPrintable(QStringLiteral("reading 4n takes %1 times as long as n").arg(ratio)));
+}
+
+void tst_Scaling::shownTextLinearInTheAnchors()
+{
+    // What a person sees of a document leaves out the anchors of what it keeps.
+    QTextDocument small;
+    rtf::read(bookmarks(20000), small);
+    QTextDocument large;
+    rtf::read(bookmarks(80000), large);
+    const double ratio = ratioOf([&] { return milliseconds([&] { rtf::shownText(small); }); },
+                                 [&] { return milliseconds([&] { rtf::shownText(large); }); });
+    QVERIFY2(ratio <= kMostRatio, qPrintable(QStringLiteral("4n takes %1 times as long as n").arg(ratio)));
 }
 
 QTEST_MAIN(tst_Scaling)
