@@ -472,7 +472,12 @@ void DocumentBuilder::formatCells()
 {
     const int rows = m_table->rows();
     const int columns = m_table->columns();
+    // Finding a cell's row, column and spans costs a search: only merged tables need them.
+    const bool merged = !m_plan.merges.empty();
     std::vector<signed char> styled(m_plan.definitions.size(), -1);
+    // Rows that repeat a definition at the same kind of place share their cells' formats,
+    // each made once: a long table has thousands of cells and only a few kinds of them.
+    QHash<qint64, QTextTableCellFormat> made;
     for (int r = 0; r < rows; ++r) {
         const TablePlan::Row& planned = m_plan.rows[std::size_t(r)];
         const RowDefinition& row = m_plan.definitions[std::size_t(planned.definition)];
@@ -482,27 +487,39 @@ void DocumentBuilder::formatCells()
         if (!known)
             continue;
         for (std::size_t i = 0; i < row.cells.size(); ++i) {
-            const QTextTableCell cell = m_table->cellAt(r, m_plan.column(r, int(i)));
-            if (cell.row() != r || cell.column() != m_plan.column(r, int(i)))
-                continue;
-            const CellDefinition& def = row.cells[i];
-            const bool lastRow = cell.row() + cell.rowSpan() >= rows;
-            const bool lastColumn = cell.column() + cell.columnSpan() >= columns;
-            const std::array<BorderLine, 4> fallback{
-                row.borders[r == 0 ? Top : InsideHorizontal],
-                row.borders[cell.column() == 0 ? Left : InsideVertical],
-                row.borders[lastRow ? Bottom : InsideHorizontal],
-                row.borders[lastColumn ? Right : InsideVertical],
-            };
-            formatCell(cell, def, row, fallback);
+            const int column = m_plan.column(r, int(i));
+            QTextTableCell cell = m_table->cellAt(r, column);
+            int rowSpan = 1;
+            int columnSpan = 1;
+            if (merged) {
+                if (cell.row() != r || cell.column() != column)
+                    continue;
+                rowSpan = cell.rowSpan();
+                columnSpan = cell.columnSpan();
+            }
+            const bool lastRow = r + rowSpan >= rows;
+            const bool lastColumn = column + columnSpan >= columns;
+            const qint64 key = (qint64(planned.definition) * limits::kMaxTableColumns + qint64(i)) * 16
+                + (r == 0 ? 1 : 0) + (lastRow ? 2 : 0) + (column == 0 ? 4 : 0) + (lastColumn ? 8 : 0);
+            auto format = made.constFind(key);
+            if (format == made.cend()) {
+                const std::array<BorderLine, 4> fallback{
+                    row.borders[r == 0 ? Top : InsideHorizontal],
+                    row.borders[column == 0 ? Left : InsideVertical],
+                    row.borders[lastRow ? Bottom : InsideHorizontal],
+                    row.borders[lastColumn ? Right : InsideVertical],
+                };
+                format = made.insert(key, cellFormat(row.cells[i], row, fallback));
+            }
+            cell.setFormat(*format);
         }
     }
 }
 
-void DocumentBuilder::formatCell(const QTextTableCell& cell, const CellDefinition& def, const RowDefinition& row,
-                                 const std::array<BorderLine, 4>& fallback)
+QTextTableCellFormat DocumentBuilder::cellFormat(const CellDefinition& def, const RowDefinition& row,
+                                                 const std::array<BorderLine, 4>& fallback) const
 {
-    QTextTableCellFormat format = cell.format().toTableCellFormat();
+    QTextTableCellFormat format;
     int rowSides = 0;
     for (int side = 0; side < 4; ++side) {
         const bool own = def.borders[std::size_t(side)].given;
@@ -556,7 +573,7 @@ void DocumentBuilder::formatCell(const QTextTableCell& cell, const CellDefinitio
         format.setBottomPadding(twipsToPixels(std::max(padding(Bottom), 0)));
     if (padding(Right) >= 0)
         format.setRightPadding(twipsToPixels(padding(Right)));
-    QTextTableCell(cell).setFormat(format);
+    return format;
 }
 
 void DocumentBuilder::startNextRow()
@@ -831,7 +848,7 @@ void DocumentBuilder::endNestedRow(const RowDefinition& row)
                 row.borders[Bottom],
                 row.borders[i + 1 >= columns ? Right : InsideVertical],
             };
-            formatCell(cell, row.cells[std::size_t(i)], row, fallback);
+            QTextTableCell(cell).setFormat(cellFormat(row.cells[std::size_t(i)], row, fallback));
         }
     }
     inner.rowEnded = true;

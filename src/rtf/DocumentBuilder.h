@@ -22,6 +22,7 @@
 
 class QTextTable;
 class QTextTableCell;
+class QTextTableCellFormat;
 
 namespace quillstow::rtf {
 
@@ -83,8 +84,8 @@ private:
     void startNextRow();
     void moveToRowCell();
     void leaveTable();
-    void formatCell(const QTextTableCell& cell, const CellDefinition& def, const RowDefinition& row,
-                    const std::array<BorderLine, 4>& fallback);
+    QTextTableCellFormat cellFormat(const CellDefinition& def, const RowDefinition& row,
+                                    const std::array<BorderLine, 4>& fallback) const;
     // Tables inside cells, built row by row as the file gives them.
     static std::size_t innerDepth(const ParaState& para);
     bool nestingOutOfStep(const ParaState& para) const;
