@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=build-bench BUILD_TYPE=Release scripts/build.sh -DQUILLSTOW_BENCH=ON
 mkdir -p out/bench
+# The codec benchmarks' independent input: LibreOffice's RTF of bench/rtf/inputs, a few
+# megabytes each, made here rather than kept in the tree.
+python3 bench/rtf/inputs/make-inputs.py build-bench/bench-inputs \
+    || echo "bench: LibreOffice made no input; the benchmarks that read it are skipped"
 for bench in build-bench/bench/*; do
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     name=$(basename "$bench")

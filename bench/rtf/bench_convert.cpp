@@ -1,10 +1,12 @@
 // quillstow-rtf convert against unrtf --html, each run as its own process on the same
-// generated document of about 1, 10 and 50 MB, in turn. Both read the whole file and
-// write the whole result: ours to a file, unrtf to /dev/null.
+// document, in turn: generated ones of about 1, 10 and 50 MB, and files LibreOffice wrote
+// (CodecInputs.h). Both read the whole file and write the whole result: ours to a file,
+// unrtf to /dev/null. Wall time and the processes' own processor time, side by side.
 //
 // And a folder of small real documents converted in one call against one call per file.
 
 #include "Alternate.h"
+#include "CodecInputs.h"
 #include "GeneratedDocument.h"
 
 #include "rtf/Codec.h"
@@ -19,16 +21,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
-
 using namespace quillstow;
 
 namespace {
+
+// Converting may take as long as unrtf takes to turn the file into HTML.
+constexpr double kGoal = 1.0;
 
 // The generated document's paragraphs per megabyte of RTF.
 constexpr double kParagraphsPerMegabyte = bench::kLargeParagraphs / 11.6;
@@ -62,48 +67,76 @@ Input& input(int megabytes)
     return *slot;
 }
 
-// Milliseconds from start to exit, or a negative number when the program failed.
-double runProgram(const QString& program, const QStringList& arguments)
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The run from start to exit, and the program's processor time; a negative wall time when
+// the program failed.
+bench::Cost runProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     bool ok = false;
+    const double cpuBefore = childrenCpuMs();
     const double ms = bench::timeOnce([&] {
         process.start(program, arguments);
         ok = process.waitForStarted(-1) && process.waitForFinished(-1);
     });
-    return ok && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? ms : -1;
+    const double cpu = childrenCpuMs() - cpuBefore;
+    const bool succeeded = ok && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return {succeeded ? ms : -1, cpu};
 }
 
-void BM_ConvertVsUnrtf(benchmark::State& state)
+void convert(benchmark::State& state, const QString& rtf, const QString& output, int pairs)
 {
     const QString unrtf = QStandardPaths::findExecutable(u"unrtf"_qs);
     if (unrtf.isEmpty()) {
         state.SkipWithError("unrtf is not installed");
         return;
     }
-    Input& in = input(int(state.range(0)));
-    if (in.rtf.isEmpty()) {
-        state.SkipWithError("the input could not be written");
-        return;
-    }
     const QString ours = QStringLiteral(QUILLSTOW_RTF_TOOL);
-    const QStringList oursArguments{u"convert"_qs, in.rtf, in.output};
-    const QStringList theirArguments{u"--html"_qs, in.rtf};
+    const QStringList oursArguments{u"convert"_qs, rtf, output};
+    const QStringList theirArguments{u"--html"_qs, rtf};
     for (auto _ : state) {
-        const bench::Comparison result = bench::alternate(
-            int(state.range(1)), [&] { return runProgram(ours, oursArguments); },
-            [&] { return runProgram(unrtf, theirArguments); });
-        const auto failed = [](double ms) { return ms < 0; };
+        const bench::CostComparison result = bench::alternateCosts(
+            pairs, [&] { return runProgram(ours, oursArguments); }, [&] { return runProgram(unrtf, theirArguments); });
+        const auto failed = [](const bench::Cost& cost) { return cost.wall < 0; };
         if (std::any_of(result.a.begin(), result.a.end(), failed)
             || std::any_of(result.b.begin(), result.b.end(), failed)) {
             state.SkipWithError("a converter failed on the input");
             return;
         }
-        bench::report(state, result, "convert", "unrtf");
+        bench::reportCosts(state, result, "convert", "unrtf", kGoal);
     }
+}
+
+void BM_ConvertVsUnrtf(benchmark::State& state)
+{
+    Input& in = input(int(state.range(0)));
+    if (in.rtf.isEmpty()) {
+        state.SkipWithError("the input could not be written");
+        return;
+    }
+    convert(state, in.rtf, in.output, int(state.range(1)));
     state.counters["input_MB"] = in.megabytes;
+}
+
+void BM_ConvertLibreOfficeFile(benchmark::State& state, const std::string& name)
+{
+    const bench::CodecInput& in = bench::codecInput(name);
+    if (!in.missing.empty()) {
+        state.SkipWithError(in.missing.c_str());
+        return;
+    }
+    QTemporaryDir folder;
+    convert(state, in.path, folder.filePath(u"output.rtf"_qs), 7);
+    state.counters["input_MB"] = double(in.rtf.size()) / 1e6;
 }
 
 // The RTF files of the tests' fixtures (written by LibreOffice, pandoc and by hand), each
@@ -131,15 +164,6 @@ struct Folder {
     }
 };
 
-// Milliseconds of CPU the finished children of this process have used so far.
-double childrenCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto ms = [](const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 void BM_FolderInOneCall(benchmark::State& state)
 {
     static Folder in;
@@ -149,45 +173,29 @@ void BM_FolderInOneCall(benchmark::State& state)
     }
     const QString tool = QStringLiteral(QUILLSTOW_RTF_TOOL);
     const QStringList oneCall = QStringList{u"convert"_qs, u"--to-dir"_qs, in.output} + in.files;
-    std::vector<double> cpuOne;
-    std::vector<double> cpuEach;
-    const auto inOneCall = [&] {
-        const double cpu = childrenCpuMs();
-        const double ms = runProgram(tool, oneCall);
-        cpuOne.push_back(childrenCpuMs() - cpu);
-        return ms;
-    };
     const auto callPerFile = [&] {
-        const double cpu = childrenCpuMs();
-        double total = 0;
+        bench::Cost total;
         for (const QString& file : in.files) {
-            const double ms = runProgram(tool, {u"convert"_qs, file, in.output + u'/' + QFileInfo(file).fileName()});
-            if (ms < 0)
-                return ms;
-            total += ms;
+            const bench::Cost cost =
+                runProgram(tool, {u"convert"_qs, file, in.output + u'/' + QFileInfo(file).fileName()});
+            if (cost.wall < 0)
+                return cost;
+            total.wall += cost.wall;
+            total.cpu += cost.cpu;
         }
-        cpuEach.push_back(childrenCpuMs() - cpu);
         return total;
     };
     for (auto _ : state) {
-        const bench::Comparison result = bench::alternate(int(state.range(0)), inOneCall, callPerFile);
-        const auto failed = [](double ms) { return ms < 0; };
+        const bench::CostComparison result =
+            bench::alternateCosts(int(state.range(0)), [&] { return runProgram(tool, oneCall); }, callPerFile);
+        const auto failed = [](const bench::Cost& cost) { return cost.wall < 0; };
         if (std::any_of(result.a.begin(), result.a.end(), failed)
             || std::any_of(result.b.begin(), result.b.end(), failed)) {
             state.SkipWithError("a conversion failed");
             return;
         }
-        bench::report(state, result, "one_call", "per_file");
+        bench::reportCosts(state, result, "one_call", "per_file", 1.0);
     }
-    // CPU pair by pair, the warm-up of each side left out.
-    std::vector<double> cpuRatios;
-    for (std::size_t i = 1; i < cpuOne.size() && i < cpuEach.size(); ++i)
-        cpuRatios.push_back(cpuEach[i] > 0 ? cpuOne[i] / cpuEach[i] : 0);
-    state.counters["cpu_one_call_ms"] = bench::median({cpuOne.begin() + 1, cpuOne.end()});
-    state.counters["cpu_per_file_ms"] = bench::median({cpuEach.begin() + 1, cpuEach.end()});
-    state.counters["cpu_ratio"] = bench::median(cpuRatios);
-    state.counters["cpu_ratio_min"] = *std::min_element(cpuRatios.begin(), cpuRatios.end());
-    state.counters["cpu_ratio_max"] = *std::max_element(cpuRatios.begin(), cpuRatios.end());
     state.counters["files"] = double(in.files.size());
 }
 
@@ -198,6 +206,10 @@ BENCHMARK(BM_ConvertVsUnrtf)
     ->Args({50, 5})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ConvertLibreOfficeFile, report_12mb, std::string("report-12mb"))
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ConvertLibreOfficeFile, novel_12mb, std::string("novel-12mb"))
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Pairs of runs.
 BENCHMARK(BM_FolderInOneCall)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
