@@ -208,14 +208,22 @@ DocumentBuilder::RecentFormat& DocumentBuilder::recentFormatFor(const CharState&
 
 const QTextBlockFormat& DocumentBuilder::blockFormatFor(const ParaState& para)
 {
-    if (!m_nextBlockValid || !(para == m_nextBlockState)) {
+    if (m_nextBlockValid && para == m_nextBlockState)
+        return m_nextBlockFormat;
+    // Paragraphs take turns among a few states (body text, headings, a first paragraph, list
+    // items): each one's format is made once.
+    auto it = m_blockFormats.constFind(para);
+    if (it == m_blockFormats.cend()) {
+        if (m_blockFormats.size() >= limits::kMaxCachedFormats)
+            m_blockFormats.clear();
         std::optional<ListPlacement> list;
         if (para.listOverride != 0 && !para.listContinuation)
             list = m_listTable.placement(para.listOverride, para.listLevel);
-        m_nextBlockFormat = blockFormat(para, m_tables, list ? &*list : nullptr);
-        m_nextBlockState = para;
-        m_nextBlockValid = true;
+        it = m_blockFormats.insert(para, blockFormat(para, m_tables, list ? &*list : nullptr));
     }
+    m_nextBlockFormat = *it;
+    m_nextBlockState = para;
+    m_nextBlockValid = true;
     return m_nextBlockFormat;
 }
 

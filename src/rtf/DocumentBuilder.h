@@ -135,7 +135,8 @@ private:
 
     ParaState m_blockState; // the paragraph state the current block's format was made from
     bool m_blockStateValid = false;
-    ParaState m_nextBlockState; // the last format made for a new block, reused while it fits
+    QHash<ParaState, QTextBlockFormat> m_blockFormats; // formats made, by the state they come from
+    ParaState m_nextBlockState; // the last format asked for, reused while it fits
     QTextBlockFormat m_nextBlockFormat;
     bool m_nextBlockValid = false;
     bool m_breakBefore = false;

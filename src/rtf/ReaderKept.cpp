@@ -26,8 +26,11 @@ bool isSectionWord(QByteArrayView name)
         "lndscpsxn", "vertal", "endnhere", "binfsxn", "binsxn", "sftn", "saftn", "stextflow",
         "rtlsect", "ltrsect", "ds"};
     const std::string_view word(name.data(), std::size_t(name.size()));
+    if (word.empty())
+        return false;
+    // Asked of every word the reader does not know, and files are full of those.
     for (const std::string_view prefix : kPrefixes) {
-        if (word.starts_with(prefix) && (prefix != "ds" || word == "ds"))
+        if (prefix.front() == word.front() && word.starts_with(prefix) && (prefix != "ds" || word == "ds"))
             return true;
     }
     return false;

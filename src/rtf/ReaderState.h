@@ -80,8 +80,10 @@ struct TabStop {
     int position = 0; // twips
     QTextOption::TabType type = QTextOption::LeftTab;
     std::uint8_t leader = 0; // a TabLeader
-    bool operator==(const TabStop&) const = default;
+    auto fields() const { return std::tie(position, type, leader); } // StateFields.h
+    bool operator==(const TabStop& other) const { return sameFields(*this, other); }
 };
+static_assert(listsEveryMember<TabStop>());
 
 struct ParaState {
     Qt::Alignment alignment = Qt::AlignLeft;
@@ -113,7 +115,7 @@ struct ParaState {
     std::array<BorderLine, 4> borders{}; // \brdrt, \brdrl, \brdrb, \brdrr, by BorderSide
     std::int8_t borderTarget = -1;       // the side \brdr* words describe, 4 for \box
 
-    // What is compared: every member (StateFields.h).
+    // What is compared and hashed: every member (StateFields.h).
     auto fields() const
     {
         return std::tie(alignment, leftIndent, rightIndent, firstIndent, leftGiven, firstGiven, spaceBefore,
@@ -123,6 +125,7 @@ struct ParaState {
                         shadingPattern, borders, borderTarget);
     }
     bool operator==(const ParaState& other) const { return sameFields(*this, other); }
+    friend size_t qHash(const ParaState& state, size_t seed = 0) noexcept { return hashFields(state, seed); }
 };
 static_assert(listsEveryMember<ParaState>());
 

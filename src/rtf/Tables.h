@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/ControlWords.h"
+#include "rtf/StateFields.h"
 
 #include <QByteArrayView>
 #include <QTextFrameFormat>
@@ -21,8 +22,10 @@ struct BorderLine {
     bool given = false; // named by the file, so it stands even as "none"
 
     bool present() const { return style != QTextFrameFormat::BorderStyle_None; }
-    bool operator==(const BorderLine&) const = default;
+    auto fields() const { return std::tie(style, width, color, spacing, given); } // StateFields.h
+    bool operator==(const BorderLine& other) const { return sameFields(*this, other); }
 };
+static_assert(listsEveryMember<BorderLine>());
 
 // \trftsWidth's unit for a width in twips.
 inline constexpr int kWidthInTwips = 3;
