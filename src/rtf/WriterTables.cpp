@@ -40,6 +40,24 @@ std::vector<int> columnEdges(const QTextTable* table, int widthTwips)
     return edges;
 }
 
+// Where a cell stands among merged ones, told by comparing it with its neighbours: asking a
+// cell for its row, column or spans searches the whole table.
+struct Merge {
+    bool spansDown = false;
+    bool fromAbove = false;
+    bool spansRight = false;
+    bool fromLeft = false;
+};
+
+Merge mergeAt(const QTextTable* table, int row, int column)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    return {row + 1 < table->rows() && table->cellAt(row + 1, column) == cell,
+            row > 0 && table->cellAt(row - 1, column) == cell,
+            column + 1 < table->columns() && table->cellAt(row, column + 1) == cell,
+            column > 0 && table->cellAt(row, column - 1) == cell};
+}
+
 } // namespace
 
 const char* borderStyleWord(QTextFrameFormat::BorderStyle style)
@@ -131,10 +149,11 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
     }
     for (int c = 0; c < table->columns(); ++c) {
         const QTextTableCell cell = table->cellAt(row, c);
-        if (cell.rowSpan() > 1 || cell.row() != row)
-            m_out->word(cell.row() == row ? "clvmgf" : "clvmrg");
-        if (cell.columnSpan() > 1 || cell.column() != c)
-            m_out->word(cell.column() == c ? "clmgf" : "clmrg");
+        const Merge merge = mergeAt(table, row, c);
+        if (merge.spansDown || merge.fromAbove)
+            m_out->word(merge.fromAbove ? "clvmrg" : "clvmgf");
+        if (merge.spansRight || merge.fromLeft)
+            m_out->word(merge.fromLeft ? "clmrg" : "clmgf");
         const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
         switch (cellFormat.verticalAlignment()) {
         case QTextCharFormat::AlignMiddle: m_out->word("clvertalc"); break;
@@ -160,7 +179,7 @@ void DocumentWriter::writeTable(const QTextTable* table, int depth, int widthTwi
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(row, c);
             const char* end = nested ? "nestcell" : "cell";
-            if (cell.row() != row || cell.column() != c) {
+            if (const Merge merge = mergeAt(table, row, c); merge.fromAbove || merge.fromLeft) {
                 // A cell merged into its neighbour: empty, as readers expect.
                 m_out->word("pard");
                 m_out->word("intbl");
