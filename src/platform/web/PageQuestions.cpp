@@ -23,7 +23,8 @@ constexpr char kScript[] = R"((() => {
     ? ['quillstow-ask-local', 'quillstow-ask'] : ['quillstow-ask', 'quillstow-ask-local'];
   const Request = XMLHttpRequest;
   const encode = encodeURIComponent;
-  const text = (value) => (value === undefined ? '' : String(value));
+  // No more than a line shows, and far less than an address may hold.
+  const text = (value) => (value === undefined ? '' : String(value)).slice(0, 2000);
   const ask = (kind, message, value) => {
     const question = kind + '?message=' + encode(message) + '&value=' + encode(value);
     for (const scheme of schemes) {

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void pageDialogsWaitInTheBar_data();
     void pageDialogsWaitInTheBar();
     void aQuestionIsAnsweredFromTheKeyboard();
+    void aMessageOfMegabytesIsShownShort();
     void aPageThatKeepsAskingIsShownFiveDialogs();
     void theBarStaysSmallAndGoesWithThePage();
     void aWaitingQuestionHoldsUpNoOtherPane();
@@ -152,6 +153,27 @@ void tst_WebEngineDialogs::aQuestionIsAnsweredFromTheKeyboard()
     QTest::keyClicks(field, QStringLiteral("Ann"));
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return pageTitle(pane.browser->page()) == u"got Ann"; }));
+}
+
+void tst_WebEngineDialogs::aMessageOfMegabytesIsShownShort()
+{
+    LocalServer server;
+    server.serve("/long", "text/html",
+                 pageWithScript("long", "setTimeout(() => { alert('a'.repeat(4 << 20));"
+                                           " document.title = confirm('b'.repeat(4 << 20)) ? 'yes' : 'no'; }, 0);"));
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    browser->Navigate(server.address("/long"));
+    // A question as long is asked all the same, as short.
+    QVERIFY(waitUntil([&] { return barButton(browser, QStringLiteral("bbbb"), QStringLiteral("OK")); }));
+    const QStringList lines = barLines(browser);
+    QCOMPARE(lines.size(), 2);
+    for (const QString& line : lines) {
+        QVERIFY2(line.size() < 600, qPrintable(QString::number(line.size())));
+        QVERIFY(line.endsWith(u'…'));
+    }
+    barButton(browser, QStringLiteral("bbbb"), QStringLiteral("OK"))->click();
+    QVERIFY(waitUntil([&] { return pageTitle(browser->page()) == u"yes"; }));
 }
 
 void tst_WebEngineDialogs::aPageThatKeepsAskingIsShownFiveDialogs()
