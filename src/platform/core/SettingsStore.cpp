@@ -70,7 +70,9 @@ SectionScan scan(const QByteArray& bytes, const QString& section, const QStringL
         wanted.append(key.toUtf8());
     const QByteArray header = '[' + section.toUtf8() + ']';
     bool inside = false;
-    qsizetype begin = 0;
+    // An editor may have put a byte order mark before the first section, as QSettings
+    // reads past it.
+    qsizetype begin = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (begin < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', begin);
         end = end < 0 ? bytes.size() : end + 1;

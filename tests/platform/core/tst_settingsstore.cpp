@@ -84,6 +84,9 @@ void tst_SettingsStore::writingKeepsEverythingElse_data()
     QTest::newRow("keys in place, others around them")
         << QByteArray("[A]\nx=1\n\n[Settings]\nMainTop=1\nOwn=\"kept, as written\"\nMainLeft = 2\nMainWidth=3\nMainHeight=4\n\n[Z]\ny=2\n")
         << QByteArray("[A]\nx=1\n\n[Settings]\nMainTop=1005\nOwn=\"kept, as written\"\nMainLeft=1005\nMainWidth=6495\nMainHeight=6495\n\n[Z]\ny=2\n");
+    QTest::newRow("a byte order mark, as some editors write one")
+        << QByteArray("\xEF\xBB\xBF[Settings]\r\nMainLeft=2\r\n")
+        << QByteArray("\xEF\xBB\xBF[Settings]\r\nMainLeft=1005\nMainTop=1005\nMainWidth=6495\nMainHeight=6495\n");
     QTest::newRow("some keys missing")
         << QByteArray("[Settings]\nMainWidth=3\n\n[Z]\ny=2\n")
         << QByteArray("[Settings]\nMainWidth=6495\nMainLeft=1005\nMainTop=1005\nMainHeight=6495\n\n[Z]\ny=2\n");
