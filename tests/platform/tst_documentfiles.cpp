@@ -49,6 +49,7 @@ private Q_SLOTS:
     void whatIsNoDocumentIsRefused_data();
     void whatIsNoDocumentIsRefused();
     void officeFileIsNamedByTheMimeDatabase();
+    void pipeAProgramWritesIntoIsLeftAlone();
     void richTextIsReadAsRichText();
     void stoppedReadGivesNoDocument();
 
@@ -216,6 +217,32 @@ void tst_DocumentFiles::officeFileIsNamedByTheMimeDatabase()
     QVERIFY(!opened.document);
     QCOMPARE(opened.error, u"report.docx is a %1, not a Rich Text Format or text document."_qs.arg(kind));
     QCOMPARE(testing::readBytes(path), before);
+}
+
+// Refusing a named pipe must not open it: that would let go a program waiting to write
+// into it, whose words would then be lost.
+void tst_DocumentFiles::pipeAProgramWritesIntoIsLeftAlone()
+{
+    const QString path = m_folder.filePath(u"pipe"_qs);
+    QVERIFY(testing::makePipe(path));
+    QProcess writer;
+    writer.start(u"/bin/sh"_qs, {u"-c"_qs, u"echo words > \"$0\""_qs, path});
+    QVERIFY(writer.waitForStarted());
+    // Where the kernel holds a program that opens a pipe nobody reads yet.
+    const auto waitsToWrite = [&writer] {
+        QFile wchan(u"/proc/%1/wchan"_qs.arg(writer.processId()));
+        return wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner";
+    };
+    QTRY_VERIFY(waitsToWrite());
+
+    const platform::OpenedDocument opened = open(path);
+    QCOMPARE(opened.error, u"It is a named pipe, not a file."_qs);
+    const bool stillWaits = waitsToWrite(); // a waker leaves it at once
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    QVERIFY(writer.waitForFinished());
+    QVERIFY(stillWaits);
+    QCOMPARE(reader.readAll(), QByteArray("words\n"));
 }
 
 void tst_DocumentFiles::richTextIsReadAsRichText()

@@ -58,11 +58,18 @@ QString notARegularFile(mode_t mode)
 FileBytes readRegularFile(const QString& path, qint64 limit)
 {
     const QByteArray name = QFile::encodeName(path);
-    // Without waiting: opening a pipe would otherwise block until someone writes to it.
+    // Looked at before it is opened: opening is not harmless for what is no file (a
+    // program waiting to write into a pipe is let go and loses its words, a tape rewinds).
+    struct stat status {};
+    if (::stat(name.constData(), &status) == 0) {
+        if (const QString reason = notARegularFile(status.st_mode); !reason.isEmpty())
+            return {{}, reason};
+    }
+    // Without waiting, should it have become a pipe since: opening one would otherwise
+    // block until someone writes to it.
     FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.isOpen())
         return {{}, openFailure(name, errno)};
-    struct stat status {};
     if (::fstat(fd.get(), &status) != 0)
         return {{}, qt_error_string(errno)};
     if (const QString reason = notARegularFile(status.st_mode); !reason.isEmpty())
