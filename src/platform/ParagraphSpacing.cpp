@@ -20,6 +20,7 @@ struct BlockChange {
     int position = 0;
     qreal top = 0;
     qreal bottom = 0;
+    bool background = false; // a clear one, which Qt's layout tells apart from none
 };
 
 // What a flow (the document, a frame, a table cell) asks of the frame or cell around it:
@@ -47,6 +48,8 @@ public:
                 else
                     frame(*child);
                 // The space after the paragraph before the frame, above it.
+                if (previous.isValid() && table && previous.length() == 1)
+                    showBeforeTable(previous);
                 if (previous.isValid()) {
                     QTextFrameFormat& format = frameChange(child);
                     format.setTopMargin(format.topMargin() + takeBottom(previous));
@@ -82,10 +85,12 @@ public:
         for (const BlockChange& change : m_blocks) {
             cursor.setPosition(change.position);
             QTextBlockFormat format = cursor.blockFormat();
-            if (format.topMargin() == change.top && format.bottomMargin() == change.bottom)
+            if (format.topMargin() == change.top && format.bottomMargin() == change.bottom && !change.background)
                 continue;
             format.setTopMargin(change.top);
             format.setBottomMargin(change.bottom);
+            if (change.background)
+                format.setBackground(Qt::transparent);
             cursor.setBlockFormat(format);
         }
         for (const auto& [frame, format] : m_frames)
@@ -145,6 +150,15 @@ private:
             change.top += room(borders[0]);
         if (!same(block.next()))
             change.bottom += room(borders[2]);
+    }
+
+    // Qt's layout lays an empty paragraph just before a table over the table's top, unless
+    // it has a background: word processors give it its line, as any empty paragraph.
+    void showBeforeTable(const QTextBlock& block)
+    {
+        if (block.blockFormat().hasProperty(QTextFormat::BackgroundBrush))
+            return;
+        changeOf(block).background = true;
     }
 
     BlockChange& changeOf(const QTextBlock& block)

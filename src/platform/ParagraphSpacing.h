@@ -8,7 +8,8 @@ namespace quillstow::platform {
 // the space after one paragraph and before the next add up (Qt's layout takes the larger
 // of the two), and the space before a flow's first paragraph and after its last one
 // stands too, at the top of the document, in table cells and around tables (where Qt's
-// layout drops it). The document's formats are changed: for a copy laid out to print.
+// layout drops it); an empty paragraph just before a table takes its line. The document's
+// formats are changed: for a copy laid out to print.
 void spaceAsWordProcessors(QTextDocument& document);
 
 } // namespace quillstow::platform

@@ -266,6 +266,9 @@ void tst_PrintedPages::sameAsLibreOffice_data()
         << QStringList{u"Echo"_s, u"Foxtrot"_s, u"Golf"_s} << 12.0 << false << 1.0;
     QTest::newRow("lists at several indents")
         << u"lists"_s << QStringList{u"Outline inner"_s, u"Hanging"_s} << QStringList() << 0.0 << true << 1.0;
+    QTest::newRow("empty paragraphs of several sizes and spacings, before a table too")
+        << u"empty-paragraphs"_s << QStringList{u"After empty Double paragraphs 4."_s, u"Cell 11"_s} << QStringList()
+        << 0.0 << false << 1.0;
     QTest::newRow("shaded and boxed headings")
         << u"shading"_s << QStringList{u"Soundings at station 3"_s} << QStringList() << 0.0 << false << 1.0;
 }
