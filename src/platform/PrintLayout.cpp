@@ -2,6 +2,7 @@
 
 #include "platform/ParagraphDecorations.h"
 #include "platform/ParagraphSpacing.h"
+#include "platform/TurnedCells.h"
 
 #include "rtf/ListNumbering.h"
 #include "rtf/Notes.h"
@@ -158,6 +159,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     , m_body(body)
     , m_furniture(pageFurnitureOf(owner))
     , m_document(text.clone())
+    , m_turned(std::make_unique<TurnedCellTexts>(*m_document)) // before the notes are found: it takes text out
 {
     const qreal width = m_body.width();
     for (const QByteArray& group : m_furniture.groups) {
@@ -190,6 +192,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     room.body = [this](int page) { return bodyBottom(page) - bodyTop(page); };
     room.noteSeparator = 2 * kSeparatorGap + kSeparatorLine;
     m_pages = breakPages(*m_document, room);
+    m_turned->layOut(m_device);
 }
 
 PrintLayout::~PrintLayout() = default;
@@ -273,6 +276,7 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
     drawText(painter, *m_document, text);
     for (QTextBlock& block : continuing)
         block.setVisible(true);
+    m_turned->draw(painter, text);
     QPalette palette;
     palette.setColor(QPalette::Text, Qt::black);
     drawParagraphDecorations(painter, *m_document, *m_numbering, m_borders, clip.adjusted(0, kClipEnd, 0, -kClipEnd),

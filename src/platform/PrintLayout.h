@@ -19,6 +19,8 @@ class ListNumbering;
 
 namespace quillstow::platform {
 
+class TurnedCellTexts;
+
 // A document laid out on printed pages as a word processor lays it out: on each page the
 // section's header and footer (with its page numbers), the text between them, and at its
 // foot the footnotes referenced on it; the endnotes after the text, from a page of their
@@ -55,6 +57,7 @@ private:
     PageFurniture m_furniture;
     std::unique_ptr<QTextDocument> m_document;
     std::unique_ptr<rtf::ListNumbering> m_numbering;
+    std::unique_ptr<TurnedCellTexts> m_turned;
     bool m_borders = false;
     std::vector<std::unique_ptr<Furniture>> m_furnitureText; // by PageFurniture::Slot, null when empty
     std::vector<Note> m_notes;

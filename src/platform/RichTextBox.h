@@ -159,6 +159,7 @@ private:
     QPointer<QTextDocument> m_numberedDocument;
     int m_numberedBlocks = 0;
     bool m_paragraphBorders = false; // some paragraph has a border to draw
+    bool m_turnedCells = false;      // some table cell's text runs up or down
 };
 
 // The selected text with line breaks as "\n", as SelText and the plain-text flavour give it.

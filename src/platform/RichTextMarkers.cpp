@@ -1,5 +1,6 @@
 #include "platform/ParagraphDecorations.h"
 #include "platform/RichTextBox.h"
+#include "platform/TurnedCells.h"
 
 #include "rtf/ListNumbering.h"
 #include "rtf/ParagraphBorders.h"
@@ -32,6 +33,7 @@ const rtf::ListNumbering& RichTextBox::listNumbering()
         m_listNumbering = std::make_shared<rtf::ListNumbering>(*text);
         m_numberedBlocks = text->blockCount();
         m_paragraphBorders = rtf::hasParagraphBorders(*text);
+        m_turnedCells = hasTurnedCells(*text);
     }
     return *m_listNumbering;
 }
@@ -40,7 +42,7 @@ void RichTextBox::paintEvent(QPaintEvent* event)
 {
     QTextEdit::paintEvent(event);
     const rtf::ListNumbering& numbering = listNumbering();
-    if (numbering.isEmpty() && !m_paragraphBorders)
+    if (numbering.isEmpty() && !m_paragraphBorders && !m_turnedCells)
         return;
     // Where QTextEdit puts the document: scrolled, from the right for right-to-left boxes.
     const QScrollBar* across = horizontalScrollBar();
@@ -48,8 +50,10 @@ void RichTextBox::paintEvent(QPaintEvent* event)
     const QPointF offset(x, verticalScrollBar()->value());
     QPainter painter(viewport());
     painter.translate(-offset);
-    drawParagraphDecorations(painter, *document(), numbering, m_paragraphBorders,
-                             QRectF(event->rect()).translated(offset), palette());
+    const QRectF area = QRectF(event->rect()).translated(offset);
+    if (m_turnedCells)
+        drawTurnedCells(painter, *document(), area, palette());
+    drawParagraphDecorations(painter, *document(), numbering, m_paragraphBorders, area, palette());
 }
 
 } // namespace quillstow::platform

@@ -136,7 +136,8 @@ constexpr Entry kUnsorted[]{
     value("trftsWidth", Word::Trftswidth), value("trwWidth", Word::Trwwidth),
     value("clpadl", Word::Clpadl), value("clpadt", Word::Clpadt), value("clpadb", Word::Clpadb),
     value("clpadr", Word::Clpadr), value("clpadfl", Word::Clpadfl), value("clpadft", Word::Clpadft),
-    value("clpadfb", Word::Clpadfb), value("clpadfr", Word::Clpadfr),
+    value("clpadfb", Word::Clpadfb), value("clpadfr", Word::Clpadfr), flag("cltxlrtb", Word::Cltxlrtb),
+    flag("cltxbtlr", Word::Cltxbtlr), flag("cltxtbrl", Word::Cltxtbrl), flag("cltxtbrlv", Word::Cltxtbrlv),
 
     flag("brdrs", Word::Brdrs), flag("brdrth", Word::Brdrth), flag("brdrdb", Word::Brdrdb),
     flag("brdrdot", Word::Brdrdot), flag("brdrdash", Word::Brdrdash),

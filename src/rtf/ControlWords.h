@@ -48,7 +48,8 @@ enum class Word : std::uint16_t {
     Clmgf, Clmrg, Clvmgf, Clvmrg, Clbrdrt, Clbrdrl, Clbrdrb, Clbrdrr, Trbrdrt, Trbrdrl,
     Trbrdrb, Trbrdrr, Trbrdrh, Trbrdrv, Clcbpat, Clvertalt, Clvertalc, Clvertalb, Trql, Trqc,
     Trqr, Trgaph, Trleft, Trpaddl, Trpaddr, Trpaddt, Trpaddb, Trhdr, Trftswidth, Trwwidth,
-    Clpadl, Clpadt, Clpadb, Clpadr, Clpadfl, Clpadft, Clpadfb, Clpadfr,
+    Clpadl, Clpadt, Clpadb, Clpadr, Clpadfl, Clpadft, Clpadfb, Clpadfr, Cltxlrtb, Cltxbtlr, Cltxtbrl,
+    Cltxtbrlv,
     // borders of cells and paragraphs
     Brdrs, Brdrth, Brdrdb, Brdrdot, Brdrdash, Brdrdashsm, Brdrdashd, Brdrdashdd, Brdrhair,
     Brdrinset, Brdroutset, Brdrtriple, Brdrnone, Brdrw, Brdrcf, Brsp, Brdrt, Brdrl, Brdrb, Brdrr, Box,

@@ -437,7 +437,7 @@ bool hasCellFormat(const RowDefinition& row)
         || std::any_of(row.padding.begin(), row.padding.end(), [](int p) { return p >= 0; }))
         return true;
     return std::any_of(row.cells.begin(), row.cells.end(), [&styled](const CellDefinition& cell) {
-        return cell.shading != 0 || cell.verticalAlignment != 0
+        return cell.shading != 0 || cell.verticalAlignment != 0 || cell.textFlow != kTextAcross
             || std::any_of(cell.padding.begin(), cell.padding.end(), [](int p) { return p >= 0; })
             || std::any_of(cell.borders.begin(), cell.borders.end(), styled);
     });
@@ -563,6 +563,8 @@ QTextTableCellFormat DocumentBuilder::cellFormat(const CellDefinition& def, cons
     }
     if (rowSides != 0)
         format.setProperty(kRowBorderSides, rowSides);
+    if (def.textFlow != kTextAcross)
+        format.setProperty(kCellTextFlow, int(def.textFlow));
     if (const QColor shade = colorAt(m_tables, def.shading, QColor()); shade.isValid())
         format.setBackground(shade);
     if (def.verticalAlignment == 1)

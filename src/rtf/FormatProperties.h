@@ -46,6 +46,12 @@ inline constexpr int kListMarkerIndent = QTextFormat::UserProperty + 0x5166;
 // How far the marker of a list item made here hangs before its text: Qt draws it just
 // before the text, which a file says as a quarter inch (the writer's list levels say so too).
 inline constexpr qreal kListMarkerHangPixels = 24;
+// How a table cell's text runs, on its format (absent for across, as usual): up the cell
+// from its foot, its lines from left to right (\cltxbtlr), or down the cell from its top,
+// its lines from right to left (\cltxtbrl). Qt lays the text out across; the rich-text box
+// and the printed page draw it turned.
+enum CellTextFlow : std::uint8_t { kTextAcross, kTextUpwards, kTextDownwards };
+inline constexpr int kCellTextFlow = QTextFormat::UserProperty + 0x516A;
 // The sides of a table cell whose borders are the row's (\trbrdr*), as bits of 1 << BorderSide,
 // on its format: word processors draw those over the cells' edges, giving them no room.
 inline constexpr int kRowBorderSides = QTextFormat::UserProperty + 0x5169;

@@ -134,6 +134,10 @@ bool applyRowWord(RowDefinition& row, Word word, int param)
     case Word::Clpadt: row.pending.padding[Left] = std::clamp(param, 0, kMaxTwips); return true;
     case Word::Clpadb: row.pending.padding[Bottom] = std::clamp(param, 0, kMaxTwips); return true;
     case Word::Clpadr: row.pending.padding[Right] = std::clamp(param, 0, kMaxTwips); return true;
+    case Word::Cltxlrtb: row.pending.textFlow = kTextAcross; return true;
+    case Word::Cltxbtlr: row.pending.textFlow = kTextUpwards; return true;
+    case Word::Cltxtbrl:
+    case Word::Cltxtbrlv: row.pending.textFlow = kTextDownwards; return true;
     case Word::Clpadfl: if (param == 0) row.pending.padding[Top] = -1; return true;
     case Word::Clpadft: if (param == 0) row.pending.padding[Left] = -1; return true;
     case Word::Clpadfb: if (param == 0) row.pending.padding[Bottom] = -1; return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/ControlWords.h"
+#include "rtf/FormatProperties.h"
 #include "rtf/StateFields.h"
 
 #include <QByteArrayView>
@@ -42,6 +43,7 @@ struct CellDefinition {
     int shading = 0; // \clcbpat
     std::uint8_t verticalAlignment = 0; // 0 top, 1 centre, 2 bottom
     std::array<int, 4> padding{-1, -1, -1, -1}; // \clpad*, by BorderSide, -1 when not given
+    std::uint8_t textFlow = 0; // a CellTextFlow: \cltxbtlr, \cltxtbrl
 
     bool operator==(const CellDefinition&) const = default;
 };

@@ -182,6 +182,7 @@ private:
     void writeTable(const QTextTable* table, int depth, int widthTwips);
     void writeRowDefinition(const QTextTable* table, int row, const std::vector<int>& edges);
     void writeCellBorders(const QTextTableCellFormat& cell, const QTextTableFormat& table);
+    void writeCellPadding(const QTextTableCellFormat& cell);
     void writeBlock(const QTextBlock& block, int depth, const char* end);
     void writeParagraphFormat(const QTextBlock& block, int depth);
     void writeListText(const QTextBlock& block, const QTextList* list);

@@ -1,3 +1,4 @@
+#include "rtf/FormatProperties.h"
 #include "rtf/WriterDocument.h"
 
 namespace quillstow::rtf::writer {
@@ -114,6 +115,29 @@ void DocumentWriter::writeCellBorders(const QTextTableCellFormat& cell, const QT
     }
 }
 
+void DocumentWriter::writeCellPadding(const QTextTableCellFormat& cell)
+{
+    // Word and LibreOffice take \clpadl for the room above the text and \clpadt for the room
+    // left of it: written so, each with its unit (3, twips).
+    struct Padding {
+        QTextFormat::Property property;
+        const char* unit;
+        const char* word;
+    };
+    static constexpr Padding kPaddings[] = {
+        {QTextFormat::TableCellTopPadding, "clpadfl", "clpadl"},
+        {QTextFormat::TableCellLeftPadding, "clpadft", "clpadt"},
+        {QTextFormat::TableCellBottomPadding, "clpadfb", "clpadb"},
+        {QTextFormat::TableCellRightPadding, "clpadfr", "clpadr"},
+    };
+    for (const Padding& padding : kPaddings) {
+        if (cell.hasProperty(padding.property)) {
+            m_out->word(padding.unit, 3);
+            m_out->word(padding.word, wholeTwips(cell.doubleProperty(padding.property)));
+        }
+    }
+}
+
 void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const std::vector<int>& edges)
 {
     const QTextTableFormat format = table->format();
@@ -128,25 +152,6 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
         m_out->word("trqr");
     if (row < format.headerRowCount())
         m_out->word("trhdr");
-    // Padding of the row's cells, as the first cell has it.
-    const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
-    struct Padding {
-        QTextFormat::Property property;
-        const char* word;
-        const char* unit;
-    };
-    static constexpr Padding kPaddings[] = {
-        {QTextFormat::TableCellLeftPadding, "trpaddl", "trpaddfl"},
-        {QTextFormat::TableCellRightPadding, "trpaddr", "trpaddfr"},
-        {QTextFormat::TableCellTopPadding, "trpaddt", "trpaddft"},
-        {QTextFormat::TableCellBottomPadding, "trpaddb", "trpaddfb"},
-    };
-    for (const Padding& padding : kPaddings) {
-        if (first.hasProperty(padding.property)) {
-            m_out->word(padding.word, wholeTwips(first.doubleProperty(padding.property)));
-            m_out->word(padding.unit, 3); // twips
-        }
-    }
     for (int c = 0; c < table->columns(); ++c) {
         const QTextTableCell cell = table->cellAt(row, c);
         const Merge merge = mergeAt(table, row, c);
@@ -155,12 +160,17 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
         if (merge.spansRight || merge.fromLeft)
             m_out->word(merge.fromLeft ? "clmrg" : "clmgf");
         const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+        if (const int flow = cellFormat.intProperty(kCellTextFlow); flow == kTextUpwards)
+            m_out->word("cltxbtlr");
+        else if (flow == kTextDownwards)
+            m_out->word("cltxtbrl");
         switch (cellFormat.verticalAlignment()) {
         case QTextCharFormat::AlignMiddle: m_out->word("clvertalc"); break;
         case QTextCharFormat::AlignBottom: m_out->word("clvertalb"); break;
         default: break;
         }
         writeCellBorders(cellFormat, format);
+        writeCellPadding(cellFormat);
         if (cellFormat.background().style() != Qt::NoBrush)
             m_out->word("clcbpat", m_tables.colorIndex(cellFormat.background().color()));
         m_out->word("cellx", left + edges[std::size_t(c)]);

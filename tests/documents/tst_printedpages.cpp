@@ -121,6 +121,28 @@ void compareHeights(const Lines& ours, const Lines& theirs, double tolerance, in
     QVERIFY2(compared * 2 >= theirs.size(), qPrintable(u"page %1: few lines alike"_s.arg(page)));
 }
 
+const PdfWord* wordOf(const QList<Lines>& pages, const QString& text)
+{
+    for (const Lines& lines : pages)
+        for (const QList<PdfWord>& line : lines)
+            for (const PdfWord& word : line)
+                if (word.text == text)
+                    return &word;
+    return nullptr;
+}
+
+// A word drawn turned, up or down the page: taller than wide, where LibreOffice puts it.
+void compareTurned(const QList<Lines>& ours, const QList<Lines>& theirs, const QString& text)
+{
+    const PdfWord* a = wordOf(ours, text);
+    const PdfWord* b = wordOf(theirs, text);
+    QVERIFY2(b && b->height > b->width, qPrintable(text + u" is not turned in LibreOffice's print"_s));
+    QVERIFY2(a, qPrintable(text + u" is not printed"_s));
+    QVERIFY2(a->height > a->width, qPrintable(u"%1 runs across: %2 by %3 pt"_s.arg(text).arg(a->width).arg(a->height)));
+    QVERIFY2(qAbs(a->x - b->x) < 2 && qAbs(a->y - b->y) < 2,
+             qPrintable(u"%1 at %2, %3 pt, in LibreOffice %4, %5 pt"_s.arg(text).arg(a->x).arg(a->y).arg(b->x).arg(b->y)));
+}
+
 // The words of `phrase`, left to right on one line, and where each begins.
 std::optional<QList<double>> columnsOf(const QList<Lines>& pages, const QStringList& phrase)
 {
@@ -150,7 +172,8 @@ private Q_SLOTS:
     void cleanup();
     void sameAsLibreOffice_data();
     void sameAsLibreOffice();
-    void savedListsStandWhereTheyStood();
+    void savedFilesPrintAsTheyDid_data();
+    void savedFilesPrintAsTheyDid();
 
 private:
     QList<Lines> printOurs(const QString& rtf);
@@ -242,35 +265,40 @@ void tst_PrintedPages::sameAsLibreOffice_data()
     QTest::addColumn<double>("places");       // each where LibreOffice puts it, within so many points
     QTest::addColumn<bool>("markers");        // every list marker in the same place
     QTest::addColumn<double>("heights");      // lines of the same words as high within so many points
+    QTest::addColumn<QStringList>("turned");  // words that run up or down the page, where LibreOffice puts them
     QTest::newRow("letter: letterhead, page footer, two footnotes")
         << u"letter"_s
         << QStringList{u"Marrowby Shipping Company"_s, u"harbour accounts of the last quarter."_s,
                        u"Copper prices as quoted"_s, u"Tobias Ledgerwood"_s}
-        << QStringList() << 0.0 << false << 0.0;
+        << QStringList() << 0.0 << false << 0.0 << QStringList();
     QTest::newRow("page fields, a first page header of its own")
         << u"page-fields"_s << QStringList{u"Title page head"_s, u"Sheet 1 of 4"_s, u"Sheet 4 of 4"_s}
-        << QStringList() << 0.0 << false << 0.0;
+        << QStringList() << 0.0 << false << 0.0 << QStringList();
     QTest::newRow("footnotes on several pages, endnotes")
         << u"notes"_s
         << QStringList{u"Footnote 1:"_s, u"Footnote 3:"_s, u"Footnote 4:"_s, u"Footnote 6:"_s, u"Footnote 7:"_s,
                        u"Endnote text 4"_s, u"Endnote text 22"_s}
-        << QStringList() << 0.0 << false << 0.0;
-    QTest::newRow("tables: merged rows and columns")
+        << QStringList() << 0.0 << false << 0.0 << QStringList();
+    QTest::newRow("tables: merged rows and columns, text up and down its cells")
         << u"tables"_s << QStringList{u"Quarterly harbour ledger"_s, u"Falmouth 96 and"_s}
-        << QStringList{u"Region"_s, u"Spring"_s, u"Summer"_s, u"Autumn"_s} << 1.0 << false << 1.0;
+        << QStringList{u"Region"_s, u"Spring"_s, u"Summer"_s, u"Autumn"_s} << 1.0 << false << 1.0
+        << QStringList{u"Upward"_s};
     QTest::newRow("tables: wider than the margins")
         << u"tables"_s << QStringList{u"Farside"_s}
-        << QStringList{u"Westward"_s, u"Northward"_s, u"Eastward"_s, u"Southward"_s} << 1.0 << false << 1.0;
+        << QStringList{u"Westward"_s, u"Northward"_s, u"Eastward"_s, u"Southward"_s} << 1.0 << false << 1.0
+        << QStringList();
     QTest::newRow("tables: equal edges and zero-width merged cells, as other word processors write them")
         << u"tables-merged-by-edges"_s << QStringList{u"Title spanning the whole table"_s, u"Golf wide"_s}
-        << QStringList{u"Echo"_s, u"Foxtrot"_s, u"Golf"_s} << 12.0 << false << 1.0;
+        << QStringList{u"Echo"_s, u"Foxtrot"_s, u"Golf"_s} << 12.0 << false << 1.0 << QStringList();
     QTest::newRow("lists at several indents")
-        << u"lists"_s << QStringList{u"Outline inner"_s, u"Hanging"_s} << QStringList() << 0.0 << true << 1.0;
+        << u"lists"_s << QStringList{u"Outline inner"_s, u"Hanging"_s} << QStringList() << 0.0 << true << 1.0
+        << QStringList();
     QTest::newRow("empty paragraphs of several sizes and spacings, before a table too")
         << u"empty-paragraphs"_s << QStringList{u"After empty Double paragraphs 4."_s, u"Cell 11"_s} << QStringList()
-        << 0.0 << false << 1.0;
+        << 0.0 << false << 1.0 << QStringList();
     QTest::newRow("shaded and boxed headings")
-        << u"shading"_s << QStringList{u"Soundings at station 3"_s} << QStringList() << 0.0 << false << 1.0;
+        << u"shading"_s << QStringList{u"Soundings at station 3"_s} << QStringList() << 0.0 << false << 1.0
+        << QStringList();
 }
 
 // The same pages: as many, each starting with the same words (its header, then its text),
@@ -283,6 +311,7 @@ void tst_PrintedPages::sameAsLibreOffice()
     QFETCH(double, places);
     QFETCH(bool, markers);
     QFETCH(double, heights);
+    QFETCH(QStringList, turned);
     const QList<Lines> ours = printOurs(QFINDTESTDATA(u"fixtures/pages/"_s + file + u".rtf"_s));
     const QList<Lines> theirs = linesOfPdf(m_theirs + u'/' + file + u".pdf"_s);
     QVERIFY(!theirs.isEmpty());
@@ -302,6 +331,8 @@ void tst_PrintedPages::sameAsLibreOffice()
     }
     if (markers)
         compareMarkers(ours, theirs);
+    for (const QString& word : std::as_const(turned))
+        compareTurned(ours, theirs, word);
     for (const QString& phrase : std::as_const(phrases)) {
         QVERIFY2(pageOf(theirs, phrase) > 0, qPrintable(phrase));
         QCOMPARE(pageOf(ours, phrase), pageOf(theirs, phrase));
@@ -317,20 +348,35 @@ void tst_PrintedPages::sameAsLibreOffice()
     }
 }
 
-// A file saved by us, printed by LibreOffice: its list items stand where LibreOffice puts
-// those of the file it came from.
-void tst_PrintedPages::savedListsStandWhereTheyStood()
+void tst_PrintedPages::savedFilesPrintAsTheyDid_data()
 {
-    m_documents->dialogs().answers = QStringList{QFINDTESTDATA("fixtures/pages/lists.rtf")};
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("markers");       // every list marker where it was
+    QTest::addColumn<QStringList>("turned"); // words that run up or down where they did
+    QTest::newRow("lists at several indents") << u"lists"_s << true << QStringList();
+    QTest::newRow("tables with text up and down their cells") << u"tables"_s << false << QStringList{u"Upward"_s};
+}
+
+// A file saved by us, printed by LibreOffice: its list items stand where LibreOffice puts
+// those of the file it came from, and its turned cells run as they did.
+void tst_PrintedPages::savedFilesPrintAsTheyDid()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, markers);
+    QFETCH(QStringList, turned);
+    m_documents->dialogs().answers = QStringList{QFINDTESTDATA(u"fixtures/pages/"_s + file + u".rtf"_s)};
     m_documents->commands()->fileOpen();
-    const QString saved = m_folder.filePath(u"saved-lists.rtf"_s);
+    const QString saved = m_folder.filePath(u"saved-"_s + file + u".rtf"_s);
     m_documents->dialogs().answers = QStringList{saved};
     m_documents->commands()->fileSaveAs();
     QVERIFY(QFile::exists(saved));
-    const QList<Lines> theirs = linesOfPdf(m_theirs + u"/lists.pdf"_s);
+    const QList<Lines> theirs = linesOfPdf(m_theirs + u'/' + file + u".pdf"_s);
     const QList<Lines> ofOurs = printTheirs(saved);
     QCOMPARE(ofOurs.size(), theirs.size());
-    compareMarkers(ofOurs, theirs);
+    if (markers)
+        compareMarkers(ofOurs, theirs);
+    for (const QString& word : std::as_const(turned))
+        compareTurned(ofOurs, theirs, word);
 }
 
 QTEST_MAIN(tst_PrintedPages)

@@ -127,6 +127,8 @@ private Q_SLOTS:
     void numbersFollowEdits();
     void bordersAsTheFileGives_data();
     void bordersAsTheFileGives();
+    void textUpAndDownItsCell_data();
+    void textUpAndDownItsCell();
 };
 
 void tst_ParagraphDecorations::showsTheFilesNumbers_data()
@@ -218,6 +220,50 @@ void tst_ParagraphDecorations::bordersAsTheFileGives()
     QCOMPARE(lineAt(rect.top() - 5, rect.top() + 1), above);
     QCOMPARE(lineAt(rect.bottom() - 1, rect.bottom() + 5), below);
     QVERIFY(!lineAt(0, rect.top() - 6));
+}
+
+void tst_ParagraphDecorations::textUpAndDownItsCell_data()
+{
+    QTest::addColumn<QByteArray>("flow");
+    QTest::addColumn<int>("runs"); // 0 across, 1 up from the foot, -1 down from the top
+    QTest::newRow("up") << QByteArray("\\cltxbtlr") << 1;
+    QTest::newRow("down") << QByteArray("\\cltxtbrl") << -1;
+    QTest::newRow("across") << QByteArray() << 0;
+}
+
+// The first cell's word, seen in the box: taller than wide when it runs up or down the cell,
+// at the cell's foot when it runs up and at its top when it runs down.
+void tst_ParagraphDecorations::textUpAndDownItsCell()
+{
+    QFETCH(QByteArray, flow);
+    QFETCH(int, runs);
+    RichTextBox box;
+    box.resize(500, 300);
+    box.show();
+    rtf::read(kHeader + "\\pard before\\par\\trowd" + flow + "\\cellx1400\\cellx5000\\pard\\intbl Upward\\cell "
+                  "one\\par two\\par three\\par four\\par five\\par six\\cell\\row\\pard after\\par}",
+              *box.document());
+    box.document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    const QImage shot = box.viewport()->grab().toImage();
+    const QAbstractTextDocumentLayout& layout = *box.document()->documentLayout();
+    const QRectF first = layout.blockBoundingRect(blockWith(*box.document(), u"one"_qs));
+    const QRectF last = layout.blockBoundingRect(blockWith(*box.document(), u"six"_qs));
+    // The first cell: left of the second one's text, as tall as its six lines.
+    const QRect cell = QRectF(QPointF(0, first.top()), QPointF(first.left() - 4, last.bottom())).toAlignedRect();
+    QRect ink;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    if (runs == 0) {
+        QVERIFY2(ink.width() > ink.height(), "the word runs across");
+        return;
+    }
+    QVERIFY2(ink.height() > 2 * ink.width(), qPrintable(u"ink %1 by %2"_qs.arg(ink.width()).arg(ink.height())));
+    const bool nearFoot = ink.center().y() > cell.center().y();
+    QCOMPARE(nearFoot, runs > 0);
 }
 
 QTEST_MAIN(tst_ParagraphDecorations)

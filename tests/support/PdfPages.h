@@ -14,6 +14,7 @@ struct PdfWord {
     double x = 0;
     double y = 0;
     double height = 0; // as tall as its font is set
+    double width = 0;
 };
 
 struct PdfPage {
@@ -45,9 +46,10 @@ inline QList<PdfPage> pdfPages(const QString& path, double top = 0, double botto
             const double x = attributes.value(QStringLiteral("xMin")).toDouble();
             const double y = attributes.value(QStringLiteral("yMin")).toDouble();
             const double height = attributes.value(QStringLiteral("yMax")).toDouble() - y;
+            const double width = attributes.value(QStringLiteral("xMax")).toDouble() - x;
             const QString text = xml.readElementText();
             if (y >= top - 2 && y < pages.last().height - bottom)
-                pages.last().words.append({text, x, y, height});
+                pages.last().words.append({text, x, y, height, width});
         }
     }
     return pages;
