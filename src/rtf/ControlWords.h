@@ -36,8 +36,9 @@ enum class Word : std::uint16_t {
     Green, Blue,
     // character formatting
     Plain, B, I, Ul, Ulnone, Uld, Uldash, Uldashd, Uldashdd, Uldb, Ulth, Ulw, Ulwave,
-    Ulhwave, Ululdbwave, Ulthd, Ulthdash, Strike, Striked, Super, Sub, Nosupersub, Up, Dn,
-    Fs, Cf, Cb, Highlight, Chcbpat, Caps, Scaps, V,
+    Ulhwave, Ululdbwave, Ulthd, Ulthdash, Ulthdashd, Ulthdashdd, Ulldash, Ulthldash, Strike,
+    Striked, Super, Sub, Nosupersub, Up, Dn,
+    Fs, Cf, Cb, Highlight, Chcbpat, Caps, Scaps, V, Charscalex, Expnd, Expndtw,
     // paragraph formatting
     Par, Pard, Line, Page, Sect, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tx, Tb,
     Tqr, Tqc, Tqdec, Pagebb, Ls, Ilvl, Intbl, Itap, Cell, Row, Trowd, Cellx, Nestcell,

@@ -12,14 +12,15 @@ namespace quillstow::rtf {
 // the block format's kTabLeaders, one character per stop ('0' none, '1' dots, ...).
 enum TabLeader : std::uint8_t { NoLeader, DotLeader, HyphenLeader, UnderlineLeader, ThickLeader, EqualLeader };
 inline constexpr int kTabLeaders = QTextFormat::UserProperty + 0x5155;
-// Double underlines show as single ones (Qt draws no double line); this char format
-// property keeps them double for the writer.
-inline constexpr int kDoubleUnderline = QTextFormat::UserProperty + 0x5156;
+// An underline Qt draws as the nearest of its own lines (a double, thick or long-dashed one,
+// CharacterKinds.h): the char format keeps the file's UnderlineKind here for the writer, which
+// writes it while the format still shows that line.
+inline constexpr int kUnderlineKind = QTextFormat::UserProperty + 0x5156;
+// \striked1: struck through twice, shown struck through once.
+inline constexpr int kDoubleStrike = QTextFormat::UserProperty + 0x5180;
 // A run the file marks right-to-left (\rtlch): Qt orders characters by their own direction
 // alone, so the mark is kept for the writer, for readers that choose fonts by it (\af).
 inline constexpr int kRightToLeftRun = QTextFormat::UserProperty + 0x5164;
-// An underline value of CharState that stands for a double one.
-inline constexpr std::uint8_t kUnderlineDouble = 0x40;
 
 // The number a list's first item shows (\levelstartat, \pnstart) when it is not 1, on the
 // list format: Qt numbers every list from 1, so the writer takes its numbers from here.

@@ -53,6 +53,8 @@ inline constexpr int kMaxTwips = 31680;
 // Font sizes are half-points; the published format's range is 1 to 1638 points.
 inline constexpr int kMinHalfPoints = 2;
 inline constexpr int kMaxHalfPoints = 3276;
+// \charscalex in percent: word processors offer 1 to 600; wider letters only overflow the line.
+inline constexpr int kMaxCharacterScale = 600;
 // Tab stops of one paragraph; a real ruler has a few dozen.
 inline constexpr int kMaxTabStops = 256;
 // A border line's width in twips as the published format allows it (\brdrwN).

@@ -1,5 +1,6 @@
 #include "rtf/ReaderState.h"
 
+#include "rtf/CharacterKinds.h"
 #include "rtf/FormatKey.h"
 #include "rtf/Limits.h"
 #include "rtf/ParagraphBorders.h"
@@ -17,9 +18,9 @@ namespace {
 // paragraph's indents leave the marker no room before its text.
 constexpr int kDefaultTabTwips = 720;
 
-void setUnderline(CharState& state, int param, QTextCharFormat::UnderlineStyle style)
+void setUnderline(CharState& state, int param, UnderlineKind kind)
 {
-    state.underline = std::uint8_t(param != 0 ? style : QTextCharFormat::NoUnderline);
+    state.underline = std::uint8_t(param != 0 ? kind : UnderlineKind::None);
 }
 
 QFont::StyleHint styleHint(Word family)
@@ -67,7 +68,7 @@ void setListIndents(QTextBlockFormat& format, const ParaState& state, const List
 
 bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTables& tables)
 {
-    using US = QTextCharFormat::UnderlineStyle;
+    using UK = UnderlineKind;
     switch (word) {
     case Word::Plain:
         state = CharState{};
@@ -77,27 +78,40 @@ bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTa
     case Word::Ltrch: state.rightToLeft = false; return true;
     case Word::B: state.bold = param != 0; return true;
     case Word::I: state.italic = param != 0; return true;
-    case Word::Ul:
-    case Word::Ulw:
-    case Word::Ulth: setUnderline(state, param, US::SingleUnderline); return true;
-    case Word::Uld:
-    case Word::Ulthd: setUnderline(state, param, US::DotLine); return true;
-    case Word::Uldash:
-    case Word::Ulthdash: setUnderline(state, param, US::DashUnderline); return true;
-    case Word::Uldashd: setUnderline(state, param, US::DashDotLine); return true;
-    case Word::Uldashdd: setUnderline(state, param, US::DashDotDotLine); return true;
-    case Word::Ulwave:
-    case Word::Ulhwave:
-    case Word::Ululdbwave: setUnderline(state, param, US::WaveUnderline); return true;
-    case Word::Ulnone: state.underline = US::NoUnderline; return true;
-    case Word::Uldb: state.underline = param != 0 ? kUnderlineDouble : std::uint8_t(US::NoUnderline); return true;
+    case Word::Ul: setUnderline(state, param, UK::Single); return true;
+    case Word::Uldb: setUnderline(state, param, UK::Double); return true;
+    case Word::Uld: setUnderline(state, param, UK::Dotted); return true;
+    case Word::Uldash: setUnderline(state, param, UK::Dash); return true;
+    case Word::Uldashd: setUnderline(state, param, UK::DashDot); return true;
+    case Word::Uldashdd: setUnderline(state, param, UK::DashDotDot); return true;
+    case Word::Ulwave: setUnderline(state, param, UK::Wave); return true;
+    case Word::Ulw: setUnderline(state, param, UK::Words); return true;
+    case Word::Ulth: setUnderline(state, param, UK::Thick); return true;
+    case Word::Ulthd: setUnderline(state, param, UK::ThickDotted); return true;
+    case Word::Ulthdash: setUnderline(state, param, UK::ThickDash); return true;
+    case Word::Ulthdashd: setUnderline(state, param, UK::ThickDashDot); return true;
+    case Word::Ulthdashdd: setUnderline(state, param, UK::ThickDashDotDot); return true;
+    case Word::Ulldash: setUnderline(state, param, UK::LongDash); return true;
+    case Word::Ulthldash: setUnderline(state, param, UK::ThickLongDash); return true;
+    case Word::Ulhwave: setUnderline(state, param, UK::HeavyWave); return true;
+    case Word::Ululdbwave: setUnderline(state, param, UK::DoubleWave); return true;
+    case Word::Ulnone: state.underline = std::uint8_t(UK::None); return true;
     case Word::Strike:
-    case Word::Striked: state.strike = param != 0; return true;
+        state.strike = param != 0;
+        state.doubleStrike = false;
+        return true;
+    case Word::Striked:
+        state.strike = param != 0;
+        state.doubleStrike = param != 0;
+        return true;
     case Word::Super: state.vertical = 1; return true;
     case Word::Sub: state.vertical = -1; return true;
     case Word::Nosupersub: state.vertical = 0; return true;
-    case Word::Up: state.vertical = param > 0 ? 1 : 0; return true;
-    case Word::Dn: state.vertical = param > 0 ? -1 : 0; return true;
+    case Word::Up: state.raise = std::clamp(param, 0, limits::kMaxHalfPoints); return true;
+    case Word::Dn: state.raise = -std::clamp(param, 0, limits::kMaxHalfPoints); return true;
+    case Word::Charscalex: state.scale = param <= 0 ? 100 : std::clamp(param, 1, limits::kMaxCharacterScale); return true;
+    case Word::Expnd: state.spacing = clampTwips(clampTwips(param) * 5); return true; // quarter points
+    case Word::Expndtw: state.spacing = clampTwips(param); return true;
     case Word::F: state.font = param; return true;
     case Word::Fs:
         state.halfPoints = param <= 0 ? 24 : std::clamp(param, limits::kMinHalfPoints, limits::kMaxHalfPoints);
@@ -205,16 +219,25 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
         format.setFontWeight(QFont::Bold);
     if (state.italic)
         format.setFontItalic(true);
-    if (state.underline == kUnderlineDouble) {
-        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        format.setProperty(kDoubleUnderline, true);
-    } else if (state.underline != QTextCharFormat::NoUnderline) {
-        format.setUnderlineStyle(QTextCharFormat::UnderlineStyle(state.underline));
+    if (const auto underline = UnderlineKind(state.underline); underline != UnderlineKind::None) {
+        format.setUnderlineStyle(qtUnderline(underline));
+        if (kindOfQtUnderline(qtUnderline(underline)) != underline)
+            format.setProperty(kUnderlineKind, int(underline));
     }
     if (state.rightToLeft)
         format.setProperty(kRightToLeftRun, true);
     if (state.strike)
         format.setFontStrikeOut(true);
+    if (state.strike && state.doubleStrike)
+        format.setProperty(kDoubleStrike, true);
+    if (state.raise != 0)
+        format.setBaselineOffset(100.0 * state.raise / state.halfPoints); // Qt's is a share of the size
+    if (state.scale != 100)
+        format.setFontStretch(state.scale);
+    if (state.spacing != 0) {
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(twipsToPixels(state.spacing));
+    }
     if (state.vertical > 0)
         format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (state.vertical < 0)

@@ -57,8 +57,12 @@ struct CharState {
     bool hidden = false;
     bool shownOnly = false;     // shown from a group the document keeps verbatim
     bool rightToLeft = false;   // \rtlch: a right-to-left run
-    std::uint8_t underline = 0; // a QTextCharFormat::UnderlineStyle
+    bool doubleStrike = false;  // \striked1: struck through twice
+    std::uint8_t underline = 0; // an UnderlineKind
     std::int8_t vertical = 0;   // 1 superscript, -1 subscript
+    int raise = 0;              // \up, \dn: half-points above the baseline, below when less than 0
+    int scale = 100;            // \charscalex: the letters' width, in percent
+    int spacing = 0;            // \expndtw: twips added between letters
     int font = -1;              // index into the font table, -1 for the default font
     int halfPoints = 24;
     int foreground = 0;         // index into the colour table, 0 for automatic
@@ -68,8 +72,8 @@ struct CharState {
     // What is compared and hashed: every member (StateFields.h).
     auto fields() const
     {
-        return std::tie(bold, italic, strike, caps, smallCaps, hidden, shownOnly, rightToLeft, underline, vertical,
-                        font, halfPoints, foreground, background, anchor);
+        return std::tie(bold, italic, strike, caps, smallCaps, hidden, shownOnly, rightToLeft, doubleStrike, underline,
+                        vertical, raise, scale, spacing, font, halfPoints, foreground, background, anchor);
     }
     bool operator==(const CharState& other) const { return sameFields(*this, other); }
     friend size_t qHash(const CharState& state, size_t seed = 0) noexcept { return hashFields(state, seed); }

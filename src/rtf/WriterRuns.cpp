@@ -1,3 +1,4 @@
+#include "rtf/CharacterKinds.h"
 #include "rtf/FormatProperties.h"
 #include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
@@ -5,6 +6,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillstow::rtf::writer {
 
@@ -167,23 +169,35 @@ const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyForm
         add("b");
     if (format.fontItalic())
         add("i");
-    switch (format.underlineStyle()) {
-    case QTextCharFormat::SingleUnderline: add(format.boolProperty(kDoubleUnderline) ? "uldb" : "ul"); break;
-    case QTextCharFormat::DashUnderline: add("uldash"); break;
-    case QTextCharFormat::DotLine: add("uld"); break;
-    case QTextCharFormat::DashDotLine: add("uldashd"); break;
-    case QTextCharFormat::DashDotDotLine: add("uldashdd"); break;
-    case QTextCharFormat::WaveUnderline: add("ulwave"); break;
-    default: break;
-    }
+    const QTextCharFormat::UnderlineStyle underline = format.underlineStyle();
+    UnderlineKind kind = kindOfQtUnderline(underline);
+    // The file's own kind while the text still shows the line Qt draws for it.
+    if (const int kept = format.intProperty(kUnderlineKind);
+        kept > 0 && kept <= int(UnderlineKind::DoubleWave) && qtUnderline(UnderlineKind(kept)) == underline)
+        kind = UnderlineKind(kept);
+    if (kind != UnderlineKind::None)
+        add(underlineWord(kind));
     if (format.fontStrikeOut())
-        add("strike");
+        add(format.boolProperty(kDoubleStrike) ? "striked1" : "strike");
     if (format.boolProperty(kRightToLeftRun))
         add("rtlch");
     switch (format.verticalAlignment()) {
     case QTextCharFormat::AlignSuperScript: add("super"); break;
     case QTextCharFormat::AlignSubScript: add("sub"); break;
     default: break;
+    }
+    if (const qreal offset = format.baselineOffset(); offset != 0) {
+        const int fontHalfPoints = size > 0 ? halfPoints(size) : m_defaultHalfPoints;
+        const int raise = int(std::lround(offset * fontHalfPoints / 100));
+        if (raise != 0)
+            add(raise > 0 ? "up" : "dn", std::abs(raise));
+    }
+    if (const int stretch = format.fontStretch(); stretch > 0 && stretch != 100)
+        add("charscalex", stretch);
+    if (format.fontLetterSpacingType() == QFont::AbsoluteSpacing && format.fontLetterSpacing() != 0) {
+        const int twips = wholeTwips(format.fontLetterSpacing());
+        add("expnd", int(std::lround(twips / 5.0))); // for readers that take quarter points only
+        add("expndtw", twips);
     }
     switch (format.fontCapitalization()) {
     case QFont::AllUppercase: add("caps"); break;

@@ -60,8 +60,9 @@ void tst_ReaderPeers::libreOfficeFeatures()
     QVERIFY(formatAt(*document, u"italic"_qs).fontItalic());
     QVERIFY(formatAt(*document, u"under"_qs).fontUnderline());
     QVERIFY(formatAt(*document, u"strike"_qs).fontStrikeOut());
-    QCOMPARE(formatAt(*document, u"2 H"_qs).verticalAlignment(), QTextCharFormat::AlignSuperScript);
-    QCOMPARE(formatAt(*document, u"2O"_qs).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    // \up8 and \dn2: raised and lowered by so many half-points, at the text's own size.
+    QVERIFY(formatAt(*document, u"2 H"_qs).baselineOffset() > 0);
+    QVERIFY(formatAt(*document, u"2O"_qs).baselineOffset() < 0);
     QCOMPARE(formatAt(*document, u"link"_qs).anchorHref(), u"https://example.org/"_qs);
     QCOMPARE(formatAt(*document, u"Heading one"_qs).fontPointSize(), 24.0);
     QCOMPARE(blockWith(*document, u"Centered"_qs).blockFormat().alignment() & Qt::AlignHorizontal_Mask,

@@ -1,0 +1,117 @@
+// A save writes back the file's own words for what Qt shows only approximately (a thick
+// underline, a double strike, letters raised or spaced), as long as the text still shows
+// what the file said; where the user changed that property, the new value is written.
+#include "rtf/Codec.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <functional>
+
+using namespace quillstow;
+
+namespace {
+
+using Edit = std::function<void(QTextDocument&)>;
+
+const QByteArray kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
+                           "{\\colortbl;\\red0\\green0\\blue0;}\n";
+
+void unchanged(QTextDocument&) {}
+
+// What a toolbar button does to the whole text.
+Edit mergeAll(const std::function<void(QTextCharFormat&)>& change)
+{
+    return [change](QTextDocument& document) {
+        QTextCursor cursor(&document);
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat format;
+        change(format);
+        cursor.mergeCharFormat(format);
+    };
+}
+
+// True when the control word stands in the RTF as a word of its own (\ulth, not \ulthd).
+bool hasWord(const QByteArray& rtf, const QByteArray& word)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(QString::fromLatin1(word)) + u"(?![a-z])"_qs);
+    return pattern.match(QString::fromLatin1(rtf)).hasMatch();
+}
+
+} // namespace
+
+class tst_SavedWords final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writtenBack_data();
+    void writtenBack();
+};
+
+void tst_SavedWords::writtenBack_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QByteArrayList>("written");
+    QTest::addColumn<QByteArrayList>("notWritten");
+
+    const auto noUnderline = mergeAll([](QTextCharFormat& f) { f.setFontUnderline(false); });
+    const auto dotted = mergeAll([](QTextCharFormat& f) { f.setUnderlineStyle(QTextCharFormat::DotLine); });
+    const auto noStrike = mergeAll([](QTextCharFormat& f) { f.setFontStrikeOut(false); });
+
+    QTest::newRow("thick underline") << QByteArray("{\\ulth thick}\\par") << Edit(unchanged)
+                                     << QByteArrayList{"\\ulth"} << QByteArrayList{"\\ul"};
+    QTest::newRow("thick long dashes") << QByteArray("{\\ulthldash long}\\par") << Edit(unchanged)
+                                       << QByteArrayList{"\\ulthldash"} << QByteArrayList{"\\uldash"};
+    QTest::newRow("words only") << QByteArray("{\\ulw words only}\\par") << Edit(unchanged)
+                                << QByteArrayList{"\\ulw"} << QByteArrayList{"\\ul"};
+    QTest::newRow("double underline") << QByteArray("{\\uldb twice}\\par") << Edit(unchanged)
+                                      << QByteArrayList{"\\uldb"} << QByteArrayList{"\\ul"};
+    QTest::newRow("underline taken off") << QByteArray("{\\ulth thick}\\par") << noUnderline << QByteArrayList{}
+                                         << QByteArrayList{"\\ulth", "\\ul"};
+    QTest::newRow("underline made dotted") << QByteArray("{\\ulth thick}\\par") << dotted
+                                           << QByteArrayList{"\\uld"} << QByteArrayList{"\\ulth", "\\ulthd"};
+    QTest::newRow("wave kept when dotted") << QByteArray("{\\ululdbwave a}{\\ulthd b}\\par") << Edit(unchanged)
+                                           << QByteArrayList{"\\ululdbwave", "\\ulthd"} << QByteArrayList{"\\ulwave"};
+    QTest::newRow("double strike") << QByteArray("{\\striked1 twice}\\par") << Edit(unchanged)
+                                   << QByteArrayList{"\\striked1"} << QByteArrayList{"\\strike"};
+    QTest::newRow("double strike taken off") << QByteArray("{\\striked1 twice}\\par") << noStrike
+                                             << QByteArrayList{} << QByteArrayList{"\\striked1", "\\strike"};
+    QTest::newRow("raised") << QByteArray("{\\fs22\\up6 up}{\\fs22\\dn4 down}\\par") << Edit(unchanged)
+                            << QByteArrayList{"\\up6", "\\dn4"} << QByteArrayList{"\\super", "\\sub"};
+    QTest::newRow("letters scaled") << QByteArray("{\\charscalex150 wide}{\\charscalex80 narrow}\\par")
+                                    << Edit(unchanged) << QByteArrayList{"\\charscalex150", "\\charscalex80"}
+                                    << QByteArrayList{};
+    QTest::newRow("letters spaced in twips") << QByteArray("{\\expnd6\\expndtw30 apart}\\par") << Edit(unchanged)
+                                             << QByteArrayList{"\\expnd6\\expndtw30"} << QByteArrayList{};
+    QTest::newRow("letters spaced in quarter points") << QByteArray("{\\expnd-2 close}\\par") << Edit(unchanged)
+                                                      << QByteArrayList{"\\expnd-2\\expndtw-10"} << QByteArrayList{};
+}
+
+void tst_SavedWords::writtenBack()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(Edit, edit);
+    QFETCH(QByteArrayList, written);
+    QFETCH(QByteArrayList, notWritten);
+
+    QTextDocument document;
+    rtf::read(kHeader + body + '}', document);
+    edit(document);
+    const QByteArray saved = rtf::write(document);
+    const QByteArray text = saved.mid(saved.indexOf("\\pard"));
+    for (const QByteArray& word : written)
+        QVERIFY2(hasWord(text, word), QByteArray(word + " is missing from " + text).constData());
+    for (const QByteArray& word : notWritten)
+        QVERIFY2(!hasWord(text, word), QByteArray(word + " is written in " + text).constData());
+
+    // What the save says reads as what it came from: a second save is the same.
+    QTextDocument again;
+    rtf::read(saved, again);
+    QCOMPARE(rtf::write(again), saved);
+}
+
+QTEST_MAIN(tst_SavedWords)
+#include "tst_savedwords.moc"
