@@ -114,7 +114,7 @@ constexpr Entry kUnsorted[]{
     flag("cell", Word::Cell), flag("row", Word::Row), flag("trowd", Word::Trowd),
     value("cellx", Word::Cellx), flag("nestcell", Word::Nestcell),
     flag("nestrow", Word::Nestrow), value("lin", Word::Lin), value("rin", Word::Rin),
-    value("outlinelevel", Word::Outlinelevel),
+    value("outlinelevel", Word::Outlinelevel), value("s", Word::S), value("cs", Word::Cs),
 
     value("shading", Word::Shading), value("cfpat", Word::Cfpat),
     dest("shptxt", Word::Shptxt), dest("dptxbxtext", Word::Dptxbxtext),

@@ -69,12 +69,23 @@ inline qreal firstLineIndent(const QTextBlockFormat& format, bool inList)
 inline constexpr qreal kListIndentPixels = 40;
 
 // \widctlpar, on a block format: printed pages leave no first or last line of the
-// paragraph alone on a page.
+// paragraph alone on a page. False for \nowidctlpar, which a paragraph may say against its
+// style; absent when the file says neither.
 inline constexpr int kWidowControl = QTextFormat::UserProperty + 0x5165;
 // \keep and \keepn, on a block format: printed pages keep the paragraph's lines on one page,
 // and the paragraph on the page of the one after it.
 inline constexpr int kKeepTogether = QTextFormat::UserProperty + 0x5167;
 inline constexpr int kKeepWithNext = QTextFormat::UserProperty + 0x5168;
+// \outlinelevelN, on a block format: the paragraph's level in the document's outline (0 for
+// a top heading, 9 for body text), which tables of contents are built from.
+inline constexpr int kOutlineLevel = QTextFormat::UserProperty + 0x5182;
+// \sN on a block format and \csN on a char format: the style of the file's style sheet it
+// names, written back with it (StyleSheet.h).
+inline constexpr int kParagraphStyle = QTextFormat::UserProperty + 0x5183;
+inline constexpr int kCharacterStyle = QTextFormat::UserProperty + 0x5184;
+// \cf0 on a char format: the colour is automatic because the file says so, which some
+// readers take otherwise than a run that names no colour.
+inline constexpr int kAutomaticColor = QTextFormat::UserProperty + 0x5185;
 
 // A hash of what a format's list and byte properties hold, which Qt's format collection does not
 // hash by their contents (FormatKey.h).

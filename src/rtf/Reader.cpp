@@ -311,8 +311,11 @@ void Reader::controlWord(const Token& token)
     }
     if (applyCharacterWord(s.chr, info.word, param, m_tables))
         return;
-    if (applyParagraphWord(s.para, info.word, param))
+    if (applyParagraphWord(s.para, info.word, param)) {
+        if (info.word == Word::S)
+            m_styles.applyParagraphStyle(param, s.para);
         return;
+    }
     documentWord(info.word, param);
 }
 

@@ -6,6 +6,7 @@
 #include "rtf/PageSetup.h"
 #include "rtf/Pictures.h"
 #include "rtf/ReaderState.h"
+#include "rtf/StyleSheet.h"
 #include "rtf/Tables.h"
 #include "rtf/Tokenizer.h"
 
@@ -107,6 +108,7 @@ private:
     bool m_wholeDocument;
     DocumentTables m_tables;
     ListTable m_lists;
+    StyleSheet m_styles;
     DocumentBuilder m_builder;
     PictureReader m_picture;
     CodePageDecoder m_decoder;

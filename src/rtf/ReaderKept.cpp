@@ -119,6 +119,8 @@ void Reader::finishKept(GroupState& closing)
     --m_verbatimDepth;
     const qsizetype end = m_tokenizer.position();
     const QByteArray bytes = m_tokenizer.input().sliced(closing.start, end - closing.start).toByteArray();
+    if (closing.keptWord == Word::Stylesheet)
+        m_styles = StyleSheet::parse(bytes, m_tables);
     const int now = m_builder.position();
     if (now == closing.keptFrom && !m_bodyStarted) {
         // Before the body: a header group (style sheet, generator, page or section setup).

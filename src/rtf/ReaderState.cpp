@@ -64,6 +64,27 @@ void setListIndents(QTextBlockFormat& format, const ParaState& state, const List
     }
 }
 
+// Tab stops with one stop at each position, the last one given there: a paragraph names the
+// stops of its style again.
+QList<TabStop> withoutRepeats(const QList<TabStop>& tabs)
+{
+    QList<int> positions;
+    positions.reserve(tabs.size());
+    for (const TabStop& stop : tabs)
+        positions.append(stop.position);
+    std::sort(positions.begin(), positions.end());
+    if (std::adjacent_find(positions.begin(), positions.end()) == positions.end())
+        return tabs;
+    QList<TabStop> kept;
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        const bool later = std::any_of(tabs.begin() + i + 1, tabs.end(),
+                                       [&](const TabStop& other) { return other.position == tabs[i].position; });
+        if (!later)
+            kept.append(tabs[i]);
+    }
+    return kept;
+}
+
 } // namespace
 
 bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTables& tables)
@@ -116,7 +137,11 @@ bool applyCharacterWord(CharState& state, Word word, int param, const DocumentTa
     case Word::Fs:
         state.halfPoints = param <= 0 ? 24 : std::clamp(param, limits::kMinHalfPoints, limits::kMaxHalfPoints);
         return true;
-    case Word::Cf: state.foreground = param; return true;
+    case Word::Cf:
+        state.foreground = param;
+        state.automaticColor = param == 0;
+        return true;
+    case Word::Cs: state.style = std::max(param, 0); return true;
     case Word::Cb:
     case Word::Highlight:
     case Word::Chcbpat: state.background = param; return true;
@@ -192,10 +217,12 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Shading: state.shadingShare = std::clamp(param, 0, 10000); return true;
     case Word::Cfpat: state.shadingPattern = param; return true;
     case Word::Pagebb: state.pageBreakBefore = true; return true;
-    case Word::Widctlpar: state.widowControl = true; return true;
-    case Word::Nowidctlpar: state.widowControl = false; return true;
+    case Word::Widctlpar: state.widowControl = 1; return true;
+    case Word::Nowidctlpar: state.widowControl = 0; return true;
     case Word::Keep: state.keepTogether = true; return true;
     case Word::Keepn: state.keepWithNext = true; return true;
+    case Word::Outlinelevel: state.outlineLevel = std::int8_t(std::clamp(param, 0, 9)); return true;
+    case Word::S: state.style = std::max(param, 0); return true;
     case Word::Intbl: state.inTable = true; return true;
     case Word::Itap: state.tableDepth = std::max(param, 0); return true;
     case Word::Ls: state.listOverride = param; return true;
@@ -254,6 +281,10 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
         format.setAnchor(true);
         format.setAnchorHref(state.anchor);
     }
+    if (state.automaticColor)
+        format.setProperty(kAutomaticColor, true);
+    if (state.style >= 0)
+        format.setProperty(kCharacterStyle, state.style);
     if (state.shownOnly)
         format.setProperty(preserved::kShownOnly, true);
     keyContents(format); // its font families
@@ -315,7 +346,7 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
         QList<QTextOption::Tab> tabs;
         tabs.reserve(state.tabs.size());
         QString leaders;
-        for (const TabStop& stop : state.tabs) {
+        for (const TabStop& stop : withoutRepeats(state.tabs)) {
             leaders += QChar(u'0' + stop.leader);
             const QChar delimiter = stop.type == QTextOption::DelimiterTab ? QLatin1Char('.') : QChar();
             tabs.append(QTextOption::Tab(twipsToPixels(stop.position), stop.type, delimiter));
@@ -326,12 +357,16 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
     }
     if (state.pageBreakBefore)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    if (state.widowControl)
-        format.setProperty(kWidowControl, true);
+    if (state.widowControl >= 0)
+        format.setProperty(kWidowControl, state.widowControl > 0);
     if (state.keepTogether)
         format.setProperty(kKeepTogether, true);
     if (state.keepWithNext)
         format.setProperty(kKeepWithNext, true);
+    if (state.outlineLevel >= 0)
+        format.setProperty(kOutlineLevel, int(state.outlineLevel));
+    if (state.style >= 0)
+        format.setProperty(kParagraphStyle, state.style);
     keyContents(format); // its tab stops
     return format;
 }

@@ -67,13 +67,16 @@ struct CharState {
     int halfPoints = 24;
     int foreground = 0;         // index into the colour table, 0 for automatic
     int background = 0;
+    bool automaticColor = false; // \cf0 said so: the text's colour is the reader's own
+    int style = -1;             // \csN: the character style, -1 when none is named
     QString anchor;             // hyperlink target, empty when none
 
     // What is compared and hashed: every member (StateFields.h).
     auto fields() const
     {
         return std::tie(bold, italic, strike, caps, smallCaps, hidden, shownOnly, rightToLeft, doubleStrike, underline,
-                        vertical, raise, scale, spacing, font, halfPoints, foreground, background, anchor);
+                        vertical, raise, scale, spacing, font, halfPoints, foreground, background, automaticColor,
+                        style, anchor);
     }
     bool operator==(const CharState& other) const { return sameFields(*this, other); }
     friend size_t qHash(const CharState& state, size_t seed = 0) noexcept { return hashFields(state, seed); }
@@ -101,9 +104,11 @@ struct ParaState {
     int lineSpacing = 0;
     bool lineMultiple = false;
     bool pageBreakBefore = false;
-    bool widowControl = false; // \widctlpar: no first or last line alone on a page
+    std::int8_t widowControl = -1; // \widctlpar 1, \nowidctlpar 0: no first or last line alone on a page
     bool keepTogether = false; // \keep: all its lines on one page
     bool keepWithNext = false; // \keepn: on the page of the paragraph after it
+    std::int8_t outlineLevel = -1; // \outlinelevelN, -1 when not given
+    int style = -1;                // \sN: the paragraph style, -1 when none is named
     bool inTable = false;
     int tableDepth = 1;
     int listOverride = 0; // \lsN, 0 when the paragraph is in no list
@@ -124,7 +129,7 @@ struct ParaState {
     {
         return std::tie(alignment, leftIndent, rightIndent, firstIndent, leftGiven, firstGiven, spaceBefore,
                         spaceAfter, lineSpacing, lineMultiple, pageBreakBefore, widowControl, keepTogether,
-                        keepWithNext, inTable, tableDepth, listOverride, listLevel,
+                        keepWithNext, outlineLevel, style, inTable, tableDepth, listOverride, listLevel,
                         listContinuation, tabs, pendingTabType, pendingLeader, rightToLeft, shading, shadingShare,
                         shadingPattern, borders, borderTarget);
     }

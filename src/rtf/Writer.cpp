@@ -174,6 +174,12 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
         if (depth > 1)
             addValue("itap", depth);
     }
+    // A style a paragraph names gives it what the paragraph does not say against it, so
+    // where the paragraph has the default against its style, the default is said.
+    const StyleSheet::ParagraphStyle* style =
+        format.hasProperty(kParagraphStyle) ? m_styles.paragraphStyle(format.intProperty(kParagraphStyle)) : nullptr;
+    if (format.hasProperty(kParagraphStyle))
+        addValue("s", format.intProperty(kParagraphStyle));
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignJustify)
         add("qj");
@@ -181,6 +187,8 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
         add("qc");
     else if (alignment & (Qt::AlignRight | Qt::AlignTrailing))
         add("qr");
+    else if (style && style->para.alignment != Qt::AlignLeft)
+        add("ql");
     if (format.layoutDirection() == Qt::RightToLeft)
         add("rtlpar");
 
@@ -189,10 +197,10 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
     if (list)
         left += list->format().indent() * indentWidth;
     // A list item keeps its indents even where they are none: a reader would otherwise
-    // take those of the list's level.
+    // take those of the list's level, or of the paragraph's style where they are the style's.
     if (left != 0 || list != nullptr)
         addValue("li", wholeTwips(left));
-    if (format.rightMargin() != 0)
+    if (format.rightMargin() != 0 || list != nullptr)
         addValue("ri", wholeTwips(format.rightMargin()));
     if (const qreal first = firstLineIndent(format, list != nullptr); first != 0 || list != nullptr)
         addValue("fi", wholeTwips(first));
@@ -214,6 +222,10 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
         addValue("slmult", 0);
         break;
     default:
+        if (style && style->para.lineSpacing != 0) {
+            addValue("sl", 0);
+            addValue("slmult", 0);
+        }
         break;
     }
     const QString leaders = format.stringProperty(kTabLeaders);
@@ -234,12 +246,14 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
     }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         add("pagebb");
-    if (format.boolProperty(kWidowControl))
-        add("widctlpar");
+    if (format.hasProperty(kWidowControl))
+        add(format.boolProperty(kWidowControl) ? "widctlpar" : "nowidctlpar");
     if (format.boolProperty(kKeepTogether))
         add("keep");
     if (format.boolProperty(kKeepWithNext))
         add("keepn");
+    if (format.hasProperty(kOutlineLevel))
+        addValue("outlinelevel", format.intProperty(kOutlineLevel));
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
         addValue("cbpat", m_tables.colorIndex(format.background().color()));
     static constexpr const char* kBorderSides[] = {"brdrt", "brdrl", "brdrb", "brdrr"};

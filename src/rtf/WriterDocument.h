@@ -7,7 +7,9 @@
 
 #include "rtf/Limits.h"
 #include "rtf/ListNumbering.h"
+#include "rtf/Preserved.h"
 #include "rtf/StateFields.h"
+#include "rtf/StyleSheet.h"
 #include "rtf/Writer.h"
 #include "rtf/WriterStream.h"
 
@@ -113,6 +115,8 @@ public:
         , m_tables(document.rootFrame()->frameFormat(), document.defaultFont().family())
         , m_defaultFamily(document.defaultFont().family())
         , m_wholeDocument(wholeDocument)
+        , m_styles(StyleSheet::parse(
+              StyleSheet::groupIn(document.rootFrame()->frameFormat().property(preserved::kDocumentGroups).toByteArray()), {}))
     {
         const QFont font = document.defaultFont();
         m_defaultHalfPoints = font.pointSizeF() > 0 ? halfPoints(font.pointSizeF()) : kDefaultFontHalfPoints;
@@ -208,6 +212,7 @@ private:
     QString m_defaultFamily;
     int m_defaultHalfPoints = kDefaultFontHalfPoints;
     bool m_wholeDocument = true;
+    StyleSheet m_styles; // the file's, which paragraphs and runs name their styles in
     WriterStream* m_out = nullptr;
     // Control words of each character format the document uses, by format index.
     QHash<int, QByteArray> m_characterCache;

@@ -159,6 +159,8 @@ const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyForm
         if (value != INT_MIN)
             words.append(QByteArray::number(value));
     };
+    if (format.hasProperty(kCharacterStyle))
+        add("cs", format.intProperty(kCharacterStyle));
     const int font = m_tables.fontIndex(familyOf(format, m_defaultFamily));
     if (font != m_tables.defaultFont())
         add("f", font);
@@ -206,6 +208,8 @@ const QByteArray& DocumentWriter::characterProperties(const QTextFormat& anyForm
     }
     if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
         add("cf", m_tables.colorIndex(format.foreground().color()));
+    else if (format.boolProperty(kAutomaticColor))
+        add("cf", 0);
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
         add("highlight", m_tables.colorIndex(format.background().color()));
     return *m_characterCache.insert(formatIndex, words);

@@ -1,6 +1,7 @@
-// A save writes back the file's own words for what Qt shows only approximately (a thick
-// underline, a double strike, letters raised or spaced), as long as the text still shows
-// what the file said; where the user changed that property, the new value is written.
+// A save writes back the file's own words for what Qt shows only approximately or not at all
+// (a thick underline, a double strike, letters raised or spaced, a paragraph's style, keep
+// and outline level), as long as the text still shows what the file said; where the user
+// changed that property, the new value is written.
 #include "rtf/Codec.h"
 
 #include <QRegularExpression>
@@ -17,7 +18,9 @@ namespace {
 using Edit = std::function<void(QTextDocument&)>;
 
 const QByteArray kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
-                           "{\\colortbl;\\red0\\green0\\blue0;}\n";
+                           "{\\colortbl;\\red0\\green0\\blue0;}\n"
+                           "{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\keepn\\outlinelevel0\\sl480\\slmult1 Heading 1;}"
+                           "{\\*\\cs5\\additive\\i Emphasis;}}\n";
 
 void unchanged(QTextDocument&) {}
 
@@ -30,6 +33,18 @@ Edit mergeAll(const std::function<void(QTextCharFormat&)>& change)
         QTextCharFormat format;
         change(format);
         cursor.mergeCharFormat(format);
+    };
+}
+
+// What an alignment button does to every paragraph.
+Edit alignAll(Qt::Alignment alignment)
+{
+    return [alignment](QTextDocument& document) {
+        QTextCursor cursor(&document);
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat format;
+        format.setAlignment(alignment);
+        cursor.mergeBlockFormat(format);
     };
 }
 
@@ -88,6 +103,26 @@ void tst_SavedWords::writtenBack_data()
                                              << QByteArrayList{"\\expnd6\\expndtw30"} << QByteArrayList{};
     QTest::newRow("letters spaced in quarter points") << QByteArray("{\\expnd-2 close}\\par") << Edit(unchanged)
                                                       << QByteArrayList{"\\expnd-2\\expndtw-10"} << QByteArrayList{};
+
+    // Styles: named by number, with what the style gives a paragraph that does not say otherwise.
+    QTest::newRow("paragraph style") << QByteArray("\\pard\\s1\\qc\\keepn\\outlinelevel0 Head\\par") << Edit(unchanged)
+                                     << QByteArrayList{"\\s1", "\\qc", "\\keepn", "\\outlinelevel0"}
+                                     << QByteArrayList{"\\ql"};
+    QTest::newRow("paragraph style named alone") << QByteArray("\\pard\\s1 Head\\par") << Edit(unchanged)
+                                                 << QByteArrayList{"\\s1", "\\qc", "\\keepn", "\\outlinelevel0",
+                                                                   "\\sl480\\slmult1"}
+                                                 << QByteArrayList{};
+    QTest::newRow("aligned left against the style") << QByteArray("\\pard\\s1 Head\\par") << alignAll(Qt::AlignLeft)
+                                                    << QByteArrayList{"\\s1", "\\ql"} << QByteArrayList{"\\qc"};
+    QTest::newRow("left without a style") << QByteArray("\\pard\\qc Head\\par") << alignAll(Qt::AlignLeft)
+                                          << QByteArrayList{} << QByteArrayList{"\\qc", "\\ql", "\\s0"};
+    QTest::newRow("kept together, widows allowed") << QByteArray("\\pard\\keep\\nowidctlpar Text\\par")
+                                                   << Edit(unchanged) << QByteArrayList{"\\keep", "\\nowidctlpar"}
+                                                   << QByteArrayList{"\\keepn", "\\widctlpar"};
+    QTest::newRow("character style") << QByteArray("\\pard{\\cs5\\i word}\\par") << Edit(unchanged)
+                                     << QByteArrayList{"\\cs5"} << QByteArrayList{};
+    QTest::newRow("automatic colour") << QByteArray("\\pard{\\cf0 auto}{none}\\par") << Edit(unchanged)
+                                      << QByteArrayList{"\\cf0 auto", "\\fs24 none"} << QByteArrayList{};
 }
 
 void tst_SavedWords::writtenBack()
