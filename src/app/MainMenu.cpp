@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,10 +27,21 @@ using DocumentCommand = documents::DocumentCommands::Command;
 // The entries of the Window list that its digits reach, 1 to 9.
 constexpr int kWindowListAccessKeys = 9;
 
-// A caption shows an ampersand only when it is doubled.
-QString menuText(const QString& caption)
+// How wide the Window list's captions may grow, in average characters: a deep path would
+// otherwise make the menu wider than the screen and cut off its file name.
+constexpr int kWindowListCaptionCharacters = 60;
+
+// A caption as one line of a menu, its ampersands shown: a tab would put the rest of it
+// where shortcuts stand, and a path too long is shortened in its middle, so that its start
+// and its file name both show.
+QString menuText(const QString& caption, const QFontMetrics& metrics)
 {
     QString text = caption;
+    for (QChar& c : text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    text = metrics.elidedText(text, Qt::ElideMiddle, metrics.averageCharWidth() * kWindowListCaptionCharacters);
     return text.replace(u'&', u"&&"_s);
 }
 
@@ -142,7 +154,8 @@ void frmMain::rebuildWindowList(QMenu& menu)
     for (QMdiSubWindow* window : windows) {
         ++number;
         const QString key = number <= kWindowListAccessKeys ? u"&"_s : QString();
-        QAction* entry = menu.addAction(key + QString::number(number) + u' ' + menuText(window->windowTitle()));
+        QAction* entry = menu.addAction(key + QString::number(number) + u' '
+                                        + menuText(window->windowTitle(), menu.fontMetrics()));
         entry->setCheckable(true);
         entry->setChecked(window == active);
         connect(entry, &QAction::triggered, this, [this, target = QPointer(window)] {

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void viewTogglesShowAndHideTheBars_data();
     void viewTogglesShowAndHideTheBars();
     void windowListNumbersItsEntries();
+    void windowListShowsEachCaptionOnOneLine();
     void helpCommands_data();
     void helpCommands();
     void versionTextIsPlainDigits();
@@ -231,6 +233,27 @@ void tst_MainMenu::windowListNumbersItsEntries()
     QTRY_VERIFY(area->subWindowList().isEmpty());
     Q_EMIT menu->aboutToShow();
     QCOMPARE(listed(), QStringList());
+}
+
+// Documents deep in folders, told apart only by their file names, and a name with a tab:
+// each entry is one line that shows where the caption starts and ends, and the menu fits
+// on the screen.
+void tst_MainMenu::windowListShowsEachCaptionOnOneLine()
+{
+    QMdiArea* area = m_window->mdiArea();
+    const QString deep = u"/home/user/"_s + QString(u"a folder with a long name/"_s).repeated(12);
+    const QStringList titles{deep + u"first.rtf"_s, deep + u"second.rtf"_s, u"/tmp/tab\there.rtf"_s};
+    for (const QString& title : titles)
+        area->addSubWindow(new QWidget)->setWindowTitle(title);
+    auto* menu = m_window->findChild<QMenu*>(u"mnuWindow"_s);
+    Q_EMIT menu->aboutToShow();
+    const QList<QAction*> entries = menu->actions().mid(7);
+    QCOMPARE(entries.size(), 3);
+    QVERIFY2(entries[0]->text().startsWith(u"&1 /home/user/a folder"_s), qPrintable(entries[0]->text()));
+    QVERIFY2(entries[0]->text().endsWith(u"/first.rtf"_s), qPrintable(entries[0]->text()));
+    QVERIFY2(entries[1]->text().endsWith(u"/second.rtf"_s), qPrintable(entries[1]->text()));
+    QCOMPARE(entries[2]->text(), u"&3 /tmp/tab here.rtf"_s);
+    QVERIFY(menu->sizeHint().width() < m_window->screen()->availableGeometry().width());
 }
 
 void tst_MainMenu::helpCommands_data()
