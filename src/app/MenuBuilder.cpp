@@ -47,11 +47,11 @@ void connectItem(QAction& action, QWidget& owner, const platform::MessageBox& me
 void buildMenus(QMenuBar& bar, QWidget& owner, const platform::MessageBox& messages,
                 const QList<Menu>& table)
 {
-    for (const Menu& spec : table) {
-        QMenu* menu = bar.addMenu(spec.caption);
-        menu->setObjectName(spec.name);
-        menu->menuAction()->setObjectName(spec.name);
-        for (const MenuItem& item : spec.items) {
+    for (const Menu& row : table) {
+        QMenu* menu = bar.addMenu(row.caption);
+        menu->setObjectName(row.name);
+        menu->menuAction()->setObjectName(row.name);
+        for (const MenuItem& item : row.items) {
             auto* action = new QAction(&owner);
             action->setObjectName(item.name);
             if (item.caption == kMenuSeparator) {
@@ -63,8 +63,8 @@ void buildMenus(QMenuBar& bar, QWidget& owner, const platform::MessageBox& messa
             }
             menu->addAction(action);
         }
-        if (spec.aboutToShow)
-            QObject::connect(menu, &QMenu::aboutToShow, &owner, [menu, show = spec.aboutToShow] { show(*menu); });
+        if (row.aboutToShow)
+            QObject::connect(menu, &QMenu::aboutToShow, &owner, [menu, show = row.aboutToShow] { show(*menu); });
     }
 }
 
