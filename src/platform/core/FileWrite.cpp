@@ -136,7 +136,8 @@ WriteResult rewriteInPlace(const QByteArray& path, const QByteArray& bytes)
 
 WriteResult writeRegularFile(const QByteArray& path, const struct stat& status, const QByteArray& bytes)
 {
-    // The user's own "read-only" stands, whoever runs the program.
+    // A file this user may not write is refused: a copy renamed over it would otherwise
+    // replace it all the same. Root may write any, and the file keeps its mode.
     if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
         return failure(errno, true);
     if (status.st_nlink == 1) {

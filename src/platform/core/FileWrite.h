@@ -21,7 +21,7 @@ struct WriteResult {
 //   (a folder that takes no new files, an owner or attribute this process may not set) or
 //   the file has further hard links, it is rewritten in place instead: the room for the
 //   new bytes is reserved first, and on any failure the old bytes are put back.
-// - A read-only file is refused, as the user may not write it.
+// - A file the user may not write is refused (root may, and it stays read-only).
 // - A character device (such as /dev/null) is written in place; a folder, pipe, socket
 //   or block device is refused, without waiting for a reader.
 WriteResult writeFileSafely(const QString& path, const QByteArray& bytes);
