@@ -26,6 +26,7 @@ packages=(
     xclip    # end-to-end tests read the clipboard and the primary selection as other programs do
     acl      # file tests read and set ACLs as other programs do (getfacl, setfacl)
     groff-base  # the converter's manual page is checked as man renders it
+    libxcb-damage0-dev libxcb-xtest0-dev  # the editor benchmark types and watches repaints through the X server
     # desktop integration checks
     desktop-file-utils appstream
     lintian man-db  # Debian's checks of the package, manual pages included
