@@ -5,6 +5,7 @@
 #include "units/Twips.h"
 
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -90,10 +91,15 @@ RichTextBox::RichTextBox(QWidget* parent, std::chrono::milliseconds progressDela
 {
     setObjectName(QStringLiteral("rtfText"));
     setAcceptRichText(true);
+    useOwnLayout();
+    // A new document (a load, a test's own) comes with both signals; the layout is in place
+    // before anyone else hears of the document.
+    connect(this, &QTextEdit::textChanged, this, &RichTextBox::useOwnLayout);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::useOwnLayout);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichTextBox::followViewport);
     new NoteList(*this); // the document's notes, under its text
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::noteCursorMove);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::noteCursorMove);
-    connect(this, &QTextEdit::textChanged, this, [this] { boundLayout(); });
     // Text typed next to what stands for kept bytes is the user's own, written as text.
     connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
         QTextCharFormat typing = format;
@@ -333,7 +339,6 @@ void RichTextBox::applyWrapWidth()
         setLineWrapMode(QTextEdit::FixedPixelWidth);
         setLineWrapColumnOrWidth(qMax(1, textWidth));
     }
-    boundLayout();
 }
 
 QString plainTextOf(const QTextCursor& cursor)

@@ -135,8 +135,11 @@ private:
     void cutSelection();
     void noteCursorMove();
     void applyWrapWidth();
-    // Keeps the layout of long documents finite.
-    void boundLayout();
+    // Gives the shown document the box's own layout (DocumentLayout), whose edits cost what
+    // they touch and what is shown, however long the document is.
+    void useOwnLayout();
+    // Tells the layout what the viewport shows.
+    void followViewport();
     // Wraps lines so that the layout of `text`, about to be shown, stays linear.
     void chooseWrapFor(const QTextDocument& text);
     Tristate selectionHas(bool (*test)(const QTextCharFormat&)) const;

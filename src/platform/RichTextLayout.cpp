@@ -1,20 +1,12 @@
+#include "platform/DocumentLayout.h"
 #include "platform/RichTextBox.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
 namespace quillstow::platform {
 namespace {
-
-// The editor lays a document out on one endless page, but Qt's layout measures with
-// fixed-point numbers whose "endless" ends at about 8.4 million pixels: past that depth
-// (some 600 000 lines) each line tries to begin a new page that never comes, and the
-// layout never finishes. A document that may grow that tall is laid out on pages of this
-// height instead; the breaks between them cost a few pixels no one sees on screen, and
-// printing lays out its own pages.
-constexpr qreal kTallPageHeight = 1000000;
-// No document under this many characters reaches that depth with ordinary fonts.
-constexpr int kTallDocumentCharacters = 100000;
 
 // Lines may break anywhere once a run of this many characters has no place to break
 // between words: looking for such a place again for every line of the run makes the
@@ -39,18 +31,30 @@ bool hasUnbrokenRun(const QTextDocument& document)
 
 } // namespace
 
-void RichTextBox::boundLayout()
+void RichTextBox::useOwnLayout()
 {
-    QTextDocument& text = *document();
-    if (text.characterCount() <= kTallDocumentCharacters)
+    QTextDocument* text = document();
+    if (qobject_cast<DocumentLayout*>(text->documentLayout()))
         return;
-    // The editor goes back to the endless page whenever its text width changes, and a
-    // vertical scroll bar that comes and goes would change it in the middle of a layout.
-    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn)
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const QSizeF page = text.pageSize();
-    if (page.height() <= 0)
-        text.setPageSize(QSizeF(page.width(), kTallPageHeight));
+    // Painted on what the layout it replaces was painted on.
+    QPaintDevice* device = text->documentLayout()->paintDevice();
+    auto* layout = new DocumentLayout(text);
+    layout->setPaintDevice(device);
+    connect(layout, &DocumentLayout::viewportShifted, this, [this](qreal dy) {
+        // Paragraphs above the view were laid out and moved what it shows: it follows.
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + qRound(dy));
+        viewport()->update();
+    });
+    text->setDocumentLayout(layout);
+    followViewport();
+}
+
+void RichTextBox::followViewport()
+{
+    if (auto* layout = qobject_cast<DocumentLayout*>(document()->documentLayout()))
+        layout->setViewport(QRectF(horizontalScrollBar()->value(), verticalScrollBar()->value(),
+                                   viewport()->width(), viewport()->height()));
 }
 
 void RichTextBox::chooseWrapFor(const QTextDocument& text)

@@ -40,6 +40,7 @@ const rtf::ListNumbering& RichTextBox::listNumbering()
 
 void RichTextBox::paintEvent(QPaintEvent* event)
 {
+    followViewport();
     QTextEdit::paintEvent(event);
     const rtf::ListNumbering& numbering = listNumbering();
     if (numbering.isEmpty() && !m_paragraphBorders && !m_turnedCells)

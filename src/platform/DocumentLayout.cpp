@@ -1,0 +1,502 @@
+#include "platform/DocumentLayout.h"
+
+#include "platform/FrameMirror.h"
+#include "platform/ParagraphLayout.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTimerEvent>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace quillstow::platform {
+namespace {
+
+constexpr int kDone = std::numeric_limits<int>::max();
+// An edit of up to this many paragraphs is laid out at once; a larger one (a paste, a
+// format over everything) as far as it is shown, and the rest while the program is idle.
+constexpr int kImmediateBlocks = 64;
+// Idle work goes in steps this short, so that a key waits for no more.
+constexpr qint64 kStepNanoseconds = 4000000;
+
+// Every layout draws its block states from one count, so that no state a document keeps
+// from another layout, or from an earlier epoch, passes for a current one.
+int nextState()
+{
+    static std::atomic<int> count{1};
+    return count.fetch_add(1);
+}
+
+int screenDpi()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return qRound(screen->logicalDotsPerInchY());
+    return 100;
+}
+
+bool sameOption(const QTextOption& a, const QTextOption& b)
+{
+    return a.alignment() == b.alignment() && a.wrapMode() == b.wrapMode() && a.flags() == b.flags()
+        && a.tabStopDistance() == b.tabStopDistance() && a.tabs() == b.tabs()
+        && a.textDirection() == b.textDirection() && a.useDesignMetrics() == b.useDesignMetrics();
+}
+
+} // namespace
+
+bool DocumentLayout::Settings::operator==(const Settings& other) const
+{
+    return pageWidth == other.pageWidth && font == other.font && sameOption(option, other.option)
+        && indentWidth == other.indentWidth && root == other.root && device == other.device && dpi == other.dpi
+        && screenDpi == other.screenDpi;
+}
+
+DocumentLayout::DocumentLayout(QTextDocument* document)
+    : QAbstractTextDocumentLayout(document)
+{
+    m_known = nextState();
+    m_epoch = nextState();
+    m_dirtyFrom = kDone;
+}
+
+DocumentLayout::~DocumentLayout() = default;
+
+// Kept here, not on the frame, where another layout taking over would find it as its own.
+DocumentLayout::FrameSlot* DocumentLayout::slotOf(QTextFrame* frame) const
+{
+    FrameSlot& slot = m_frames[frame];
+    if (!slot.frame) { // new, or a frame since gone whose memory the new one took
+        slot = FrameSlot();
+        slot.frame = frame;
+    }
+    return &slot;
+}
+
+DocumentLayout::Settings DocumentLayout::currentSettings() const
+{
+    const QTextDocument& text = *document();
+    Settings settings;
+    settings.pageWidth = text.pageSize().width();
+    settings.font = text.defaultFont();
+    settings.option = text.defaultTextOption();
+    settings.indentWidth = text.indentWidth();
+    settings.root = text.rootFrame()->frameFormat();
+    settings.device = paintDevice();
+    settings.dpi = paintDevice() ? paintDevice()->logicalDpiY() : 0;
+    settings.screenDpi = screenDpi();
+    return settings;
+}
+
+bool DocumentLayout::canLayOut() const
+{
+    return document()->isLayoutEnabled() && !document()->pageSize().isNull();
+}
+
+void DocumentLayout::checkSettings() const
+{
+    Settings now = currentSettings();
+    if (now == m_settings)
+        return;
+    m_settings = std::move(now);
+    startOver();
+}
+
+Flow DocumentLayout::flow() const
+{
+    const QTextDocument& text = *document();
+    Flow flow;
+    flow.document = &text;
+    flow.device = paintDevice();
+    flow.scale = flow.device ? qreal(flow.device->logicalDpiY()) / m_settings.screenDpi : 1;
+    // The frame's lengths in whole device pixels, as Qt's layout takes them.
+    const auto scaled = [&flow](qreal length) { return qreal(qRound(length * flow.scale)); };
+    const QTextFrameFormat& format = m_settings.root;
+    const qreal border = scaled(format.border());
+    const qreal padding = scaled(format.padding());
+    flow.marginLeft = scaled(format.leftMargin());
+    flow.marginRight = scaled(format.rightMargin());
+    const qreal pageWidth = m_settings.pageWidth;
+    qreal width = format.width().value(qMax<qreal>(0, pageWidth));
+    if (format.width().type() == QTextLength::FixedLength)
+        width *= flow.scale;
+    const qreal contents = width - 2 * (border + padding) - flow.marginLeft - flow.marginRight;
+    flow.left = flow.marginLeft + border + padding;
+    flow.right = flow.left + contents;
+    flow.top = scaled(format.topMargin()) + border + padding;
+    flow.bottom = scaled(format.bottomMargin()) + border + padding;
+    flow.unwrapped = pageWidth < 0;
+    const qreal frameWidth = qMax(contents, m_contentsWidth) + 2 * (border + padding) + flow.marginLeft
+        + flow.marginRight;
+    const qreal height = flow.top + text.lineCount() + flow.bottom;
+    flow.frame = QRectF(flow.marginLeft, 0, frameWidth - flow.marginLeft - flow.marginRight, height);
+    return flow;
+}
+
+void DocumentLayout::startOver() const
+{
+    m_epoch = nextState();
+    m_dirtyFrom = 0;
+    m_contentsWidth = 0;
+    for (auto& [frame, slot] : m_frames)
+        slot.mirror.reset();
+    m_mirrored.clear();
+    m_blockCount = document()->blockCount();
+    // Heights of paragraphs never seen are estimated at once, so that positions and the scroll
+    // range make sense from the start; one pass is cheap beside reading the document.
+    const Flow now = flow();
+    estimateRange(document()->firstBlock(), document()->lastBlock(), now);
+    m_sizeChanged = true;
+    scheduleBackground();
+    Q_EMIT const_cast<DocumentLayout*>(this)->update();
+}
+
+QTextFrame* DocumentLayout::topFrameAt(int position) const
+{
+    QTextFrame* const root = document()->rootFrame();
+    QTextFrame* frame = document()->frameAt(position);
+    if (!frame || frame == root)
+        return nullptr;
+    while (frame->parentFrame() && frame->parentFrame() != root)
+        frame = frame->parentFrame();
+    return frame;
+}
+
+DocumentLayout::Item DocumentLayout::itemOf(const QTextBlock& block) const
+{
+    if (!block.isValid())
+        return {};
+    if (QTextFrame* frame = topFrameAt(block.position()))
+        return {document()->findBlock(frame->firstPosition()), frame};
+    return {block, nullptr};
+}
+
+DocumentLayout::Item DocumentLayout::itemAt(qreal y) const
+{
+    const qreal line = std::floor(y - flow().top);
+    if (line < 0)
+        return itemOf(document()->firstBlock());
+    const QTextBlock block = document()->findBlockByLineNumber(int(qMin<qreal>(line, kDone - 1)));
+    return itemOf(block.isValid() ? block : document()->lastBlock());
+}
+
+DocumentLayout::Item DocumentLayout::next(const Item& item) const
+{
+    if (!item.isValid())
+        return {};
+    if (item.frame)
+        return itemOf(document()->findBlock(item.frame->lastPosition() + 1));
+    return itemOf(item.block.next());
+}
+
+DocumentLayout::Item DocumentLayout::previous(const Item& item) const
+{
+    if (!item.isValid())
+        return {};
+    if (item.frame)
+        return itemOf(document()->findBlock(item.frame->firstPosition() - 1));
+    return itemOf(item.block.previous());
+}
+
+qreal DocumentLayout::top(const Item& item) const
+{
+    return flow().top + item.block.firstLineNumber();
+}
+
+bool DocumentLayout::isKnown(const QTextBlock& block) const
+{
+    const int state = block.userState();
+    return state >= m_known && state <= m_epoch;
+}
+
+bool DocumentLayout::isLaidOut(const Item& item) const
+{
+    if (item.frame)
+        return slotOf(item.frame)->epoch == m_epoch;
+    return item.block.userState() == m_epoch && (!item.block.isVisible() || item.block.layout()->lineCount() > 0);
+}
+
+void DocumentLayout::ensureLaidOut(const Item& item) const
+{
+    if (!item.isValid() || isLaidOut(item) || !canLayOut() || (item.frame && item.frame == m_copying))
+        return;
+    // A paragraph right after a table may stand at the table's corner.
+    if (!item.frame && tableBefore(item))
+        ensureLaidOut(previous(item));
+    layOut(item);
+}
+
+void DocumentLayout::layOut(const Item& item) const
+{
+    const Flow now = flow();
+    if (item.frame)
+        layOutFrame(item, now);
+    else
+        layOutParagraph(item.block, now);
+    ++m_itemsLaidOut;
+}
+
+void DocumentLayout::setHeight(const Item& item, qreal height) const
+{
+    QTextBlock block = item.block;
+    const int rounded = qMax(0, qRound(height));
+    const int old = block.lineCount();
+    if (old == rounded)
+        return;
+    const qreal at = top(item);
+    // Something wholly above the viewport grew or shrank: what the viewport shows moved.
+    if (m_viewport.isValid() && at + old <= m_viewport.top())
+        m_shift += rounded - old;
+    m_changedFrom = m_changedFrom < 0 ? at : qMin(m_changedFrom, at);
+    block.setLineCount(rounded);
+    m_sizeChanged = true;
+}
+
+int DocumentLayout::estimate(const QTextBlock& block, const Flow& flow) const
+{
+    if (!block.isVisible())
+        return 0;
+    const QFontMetricsF metrics(document()->defaultFont(), paintDevice());
+    const qreal width = qMax<qreal>(1, flow.right - flow.left);
+    const qreal lines = flow.unwrapped ? 1 : std::ceil(block.length() * metrics.averageCharWidth() / width);
+    return qRound(qMax<qreal>(1, lines) * metrics.lineSpacing());
+}
+
+// Gives the blocks from `first` to `last` the heights the tree must hold: an estimate for a
+// paragraph never seen, and, in a frame, none but on its first block, which holds the frame's.
+void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& last, const Flow& flow) const
+{
+    const int end = last.isValid() ? last.position() : kDone;
+    QTextBlock block = first;
+    while (block.isValid() && block.position() <= end) {
+        QTextFrame* frame = topFrameAt(block.position());
+        if (!frame) {
+            if (!isKnown(block)) {
+                block.setLineCount(estimate(block, flow));
+                block.setUserState(m_known);
+            }
+            block = block.next();
+            continue;
+        }
+        const QTextBlock head = document()->findBlock(frame->firstPosition());
+        int cells = 0;
+        for (; block.isValid() && block.position() <= frame->lastPosition(); block = block.next()) {
+            ++cells;
+            if (block != head && block.lineCount() != 0)
+                block.setLineCount(0);
+        }
+        if (!slotOf(frame)->measured) {
+            QTextBlock holder = head;
+            holder.setLineCount(qRound(cells * QFontMetricsF(document()->defaultFont(), paintDevice()).lineSpacing()));
+        }
+    }
+}
+
+void DocumentLayout::scheduleBackground() const
+{
+    if (!m_background.isActive())
+        m_background.start(0, const_cast<DocumentLayout*>(this));
+}
+
+// Tells of what laying out moved: at once when the layout itself chose to lay out (an edit,
+// idle work), and once the caller is done when asked in passing (a paint, a query), for the
+// scroll bars must not change under a paint or a cursor move.
+void DocumentLayout::settle(bool now) const
+{
+    auto* self = const_cast<DocumentLayout*>(this);
+    if (m_shift != 0) {
+        const qreal dy = m_shift;
+        m_shift = 0;
+        m_viewport.translate(0, dy);
+        Q_EMIT self->viewportShifted(dy);
+    }
+    if (!m_sizeChanged)
+        return;
+    m_sizeChanged = false;
+    if (now) {
+        m_sizeTimer.stop();
+        Q_EMIT self->documentSizeChanged(documentSize());
+    } else if (!m_sizeTimer.isActive()) {
+        m_sizeTimer.start(0, self);
+    }
+}
+
+bool DocumentLayout::backgroundStep() const
+{
+    if (!canLayOut())
+        return false; // taken up again when layout is allowed: that tells the whole document changed
+    QElapsedTimer clock;
+    clock.start();
+    m_changedFrom = -1;
+    Item item = m_dirtyFrom == kDone ? Item{} : itemOf(document()->findBlock(m_dirtyFrom));
+    int checked = 0;
+    while (item.isValid()) {
+        ensureLaidOut(item);
+        item = next(item);
+        if (++checked % 16 == 0 && clock.nsecsElapsed() > kStepNanoseconds)
+            break;
+    }
+    m_dirtyFrom = item.isValid() ? item.block.position() : kDone;
+    const bool shifted = m_shift != 0;
+    if (shifted || (m_changedFrom >= 0 && m_changedFrom < m_viewport.bottom()))
+        Q_EMIT const_cast<DocumentLayout*>(this)->update();
+    settle(true);
+    return m_dirtyFrom != kDone;
+}
+
+void DocumentLayout::finishLayout() const
+{
+    checkSettings();
+    while (backgroundStep()) {
+    }
+}
+
+bool DocumentLayout::isFinished() const
+{
+    return m_dirtyFrom == kDone;
+}
+
+void DocumentLayout::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_background.timerId()) {
+        checkSettings();
+        if (!backgroundStep())
+            m_background.stop();
+    } else if (event->timerId() == m_sizeTimer.timerId()) {
+        m_sizeTimer.stop();
+        Q_EMIT documentSizeChanged(documentSize());
+    } else {
+        QAbstractTextDocumentLayout::timerEvent(event);
+    }
+}
+
+void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument& text = *document();
+    if (from == 0 && charsRemoved == 0 && charsAdded == text.characterCount()) {
+        // Settings changed (or this layout just took over): everything, or nothing, is new.
+        // As much as one step allows is laid out at once, all of a short document.
+        checkSettings();
+        if (m_dirtyFrom != kDone && backgroundStep())
+            scheduleBackground();
+        return;
+    }
+    checkSettings();
+    // Waiting work stands after the edit as the text does.
+    if (m_dirtyFrom != kDone && m_dirtyFrom > from)
+        m_dirtyFrom = qMax(from, m_dirtyFrom + charsAdded - charsRemoved);
+    const Flow now = flow();
+    const QTextBlock first = text.findBlock(from);
+    QTextBlock last = text.findBlock(qMax(0, from + charsAdded - 1));
+    if (!last.isValid())
+        last = text.lastBlock();
+    // Frames the edit reaches are laid out again as a whole; those gone are forgotten.
+    std::erase_if(m_frames, [](const auto& entry) { return !entry.second.frame; });
+    for (QTextFrame* frame : text.rootFrame()->childFrames()) {
+        if (frame->lastPosition() + 1 < from || frame->firstPosition() - 1 > from + charsAdded)
+            continue;
+        FrameSlot* slot = slotOf(frame);
+        slot->epoch = -1;
+        slot->mirror.reset();
+    }
+    const int blocks = last.blockNumber() - first.blockNumber() + 1;
+    // A format over many paragraphs makes no new ones: their heights stand as estimates.
+    if (blocks <= kImmediateBlocks || charsRemoved != charsAdded || text.blockCount() != m_blockCount)
+        estimateRange(first, last, now);
+    m_blockCount = text.blockCount();
+    // The paragraphs on either side: spacing and the rules around tables look at neighbours.
+    const Item firstItem = itemOf(first);
+    const Item lastItem = itemOf(last);
+    const Item before = previous(firstItem);
+    const Item after = next(lastItem);
+    for (const Item& neighbour : {before, after}) {
+        if (neighbour.isValid() && !neighbour.frame)
+            neighbour.block.layout()->clearLayout();
+    }
+    m_changedFrom = -1;
+    const Item start = before.isValid() ? before : firstItem;
+    const Item end = after.isValid() ? after : lastItem;
+    if (blocks <= kImmediateBlocks && canLayOut()) {
+        for (Item item = start; item.isValid(); item = next(item)) {
+            if (!item.frame)
+                item.block.layout()->clearLayout();
+            ensureLaidOut(item);
+            if (item.block == end.block)
+                break;
+        }
+        const qreal upper = top(start);
+        const qreal lower = m_changedFrom >= 0 ? std::numeric_limits<int>::max() : top(end) + end.block.lineCount();
+        Q_EMIT update(QRectF(0, upper, std::numeric_limits<int>::max(), lower - upper));
+    } else {
+        m_dirtyFrom = qMin(m_dirtyFrom, start.block.position());
+        scheduleBackground();
+        Q_EMIT update();
+    }
+    settle(true);
+}
+
+QSizeF DocumentLayout::documentSize() const
+{
+    checkSettings();
+    const Flow now = flow();
+    return QSizeF(now.frame.width() + now.marginLeft + now.marginRight, now.frame.height());
+}
+
+int DocumentLayout::pageCount() const
+{
+    finishLayout();
+    return 1;
+}
+
+QRectF DocumentLayout::blockBoundingRect(const QTextBlock& block) const
+{
+    if (!block.isValid() || !block.isVisible() || block.document() != document())
+        return {};
+    checkSettings();
+    const Item item = itemOf(block);
+    ensureLaidOut(item);
+    const Flow now = flow();
+    QTextLayout* layout = block.layout();
+    QRectF rect = layout->boundingRect();
+    if (item.frame) {
+        rect.moveTopLeft(frameOrigin(item) + layout->position());
+    } else {
+        const QPointF origin = paragraphOrigin(item, now);
+        layout->setPosition(origin); // for those who read it: where it stands now
+        rect.moveTopLeft(origin);
+    }
+    settle(false);
+    return rect;
+}
+
+QRectF DocumentLayout::frameBoundingRect(QTextFrame* frame) const
+{
+    if (!frame)
+        return {};
+    if (frame == document()->rootFrame())
+        return QRectF(QPointF(), documentSize());
+    checkSettings();
+    QTextFrame* outer = topFrameAt(frame->firstPosition());
+    if (!outer)
+        return {};
+    const Item item{document()->findBlock(outer->firstPosition()), outer};
+    ensureLaidOut(item);
+    FrameSlot* slot = slotOf(outer);
+    QRectF rect = slot->rect;
+    if (frame != outer) {
+        keepMirror(outer);
+        rect = slot->mirror->innerFrameRect(*frame);
+    }
+    settle(false);
+    return rect.translated(frameOrigin(item));
+}
+
+} // namespace quillstow::platform
