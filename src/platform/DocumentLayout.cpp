@@ -62,10 +62,15 @@ bool DocumentLayout::Settings::operator==(const Settings& other) const
 
 DocumentLayout::DocumentLayout(QTextDocument* document)
     : QAbstractTextDocumentLayout(document)
+    , m_flow(std::make_unique<Flow>())
+    , m_pictures(std::make_unique<QTextDocument>())
 {
     m_known = nextState();
     m_epoch = nextState();
     m_dirtyFrom = kDone;
+    // Pictures are sized and painted by the handler Qt's own layout uses.
+    if (QTextObjectInterface* pictures = m_pictures->documentLayout()->handlerForObject(QTextFormat::ImageObject))
+        registerHandler(QTextFormat::ImageObject, dynamic_cast<QObject*>(pictures));
 }
 
 DocumentLayout::~DocumentLayout() = default;
@@ -110,57 +115,96 @@ void DocumentLayout::checkSettings() const
     startOver();
 }
 
-Flow DocumentLayout::flow() const
+const Flow& DocumentLayout::flow() const
 {
-    const QTextDocument& text = *document();
-    Flow flow;
-    flow.document = &text;
+    return *m_flow;
+}
+
+void DocumentLayout::updateFlow() const
+{
+    Flow& flow = *m_flow;
+    flow.document = document();
     flow.device = paintDevice();
     flow.scale = flow.device ? qreal(flow.device->logicalDpiY()) / m_settings.screenDpi : 1;
     // The frame's lengths in whole device pixels, as Qt's layout takes them.
     const auto scaled = [&flow](qreal length) { return qreal(qRound(length * flow.scale)); };
     const QTextFrameFormat& format = m_settings.root;
-    const qreal border = scaled(format.border());
-    const qreal padding = scaled(format.padding());
+    const qreal inset = scaled(format.border()) + scaled(format.padding());
     flow.marginLeft = scaled(format.leftMargin());
     flow.marginRight = scaled(format.rightMargin());
     const qreal pageWidth = m_settings.pageWidth;
     qreal width = format.width().value(qMax<qreal>(0, pageWidth));
     if (format.width().type() == QTextLength::FixedLength)
         width *= flow.scale;
-    const qreal contents = width - 2 * (border + padding) - flow.marginLeft - flow.marginRight;
-    flow.left = flow.marginLeft + border + padding;
-    flow.right = flow.left + contents;
-    flow.top = scaled(format.topMargin()) + border + padding;
-    flow.bottom = scaled(format.bottomMargin()) + border + padding;
+    flow.left = flow.marginLeft + inset;
+    flow.right = flow.left + width - 2 * inset - flow.marginLeft - flow.marginRight;
+    flow.top = scaled(format.topMargin()) + inset;
+    flow.bottom = scaled(format.bottomMargin()) + inset;
     flow.unwrapped = pageWidth < 0;
-    const qreal frameWidth = qMax(contents, m_contentsWidth) + 2 * (border + padding) + flow.marginLeft
-        + flow.marginRight;
-    const qreal height = flow.top + text.lineCount() + flow.bottom;
-    flow.frame = QRectF(flow.marginLeft, 0, frameWidth - flow.marginLeft - flow.marginRight, height);
-    return flow;
+}
+
+QRectF DocumentLayout::frameRect() const
+{
+    const Flow& now = flow();
+    const qreal inset = now.left - now.marginLeft;
+    const qreal height = now.top + toPixels(document()->lineCount()) + now.bottom;
+    return QRectF(now.marginLeft, 0, qMax(now.right - now.left, m_contentsWidth) + 2 * inset, height);
 }
 
 void DocumentLayout::startOver() const
 {
+    updateFlow();
     m_epoch = nextState();
     m_dirtyFrom = 0;
     m_contentsWidth = 0;
+    m_hasFrames = !document()->rootFrame()->childFrames().isEmpty();
     for (auto& [frame, slot] : m_frames)
         slot.mirror.reset();
     m_mirrored.clear();
     m_blockCount = document()->blockCount();
+    const QFontMetricsF metrics(document()->defaultFont(), paintDevice());
+    m_lineSpacing = metrics.lineSpacing();
+    m_charWidth = metrics.averageCharWidth();
     // Heights of paragraphs never seen are estimated at once, so that positions and the scroll
-    // range make sense from the start; one pass is cheap beside reading the document.
-    const Flow now = flow();
+    // range make sense from the start; one pass is cheap beside reading the document. The
+    // unit is chosen so that even a generous estimate of the whole height fits the tree.
+    const Flow& now = flow();
+    const qreal lines = document()->characterCount() * m_charWidth / qMax<qreal>(1, now.right - now.left)
+        + document()->blockCount();
+    int unit = 64;
+    while (unit > 1 && lines * m_lineSpacing * unit > qreal(1 << 29))
+        unit /= 4;
+    rescale(unit);
     estimateRange(document()->firstBlock(), document()->lastBlock(), now);
     m_sizeChanged = true;
     scheduleBackground();
     Q_EMIT const_cast<DocumentLayout*>(this)->update();
 }
 
+void DocumentLayout::rescale(int unit) const
+{
+    if (unit == m_unit)
+        return;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
+        block.setLineCount(int(qint64(block.lineCount()) * unit / m_unit));
+    m_unit = unit;
+}
+
+// Heights grow past what the estimates promised: the tree counts in coarser parts, and
+// what is laid out already is laid out again in them.
+void DocumentLayout::keepUnitsInRange() const
+{
+    const int total = document()->lineCount();
+    if (m_unit > 1 && (total < 0 || total > (1 << 30))) {
+        rescale(m_unit / 4);
+        startOver();
+    }
+}
+
 QTextFrame* DocumentLayout::topFrameAt(int position) const
 {
+    if (!m_hasFrames)
+        return nullptr;
     QTextFrame* const root = document()->rootFrame();
     QTextFrame* frame = document()->frameAt(position);
     if (!frame || frame == root)
@@ -181,7 +225,7 @@ DocumentLayout::Item DocumentLayout::itemOf(const QTextBlock& block) const
 
 DocumentLayout::Item DocumentLayout::itemAt(qreal y) const
 {
-    const qreal line = std::floor(y - flow().top);
+    const qreal line = std::floor((y - flow().top) * m_unit);
     if (line < 0)
         return itemOf(document()->firstBlock());
     const QTextBlock block = document()->findBlockByLineNumber(int(qMin<qreal>(line, kDone - 1)));
@@ -208,7 +252,7 @@ DocumentLayout::Item DocumentLayout::previous(const Item& item) const
 
 qreal DocumentLayout::top(const Item& item) const
 {
-    return flow().top + item.block.firstLineNumber();
+    return flow().top + toPixels(item.block.firstLineNumber());
 }
 
 bool DocumentLayout::isKnown(const QTextBlock& block) const
@@ -236,25 +280,24 @@ void DocumentLayout::ensureLaidOut(const Item& item) const
 
 void DocumentLayout::layOut(const Item& item) const
 {
-    const Flow now = flow();
     if (item.frame)
-        layOutFrame(item, now);
+        layOutFrame(item, flow());
     else
-        layOutParagraph(item.block, now);
+        layOutParagraph(item.block, flow());
     ++m_itemsLaidOut;
 }
 
 void DocumentLayout::setHeight(const Item& item, qreal height) const
 {
     QTextBlock block = item.block;
-    const int rounded = qMax(0, qRound(height));
+    const int rounded = int(qBound(qint64(0), qRound64(height * m_unit), qint64(1) << 30));
     const int old = block.lineCount();
     if (old == rounded)
         return;
     const qreal at = top(item);
     // Something wholly above the viewport grew or shrank: what the viewport shows moved.
-    if (m_viewport.isValid() && at + old <= m_viewport.top())
-        m_shift += rounded - old;
+    if (m_viewport.isValid() && at + toPixels(old) <= m_viewport.top())
+        m_shift += toPixels(rounded - old);
     m_changedFrom = m_changedFrom < 0 ? at : qMin(m_changedFrom, at);
     block.setLineCount(rounded);
     m_sizeChanged = true;
@@ -264,10 +307,9 @@ int DocumentLayout::estimate(const QTextBlock& block, const Flow& flow) const
 {
     if (!block.isVisible())
         return 0;
-    const QFontMetricsF metrics(document()->defaultFont(), paintDevice());
     const qreal width = qMax<qreal>(1, flow.right - flow.left);
-    const qreal lines = flow.unwrapped ? 1 : std::ceil(block.length() * metrics.averageCharWidth() / width);
-    return qRound(qMax<qreal>(1, lines) * metrics.lineSpacing());
+    const qreal lines = flow.unwrapped ? 1 : std::ceil(block.length() * m_charWidth / width);
+    return int(qMin<qreal>(qMax<qreal>(1, lines) * m_lineSpacing * m_unit, 1 << 28));
 }
 
 // Gives the blocks from `first` to `last` the heights the tree must hold: an estimate for a
@@ -295,7 +337,7 @@ void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& la
         }
         if (!slotOf(frame)->measured) {
             QTextBlock holder = head;
-            holder.setLineCount(qRound(cells * QFontMetricsF(document()->defaultFont(), paintDevice()).lineSpacing()));
+            holder.setLineCount(qRound(cells * m_lineSpacing * m_unit));
         }
     }
 }
@@ -345,6 +387,7 @@ bool DocumentLayout::backgroundStep() const
             break;
     }
     m_dirtyFrom = item.isValid() ? item.block.position() : kDone;
+    keepUnitsInRange();
     const bool shifted = m_shift != 0;
     if (shifted || (m_changedFrom >= 0 && m_changedFrom < m_viewport.bottom()))
         Q_EMIT const_cast<DocumentLayout*>(this)->update();
@@ -387,13 +430,15 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         checkSettings();
         if (m_dirtyFrom != kDone && backgroundStep())
             scheduleBackground();
+        settle(true);
         return;
     }
     checkSettings();
     // Waiting work stands after the edit as the text does.
     if (m_dirtyFrom != kDone && m_dirtyFrom > from)
         m_dirtyFrom = qMax(from, m_dirtyFrom + charsAdded - charsRemoved);
-    const Flow now = flow();
+    const Flow& now = flow();
+    m_hasFrames = !text.rootFrame()->childFrames().isEmpty();
     const QTextBlock first = text.findBlock(from);
     QTextBlock last = text.findBlock(qMax(0, from + charsAdded - 1));
     if (!last.isValid())
@@ -406,6 +451,12 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         FrameSlot* slot = slotOf(frame);
         slot->epoch = -1;
         slot->mirror.reset();
+    }
+    // Qt keeps a changed paragraph's old lines: they go, as its own layout lets them go.
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        block.layout()->clearLayout();
+        if (block == last)
+            break;
     }
     const int blocks = last.blockNumber() - first.blockNumber() + 1;
     // A format over many paragraphs makes no new ones: their heights stand as estimates.
@@ -426,8 +477,6 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const Item end = after.isValid() ? after : lastItem;
     if (blocks <= kImmediateBlocks && canLayOut()) {
         for (Item item = start; item.isValid(); item = next(item)) {
-            if (!item.frame)
-                item.block.layout()->clearLayout();
             ensureLaidOut(item);
             if (item.block == end.block)
                 break;
@@ -440,14 +489,15 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         scheduleBackground();
         Q_EMIT update();
     }
+    keepUnitsInRange();
     settle(true);
 }
 
 QSizeF DocumentLayout::documentSize() const
 {
     checkSettings();
-    const Flow now = flow();
-    return QSizeF(now.frame.width() + now.marginLeft + now.marginRight, now.frame.height());
+    const QRectF frame = frameRect();
+    return QSizeF(frame.width() + flow().marginLeft + flow().marginRight, frame.height());
 }
 
 int DocumentLayout::pageCount() const
@@ -463,7 +513,7 @@ QRectF DocumentLayout::blockBoundingRect(const QTextBlock& block) const
     checkSettings();
     const Item item = itemOf(block);
     ensureLaidOut(item);
-    const Flow now = flow();
+    const Flow& now = flow();
     QTextLayout* layout = block.layout();
     QRectF rect = layout->boundingRect();
     if (item.frame) {

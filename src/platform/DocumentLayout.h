@@ -17,13 +17,21 @@ namespace quillstow::platform {
 class FrameMirror;
 struct Flow;
 
+// Where a point falls in one paragraph or frame, as Qt's layout tells it: before or after
+// it, in it, or on its text, and the position that goes with that.
+struct LayoutHit {
+    enum Kind { Before, After, Inside, Exact } kind = Before;
+    int position = 0;
+};
+
 // The rich-text box's document layout, whose cost of an edit depends on the paragraphs the
 // edit touches and on what is shown, not on the length of the document.
 //
-// Each paragraph of the main flow, and each table in it, keeps its height (rounded to whole
-// pixels) in the document's own balanced tree of blocks, as the block's "line count"; where
-// something stands is then the sum of the heights above it, which the tree gives at once,
-// and so is what stands at a given height. Paragraphs are laid out, as Qt lays them out, when
+// Each paragraph of the main flow, and each table in it, keeps its height in the document's
+// own balanced tree of blocks, as the block's "line count", in 64ths of a pixel as Qt's own
+// layout measures (coarser only in documents too tall for that); where something stands is
+// then the sum of the heights above it, which the tree gives at once, and so is what stands
+// at a given height. Paragraphs are laid out, as Qt lays them out, when
 // they are shown, asked about or edited, and all the others while the program is idle; until
 // then they count with an estimate. Tables are laid out by Qt's own layout in a copy
 // (FrameMirror). Laying out what stands above the viewport moves what it shows: the box
@@ -77,7 +85,8 @@ private:
         QPointer<QTextFrame> frame; // null once the frame is gone
         int epoch = -1;
         bool measured = false; // its height in the tree is its own, not an estimate
-        QRectF rect;           // in its copy's coordinates
+        QRectF rect;           // as Qt gives it, from where the frame starts in the flow
+        QRectF box;            // where the frame itself stands, likewise
         std::shared_ptr<FrameMirror> mirror;
     };
     // What the whole layout depends on; a change of any of it lays everything out again.
@@ -93,9 +102,15 @@ private:
         bool operator==(const Settings& other) const;
     };
 
-    Flow flow() const;
+    const Flow& flow() const;
+    void updateFlow() const;
+    // The main frame inside its margins, as tall as the document is now.
+    QRectF frameRect() const;
     // Qt lays nothing out while the document says no, or before a page size is given.
     bool canLayOut() const;
+    qreal toPixels(qint64 units) const { return qreal(units) / m_unit; }
+    void keepUnitsInRange() const;
+    void rescale(int unit) const;
     Settings currentSettings() const;
     void checkSettings() const;
     void startOver() const;
@@ -127,12 +142,21 @@ private:
     FrameSlot* slotOf(QTextFrame* frame) const;
     void keepMirror(QTextFrame* frame) const;
     void drawItem(QPainter& painter, const PaintContext& context, const Item& item, const Flow& flow) const;
+    LayoutHit hitItem(const Item& item, const QPointF& point, Qt::HitTestAccuracy accuracy) const;
     bool backgroundStep() const;
     void scheduleBackground() const;
 
     int m_cursorWidth = 1;
     mutable QRectF m_viewport;
     mutable Settings m_settings;
+    mutable std::unique_ptr<Flow> m_flow;
+    mutable int m_unit = 64;          // parts of a pixel the tree counts heights in
+    mutable qreal m_lineSpacing = 16; // what estimates take a line and a character for
+    mutable qreal m_charWidth = 8;
+    // Whether the document has frames at all: most have none, and need not look for them.
+    mutable bool m_hasFrames = false;
+    // Lends the layout Qt's own painter of pictures.
+    std::unique_ptr<QTextDocument> m_pictures;
     // Block states: a block whose user state is m_epoch is laid out for the current
     // settings; m_known and above: its height is an estimate or was right once.
     mutable int m_known = 0;

@@ -72,7 +72,7 @@ void DocumentLayout::layOutParagraph(const QTextBlock& paragraph, const Flow& fl
             // Its first line, only a break, goes up beside the table's last row.
             QTextLine first = layout->lineAt(0);
             height -= first.height();
-            first.setPosition(QPointF(slotOf(table)->rect.right(), 0)); // copy and flow share their left edge
+            first.setPosition(QPointF(slotOf(table)->box.right() - flow.left, 0));
         }
     }
     block.setUserState(m_epoch);
@@ -83,9 +83,10 @@ void DocumentLayout::layOutFrame(const Item& item, const Flow& flow) const
 {
     FrameSlot* slot = slotOf(item.frame);
     m_copying = item.frame;
-    slot->mirror = std::make_unique<FrameMirror>(*item.frame, flow.right - flow.left, flow.device);
+    slot->mirror = std::make_unique<FrameMirror>(*item.frame, m_settings.root, m_settings.pageWidth, flow.device);
     m_copying = nullptr;
     slot->rect = slot->mirror->frameRect();
+    slot->box = slot->mirror->frameBox();
     slot->mirror->lendLines();
     slot->epoch = m_epoch;
     slot->measured = true;
@@ -96,7 +97,7 @@ void DocumentLayout::layOutFrame(const Item& item, const Flow& flow) const
 
 QPointF DocumentLayout::frameOrigin(const Item& item) const
 {
-    return QPointF(flow().left, top(item) - slotOf(item.frame)->rect.top());
+    return QPointF(0, top(item));
 }
 
 QPointF DocumentLayout::paragraphOrigin(const Item& item, const Flow& flow) const
@@ -107,8 +108,8 @@ QPointF DocumentLayout::paragraphOrigin(const Item& item, const Flow& flow) cons
     if (tableBefore(item)) {
         QTextLayout* layout = block.layout();
         if (block.length() == 1) {
-            const QRectF table = slotOf(before.frame)->rect.translated(frameOrigin(before));
-            return QPointF(table.right(), table.bottom() - layout->boundingRect().height());
+            const QPointF corner = slotOf(before.frame)->box.bottomRight() + frameOrigin(before);
+            return QPointF(corner.x(), corner.y() - layout->boundingRect().height());
         }
         if (document()->characterAt(block.position()) == QChar::LineSeparator && layout->lineCount() > 0)
             return QPointF(flow.left, y - layout->lineAt(0).height());
@@ -125,9 +126,9 @@ void DocumentLayout::keepMirror(QTextFrame* frame) const
 {
     FrameSlot* slot = slotOf(frame);
     if (!slot->mirror) {
-        const Flow now = flow();
+        const Flow& now = flow();
         m_copying = frame;
-        slot->mirror = std::make_unique<FrameMirror>(*frame, now.right - now.left, now.device);
+        slot->mirror = std::make_unique<FrameMirror>(*frame, m_settings.root, m_settings.pageWidth, now.device);
         m_copying = nullptr;
     }
     m_mirrored.erase(std::remove_if(m_mirrored.begin(), m_mirrored.end(),

@@ -13,19 +13,18 @@
 namespace quillstow::platform {
 namespace {
 
-// Qt's hit test of one paragraph whose layout stands at `origin`: `exact` tells whether the
-// point is on a line's text.
-int hitParagraph(const QTextBlock& block, const QPointF& origin, const QPointF& point,
-                 Qt::HitTestAccuracy accuracy, bool& exact)
+using Hit = LayoutHit;
+
+// Qt's hit test of one paragraph whose layout stands at `origin`.
+Hit hitParagraph(const QTextBlock& block, const QPointF& origin, const QPointF& point, Qt::HitTestAccuracy accuracy)
 {
     const QTextLayout* layout = block.layout();
     const QRectF text = layout->boundingRect().translated(origin);
-    const int position = block.position();
-    exact = false;
+    Hit hit{Hit::Inside, block.position()};
     if (point.y() < text.top() - block.blockFormat().topMargin())
-        return position;
+        return {Hit::Before, block.position()};
     if (point.y() > text.bottom())
-        return position + block.length();
+        return {Hit::After, block.position() + block.length()};
     const QPointF at = point - origin;
     int offset = 0;
     for (int i = 0; i < layout->lineCount(); ++i) {
@@ -36,14 +35,16 @@ int hitParagraph(const QTextBlock& block, const QPointF& origin, const QPointF& 
         } else if (rect.bottom() <= at.y()) {
             offset = qMax(offset, line.textStart() + line.textLength());
         } else {
-            exact = rect.left() <= at.x() && rect.right() >= at.x();
+            if (rect.left() <= at.x() && rect.right() >= at.x())
+                hit.kind = Hit::Exact;
             // An anchor is hit over its whole width, not only its left half.
             offset = line.xToCursor(at.x(), accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
                                                                      : QTextLine::CursorBetweenCharacters);
             break;
         }
     }
-    return position + offset;
+    hit.position += offset;
+    return hit;
 }
 
 } // namespace
@@ -53,7 +54,8 @@ void DocumentLayout::draw(QPainter* painter, const PaintContext& context)
     checkSettings();
     if (!context.clip.isValid())
         finishLayout();
-    const Flow now = flow();
+    m_flow->frame = frameRect();
+    const Flow& now = flow();
     const QRectF clip = context.clip.isValid() ? context.clip : now.frame;
     const QBrush background = m_settings.root.background();
     if (background != Qt::NoBrush)
@@ -77,7 +79,8 @@ void DocumentLayout::drawItem(QPainter& painter, const PaintContext& context, co
 {
     if (item.frame) {
         keepMirror(item.frame);
-        const QPointF origin = frameOrigin(item);
+        // On a whole pixel, as Qt paints frames, so that borders fall on the same pixels.
+        const QPointF origin = frameOrigin(item).toPoint();
         PaintContext local = context;
         if (local.clip.isValid())
             local.clip.translate(-origin);
@@ -108,8 +111,31 @@ void DocumentLayout::drawItem(QPainter& painter, const PaintContext& context, co
     paintParagraph(painter, context, item.block, flow, m_cursorWidth, !isEmptyBeforeTable(item));
 }
 
-int DocumentLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
+// Qt's hit test of a paragraph or a frame of the main flow.
+LayoutHit DocumentLayout::hitItem(const Item& item, const QPointF& point, Qt::HitTestAccuracy accuracy) const
 {
+    ensureLaidOut(item);
+    if (!item.frame) {
+        QTextLayout* layout = item.block.layout();
+        const QPointF origin = paragraphOrigin(item, flow());
+        layout->setPosition(origin);
+        return hitParagraph(item.block, origin, point, accuracy);
+    }
+    const QRectF box = slotOf(item.frame)->box.translated(frameOrigin(item));
+    if (point.y() < box.top() || point.x() < box.left())
+        return {Hit::Before, item.frame->firstPosition() - 1};
+    if (point.y() > box.bottom() || point.x() > box.right())
+        return {Hit::After, item.frame->lastPosition() + 1};
+    keepMirror(item.frame);
+    const FrameMirror& mirror = *slotOf(item.frame)->mirror;
+    const QPointF inCopy = point - frameOrigin(item);
+    return {mirror.hitTest(inCopy, Qt::ExactHit) >= 0 ? Hit::Exact : Hit::Inside, mirror.hitTest(inCopy, accuracy)};
+}
+
+int DocumentLayout::hitTest(const QPointF& exactPoint, Qt::HitTestAccuracy accuracy) const
+{
+    // In 64ths of a pixel, cut off toward zero, as Qt's layout takes the point.
+    const QPointF point(qreal(int(exactPoint.x() * 64)) / 64, qreal(int(exactPoint.y() * 64)) / 64);
     checkSettings();
     Item item = itemAt(point.y());
     // Laying out what stands there may change what does.
@@ -120,27 +146,37 @@ int DocumentLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) 
             break;
         item = again;
     }
-    if (isEmptyBeforeTable(item)) { // Qt points at the table instead
-        item = next(item);
-        ensureLaidOut(item);
-    }
-    int position = 0;
-    int last = document()->rootFrame()->lastPosition();
-    if (item.frame) {
-        keepMirror(item.frame);
-        position = slotOf(item.frame)->mirror->hitTest(point - frameOrigin(item), accuracy);
-    } else {
-        QTextLayout* layout = item.block.layout();
-        const QPointF origin = paragraphOrigin(item, flow());
-        layout->setPosition(origin);
-        bool exact = false;
-        position = hitParagraph(item.block, origin, point, accuracy, exact);
-        if (accuracy == Qt::ExactHit && !exact)
-            position = -1;
-        last += int(layout->preeditAreaText().size());
+    // Qt goes down the flow and takes the first item the point is in, and else the nearest
+    // position before or after it; what stands a little above may reach down to the point,
+    // and a paragraph right after a table stands in its corner.
+    Item first = item;
+    for (int i = 0; i < 2 && previous(first).isValid(); ++i)
+        first = previous(first);
+    int position = first.frame ? first.frame->firstPosition() : first.block.position();
+    Hit::Kind kind = Hit::Before;
+    int past = 0;
+    for (Item at = first; at.isValid() && past <= 2; at = next(at)) {
+        const Hit hit = hitItem(at, point, accuracy);
+        past += top(at) > point.y() ? 1 : 0;
+        if (hit.kind >= Hit::Inside) {
+            if (isEmptyBeforeTable(at))
+                continue;
+            kind = hit.kind;
+            position = hit.position;
+            break;
+        }
+        if ((hit.kind == Hit::Before && hit.position < position) || (hit.kind == Hit::After && hit.position > position)) {
+            kind = hit.kind;
+            position = hit.position;
+        }
     }
     settle(false);
-    return position < 0 ? -1 : qBound(0, position, last);
+    if (accuracy == Qt::ExactHit && kind < Hit::Exact)
+        return -1;
+    int last = document()->rootFrame()->lastPosition();
+    if (const QTextBlock block = document()->findBlock(position); block.isValid() && block.layout())
+        last += int(block.layout()->preeditAreaText().size());
+    return qBound(0, position, last);
 }
 
 } // namespace quillstow::platform

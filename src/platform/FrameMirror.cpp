@@ -49,7 +49,7 @@ void lendLinesOf(const QTextLayout& model, QTextLayout& target)
 
 } // namespace
 
-FrameMirror::FrameMirror(QTextFrame& frame, qreal width, QPaintDevice* device)
+FrameMirror::FrameMirror(QTextFrame& frame, const QTextFrameFormat& root, qreal pageWidth, QPaintDevice* device)
     : m_frame(frame)
 {
     const QTextDocument& source = *frame.document();
@@ -58,13 +58,25 @@ FrameMirror::FrameMirror(QTextFrame& frame, qreal width, QPaintDevice* device)
     m_copy->setDefaultFont(source.defaultFont());
     m_copy->setDefaultTextOption(source.defaultTextOption());
     m_copy->setIndentWidth(source.indentWidth());
-    m_copy->setDocumentMargin(0);
+    QTextFrameFormat across = root; // the document's margins across, none above and below
+    across.setTopMargin(0);
+    across.setBottomMargin(0);
+    across.setBorder(0);
+    across.setPadding(0);
+    across.setLeftMargin(root.leftMargin() + root.border() + root.padding());
+    across.setRightMargin(root.rightMargin() + root.border() + root.padding());
+    m_copy->rootFrame()->setFrameFormat(across);
     m_copy->documentLayout()->setPaintDevice(device);
-    m_copy->setPageSize(QSizeF(width, -1));
+    m_copy->setPageSize(QSizeF(pageWidth, -1));
     QTextCursor selection(const_cast<QTextDocument*>(&source));
     selection.setPosition(frame.firstPosition() - 1);
     selection.setPosition(frame.lastPosition() + 1, QTextCursor::KeepAnchor);
-    QTextCursor(m_copy.get()).insertFragment(selection.selection());
+    QTextCursor copy(m_copy.get());
+    copy.insertFragment(selection.selection());
+    // The paragraph after the copied frame gets text, so that it stands below the frame
+    // and is never found in its corner: in the document, what follows stands for itself.
+    copy.movePosition(QTextCursor::End);
+    copy.insertText(QStringLiteral(" "));
     m_copyFrame = m_copy->rootFrame()->childFrames().value(0);
     if (m_copyFrame)
         m_shift = m_copyFrame->firstPosition() - frame.firstPosition();
@@ -75,6 +87,26 @@ FrameMirror::~FrameMirror() = default;
 QRectF FrameMirror::frameRect() const
 {
     return m_copyFrame ? m_copy->documentLayout()->frameBoundingRect(m_copyFrame) : QRectF();
+}
+
+QRectF FrameMirror::frameBox() const
+{
+    if (!m_copyFrame)
+        return {};
+    // Where Qt's layout puts a frame across: at the left, or right or centred in what is left.
+    const QRectF rect = frameRect();
+    const QTextFrameFormat root = m_copy->rootFrame()->frameFormat();
+    const qreal left = root.leftMargin();
+    const qreal right = m_copy->pageSize().width() - root.rightMargin();
+    qreal x = left;
+    const Qt::Alignment alignment = m_copyFrame->frameFormat().toTableFormat().alignment();
+    if (right - left > rect.width()) {
+        if (alignment & Qt::AlignRight)
+            x += right - rect.width();
+        else if (alignment & Qt::AlignHCenter)
+            x += (right - rect.width()) / 2;
+    }
+    return QRectF(x, 0, rect.width(), rect.height());
 }
 
 QRectF FrameMirror::innerFrameRect(QTextFrame& inner) const

@@ -16,16 +16,20 @@ namespace quillstow::platform {
 // document layout in a copy of its own, at the width the flow gives it. The frame keeps the
 // look Qt gives tables; its paragraphs in the document get the very lines of their copies,
 // so that the caret moves through them as before, and painting and pointing at the frame go
-// through the copy. Positions are relative to where the frame stands in the flow.
+// through the copy. The copy's main frame has the document's across, so that its horizontal
+// positions are the document's; vertical ones count from where the frame starts in the flow.
 class FrameMirror final {
 public:
-    FrameMirror(QTextFrame& frame, qreal width, QPaintDevice* device);
+    FrameMirror(QTextFrame& frame, const QTextFrameFormat& root, qreal pageWidth, QPaintDevice* device);
     ~FrameMirror();
     FrameMirror(const FrameMirror&) = delete;
     FrameMirror& operator=(const FrameMirror&) = delete;
 
-    // The frame's place and size.
+    // The frame's place and size as Qt's layout gives them: a table counts from its first
+    // cell's corner.
     QRectF frameRect() const;
+    // Where the frame itself stands and how large it is.
+    QRectF frameBox() const;
     // The place and size of a frame inside it (a table in a cell), or nothing.
     QRectF innerFrameRect(QTextFrame& inner) const;
     // Gives each of the frame's paragraphs the lines of its copy, and places its layout.

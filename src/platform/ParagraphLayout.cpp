@@ -13,17 +13,17 @@
 namespace quillstow::platform {
 namespace {
 
-// Qt's layout keeps its lengths in 64ths of a pixel; rounding to those keeps every line
-// where it would put it.
+// Qt's layout keeps its lengths in 64ths of a pixel, cut off toward zero; taking them so
+// keeps every line where it would put it.
 qreal fixed(qreal value)
 {
-    return qreal(qRound(value * 64)) / 64;
+    return qreal(int(value * 64)) / 64;
 }
 
 // Four fifths as that layout takes them, in whole 64ths.
 qreal fourFifths(qreal value)
 {
-    return qreal((qRound(value * 64) * 4) / 5) / 64;
+    return qreal((int(value * 64) * 4) / 5) / 64;
 }
 
 qreal indentOf(const QTextBlockFormat& format, const Flow& flow)

@@ -140,6 +140,8 @@ private:
     void useOwnLayout();
     // Tells the layout what the viewport shows.
     void followViewport();
+    // Keeps a view scrolled to the end at the end.
+    void followEnd();
     // Wraps lines so that the layout of `text`, about to be shown, stays linear.
     void chooseWrapFor(const QTextDocument& text);
     Tristate selectionHas(bool (*test)(const QTextCharFormat&)) const;
@@ -163,6 +165,9 @@ private:
     int m_numberedBlocks = 0;
     bool m_paragraphBorders = false; // some paragraph has a border to draw
     bool m_turnedCells = false;      // some table cell's text runs up or down
+    bool m_atEnd = false;            // the view is scrolled to the document's end
+    bool m_followingEnd = false;
+    int m_knownMaximum = 0;
 };
 
 // The selected text with line breaks as "\n", as SelText and the plain-text flavour give it.

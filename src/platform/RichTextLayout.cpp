@@ -50,6 +50,25 @@ void RichTextBox::useOwnLayout()
     followViewport();
 }
 
+void RichTextBox::followEnd()
+{
+    // A view at the end stays there while laying out, or notes, make the document taller, and
+    // when the range shrinks under it for a moment as the scroll bars come and go.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!m_followingEnd && bar->maximum() == m_knownMaximum)
+            m_atEnd = value > 0 && value == bar->maximum();
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        m_knownMaximum = maximum;
+        if (!m_atEnd)
+            return;
+        m_followingEnd = true;
+        bar->setValue(maximum);
+        m_followingEnd = false;
+    });
+}
+
 void RichTextBox::followViewport()
 {
     if (auto* layout = qobject_cast<DocumentLayout*>(document()->documentLayout()))
