@@ -77,6 +77,9 @@ FrameMirror::FrameMirror(QTextFrame& frame, const QTextFrameFormat& root, qreal 
     // and is never found in its corner: in the document, what follows stands for itself.
     copy.movePosition(QTextCursor::End);
     copy.insertText(QStringLiteral(" "));
+    // The empty paragraph before it stands for one of the document's, drawn there, selected
+    // or not: here it is never drawn.
+    m_copy->firstBlock().setVisible(false);
     m_copyFrame = m_copy->rootFrame()->childFrames().value(0);
     if (m_copyFrame)
         m_shift = m_copyFrame->firstPosition() - frame.firstPosition();
