@@ -55,7 +55,8 @@ enum class Word : std::uint16_t {
     Brdrs, Brdrth, Brdrdb, Brdrdot, Brdrdash, Brdrdashsm, Brdrdashd, Brdrdashdd, Brdrhair,
     Brdrinset, Brdroutset, Brdrtriple, Brdrnone, Brdrw, Brdrcf, Brsp, Brdrt, Brdrl, Brdrb, Brdrr, Box,
     // list definitions
-    Listid, Levelnfc, Levelnfcn, Levelstartat, Levelindent, Listsimple, Listhybrid,
+    Listid, Levelnfc, Levelnfcn, Levelstartat, Levelindent, Listsimple, Listhybrid, Lfolevel,
+    Listoverridestartat,
     Pnlvlblt, Pnlvlbody, Pnlvlcont, Pnlvl, Pndec, Pnucltr, Pnlcltr, Pnucrm, Pnlcrm, Pnstart,
     Pntxta, Pntxtb,
     // pictures

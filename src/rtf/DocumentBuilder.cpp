@@ -348,8 +348,20 @@ void DocumentBuilder::attachToList(const ParaState& para)
         return;
     }
     QTextListFormat format = m_listTable.format(para.listOverride, para.listLevel);
-    if (format.style() == QTextListFormat::ListStyleUndefined)
+    const bool keepsNumber = !old && m_listTable.keepsNumbers();
+    if (format.style() == QTextListFormat::ListStyleUndefined) {
+        if (keepsNumber) {
+            // A level without a marker: in no list of Qt's, but the file's all the same.
+            QTextBlockFormat membership;
+            membership.setProperty(kListOverride, para.listOverride);
+            membership.setProperty(kListLevel, para.listLevel);
+            m_cursor.mergeBlockFormat(membership);
+            m_blockStateValid = false;
+        }
         return;
+    }
+    if (keepsNumber)
+        format.setProperty(kListOverride, para.listOverride);
     // All levels of a list, and the pieces a long one is read in, count as one.
     auto& identities = old ? m_oldIdentities : m_identities;
     auto identity = identities.find(para.listOverride);

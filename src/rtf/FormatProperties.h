@@ -87,6 +87,13 @@ inline constexpr int kCharacterStyle = QTextFormat::UserProperty + 0x5184;
 // readers take otherwise than a run that names no colour.
 inline constexpr int kAutomaticColor = QTextFormat::UserProperty + 0x5185;
 
+// \lsN of the file's override table, on the list format of a list read from it, and on the
+// block format of a paragraph it puts at a level that shows no marker (with kListLevel): such
+// a paragraph is in no list Qt knows, as headings of an outline list. The writer writes the
+// number back while it writes the file's list tables.
+inline constexpr int kListOverride = QTextFormat::UserProperty + 0x5186;
+inline constexpr int kListLevel = QTextFormat::UserProperty + 0x5187;
+
 // A hash of what a format's list and byte properties hold, which Qt's format collection does not
 // hash by their contents (FormatKey.h).
 inline constexpr int kContentsKey = QTextFormat::UserProperty + 0x5154;

@@ -85,16 +85,30 @@ void ListTable::levelText(QStringView text)
 
 void ListTable::overrideWord(Word word, int param)
 {
-    if (word == Word::Listid)
-        m_overrideList = param;
-    else if (word == Word::Ls)
-        m_overrideNumber = param;
+    switch (word) {
+    case Word::Listid: m_overrideList = param; return;
+    case Word::Ls: m_overrideNumber = param; return;
+    case Word::Listoverridestartat:
+        if (m_overrideLevel >= 0)
+            m_restarts[std::size_t(m_overrideLevel)] = std::max(m_restarts[std::size_t(m_overrideLevel)], 1);
+        return;
+    case Word::Levelstartat:
+        // Counts only where the level says it starts again.
+        if (m_overrideLevel >= 0 && m_restarts[std::size_t(m_overrideLevel)] >= 0)
+            m_restarts[std::size_t(m_overrideLevel)] = std::max(param, 0);
+        return;
+    default: return;
+    }
 }
 
 void ListTable::endOverride()
 {
-    if (m_overrideNumber != 0 && m_overrides.size() < limits::kMaxTableEntries) {
-        m_overrides.insert(m_overrideNumber, m_overrideList);
+    if (m_overrideNumber == 0 || m_overrides.size() >= limits::kMaxTableEntries)
+        return;
+    m_overrides.insert(m_overrideNumber, m_overrideList);
+    for (int level = 0; level < limits::kMaxListLevels; ++level) {
+        if (m_restarts[std::size_t(level)] >= 0)
+            m_startsAt.insert(m_overrideNumber * limits::kMaxListLevels + level, m_restarts[std::size_t(level)]);
     }
 }
 
@@ -211,8 +225,9 @@ QTextListFormat ListTable::format(int override, int level) const
         return format;
     }
     format.setStyle(numberStyle(def->numberFormat));
-    if (def->start != 1)
-        format.setProperty(kListStart, def->start);
+    // An override may start the level at a number of its own (\listoverridestartat).
+    if (const int start = m_startsAt.value(override * limits::kMaxListLevels + level, def->start); start != 1)
+        format.setProperty(kListStart, start);
     // The usual level text shows the level's own number between a prefix and a suffix;
     // any other is kept whole, to show the numbers of the levels above as they stand.
     const qsizetype first = body.indexOf(QChar(char16_t(own)));

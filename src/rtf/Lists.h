@@ -30,9 +30,23 @@ public:
     void levelText(QStringView text);
 
     // \listoverridetable
-    void beginOverride() { m_overrideList = 0, m_overrideNumber = 0; }
+    void beginOverride()
+    {
+        m_overrideList = 0, m_overrideNumber = 0, m_overrideLevel = -1;
+        m_restarts.fill(-1);
+    }
+    // \lfolevel: the override of the next level, which may start it at a number of its own.
+    void beginOverrideLevel() { m_overrideLevel = std::min(m_overrideLevel + 1, limits::kMaxListLevels - 1); }
     void overrideWord(Word word, int param);
     void endOverride();
+
+    // The file's \listtable and \listoverridetable groups, kept to be written back as they came.
+    void keepTable(QByteArray group) { m_keptTable = std::move(group); }
+    void keepOverrideTable(QByteArray group) { m_keptOverrides = std::move(group); }
+    const QByteArray& keptTable() const { return m_keptTable; }
+    const QByteArray& keptOverrideTable() const { return m_keptOverrides; }
+    // True when the lists read keep the file's \ls numbers (kListOverride).
+    bool keepsNumbers() const { return !m_keptTable.isEmpty() && !m_keptOverrides.isEmpty(); }
 
     // The format for paragraphs with \lsN\ilvlM; a bullet list when nothing defines it, and
     // ListStyleUndefined for a level without a marker. A level text that shows more than
@@ -80,12 +94,17 @@ private:
 
     QHash<int, List> m_lists;     // by \listid
     QHash<int, int> m_overrides;  // \ls to \listid
+    QHash<int, int> m_startsAt;   // \ls * kMaxListLevels + level to the number it starts at
     QHash<QString, int> m_oldStyle; // the definition, spelt out, to key
     QHash<int, OldStyle> m_oldStyleById;
     List m_current;
     QString m_marker;
     int m_overrideList = 0;
     int m_overrideNumber = 0;
+    int m_overrideLevel = -1;
+    std::array<int, limits::kMaxListLevels> m_restarts{};
+    QByteArray m_keptTable;
+    QByteArray m_keptOverrides;
 };
 
 } // namespace quillstow::rtf

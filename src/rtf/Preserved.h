@@ -34,7 +34,9 @@
 //    still name the same one, and fonts keep their families, pitch and panose.
 // Words the reader knows are never kept: whoever reads one into the document writes it.
 // A paragraph that ended in something other than \par keeps that word in kParagraphEnd
-// (\sect). A note's anchor carries its text as tool tip and, in kNoteMark, the mark the
+// (\sect). The file's list and override tables are written back as they came, and the
+// lists read from them keep their \ls number (kListOverride); lists made since are
+// written after them, under numbers of their own. A note's anchor carries its text as tool tip and, in kNoteMark, the mark the
 // text shows for it (empty when it shows none), so that the notes can be listed (Notes.h).
 namespace quillstow::rtf::preserved {
 
@@ -51,6 +53,8 @@ enum Property : int {
     kPlainEncoding,   // QByteArray, on the root frame of a document read from plain text
     kPlainLineEnd,    // QByteArray: that text's most common line end; on a block, its own
     kNoteMark,        // QString, on a footnote's or endnote's anchor: the mark the text shows for it
+    kListTable,       // QByteArray, on the root frame: the file's \listtable, braces included
+    kListOverrideTable, // QByteArray, on the root frame: its \listoverridetable
 };
 
 } // namespace quillstow::rtf::preserved

@@ -195,6 +195,13 @@ void Reader::groupEnd()
         finishPicture();
     if (closing.opensOldList)
         finishOldList();
+    if (m_wholeDocument && (closing.dest == Destination::ListTable || closing.dest == Destination::ListOverrideTable)) {
+        QByteArray group = m_tokenizer.input().sliced(closing.start, m_tokenizer.position() - closing.start).toByteArray();
+        if (closing.dest == Destination::ListTable)
+            m_lists.keepTable(std::move(group));
+        else
+            m_lists.keepOverrideTable(std::move(group));
+    }
     if (closing.opensFontTable && m_wholeDocument)
         m_fontTable = m_tokenizer.input().sliced(closing.start, m_tokenizer.position() - closing.start).toByteArray();
     if (closing.opensVerbatim)

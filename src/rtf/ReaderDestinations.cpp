@@ -154,6 +154,8 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
      [](Reader& r, GroupState&, Destination) { r.m_lists.beginLevel(); return true; }},
     {Word::Leveltext, in({Destination::ListLevel}), Destination::LevelText},
     {Word::Listoverridetable, in({Destination::Text}), Destination::ListOverrideTable},
+    {Word::Lfolevel, in({Destination::ListOverride}), Destination::ListOverride,
+     [](Reader& r, GroupState&, Destination) { r.m_lists.beginOverrideLevel(); return true; }},
     {Word::Listoverride, in({Destination::ListOverrideTable}), Destination::ListOverride,
      [](Reader& r, GroupState& s, Destination) {
          s.opensOverride = true;

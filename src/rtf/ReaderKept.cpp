@@ -280,6 +280,10 @@ void Reader::finishDocument()
     }
     if (m_ansiCodePage != 1252)
         format.setProperty(preserved::kCodePage, m_ansiCodePage);
+    if (m_lists.keepsNumbers()) {
+        format.setProperty(preserved::kListTable, m_lists.keptTable());
+        format.setProperty(preserved::kListOverrideTable, m_lists.keptOverrideTable());
+    }
     if (!m_tables.colors.isEmpty()) {
         QVariantList colors;
         for (const QColor& color : m_tables.colors)

@@ -273,6 +273,9 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
     if (list) {
         addValue("ls", m_tables.listIndex(list));
         addValue("ilvl", listLevel(list->format()));
+    } else if (m_tables.hasKeptLists() && format.hasProperty(kListOverride)) {
+        addValue("ls", format.intProperty(kListOverride));
+        addValue("ilvl", format.intProperty(kListLevel));
     }
     return words;
 }

@@ -82,6 +82,13 @@ public:
         std::array<const QTextList*, kListLevels> levels{}; // the first list at each level
     };
     const std::vector<ListGroup>& lists() const { return m_listOrder; }
+    // The file's list and override tables (Preserved.h), empty for a document of our own.
+    bool hasKeptLists() const { return !m_keptListTable.isEmpty(); }
+    const QByteArray& keptListTable() const { return m_keptListTable; }
+    const QByteArray& keptOverrideTable() const { return m_keptOverrideTable; }
+    // The \ls and \listid of the nth list made here: after the file's own.
+    int listNumber(std::size_t n) const { return m_firstListNumber + int(n); }
+    int listId(std::size_t n) const { return m_firstListId + int(n); }
 
 private:
     QHash<QString, int> m_fonts;
@@ -94,6 +101,10 @@ private:
     QHash<const QTextList*, int> m_lists;
     QHash<int, int> m_listIdentities; // kListIdentity to \ls
     std::vector<ListGroup> m_listOrder;
+    QByteArray m_keptListTable;
+    QByteArray m_keptOverrideTable;
+    int m_firstListNumber = 1;
+    int m_firstListId = 1;
 };
 
 // The words that start a paragraph depend on these alone, so they are made once for each.

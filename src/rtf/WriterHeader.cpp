@@ -1,5 +1,6 @@
 #include "rtf/FontDescription.h"
 #include "rtf/Preserved.h"
+#include "rtf/Tokenizer.h"
 #include "rtf/WriterDocument.h"
 
 #include "rtf/PageSetup.h"
@@ -7,6 +8,21 @@
 #include <utility>
 
 namespace quillstow::rtf::writer {
+namespace {
+
+// The largest value the control word takes in the bytes, 0 when it takes none above it.
+int largestNumber(QByteArrayView bytes, QByteArrayView word)
+{
+    int largest = 0;
+    Tokenizer tokens(bytes);
+    for (Token token = tokens.next(); token.kind != Token::Kind::End; token = tokens.next()) {
+        if (token.kind == Token::Kind::ControlWord && token.hasParam && token.text == word)
+            largest = std::max(largest, token.param);
+    }
+    return std::min(largest, std::numeric_limits<int>::max() - limits::kMaxTableEntries);
+}
+
+} // namespace
 
 Tables::Tables(const QTextFrameFormat& root, const QString& defaultFamily)
 {
@@ -38,6 +54,14 @@ Tables::Tables(const QTextFrameFormat& root, const QString& defaultFamily)
     }
     if (m_colorEntries.empty())
         m_colorEntries.push_back(QColor()); // the automatic colour
+    m_keptListTable = root.property(preserved::kListTable).toByteArray();
+    m_keptOverrideTable = root.property(preserved::kListOverrideTable).toByteArray();
+    if (!m_keptListTable.endsWith('}') || !m_keptOverrideTable.endsWith('}')) {
+        m_keptListTable.clear();
+        m_keptOverrideTable.clear();
+    }
+    m_firstListId = largestNumber(m_keptListTable, "listid") + 1;
+    m_firstListNumber = largestNumber(m_keptOverrideTable, "ls") + 1;
 }
 
 void DocumentWriter::writeHeader()
@@ -94,7 +118,7 @@ void DocumentWriter::writeHeader()
     m_out->close();
     m_out->newline();
 
-    if (!m_tables.lists().empty())
+    if (!m_tables.lists().empty() || m_tables.hasKeptLists())
         writeListTable();
 
     // What the file held before its text and the writer does not make: the style sheet,

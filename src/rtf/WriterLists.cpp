@@ -103,6 +103,10 @@ int Tables::listIndex(const QTextList* list)
     if (it != m_lists.cend())
         return *it;
     const QTextListFormat format = list->format();
+    if (hasKeptLists() && format.hasProperty(kListOverride)) {
+        // A list of the file's tables, which are written back: its own number.
+        return *m_lists.insert(list, format.intProperty(kListOverride));
+    }
     int index = 0;
     if (format.hasProperty(kListIdentity))
         index = m_listIdentities.value(format.intProperty(kListIdentity), 0);
@@ -118,22 +122,26 @@ int Tables::listIndex(const QTextList* list)
     const QTextList*& level = group.levels[std::size_t(listLevel(format))];
     if (!level)
         level = list;
-    m_lists.insert(list, index);
-    return index;
+    return *m_lists.insert(list, listNumber(std::size_t(index - 1)));
 }
 
 void DocumentWriter::writeListTable()
 {
     // One list definition per list of the document, its levels from the lists at each
     // level; a level no list stands at takes the first one's style, so a reader finds one
-    // at the level the paragraphs name, whichever their indent.
-    m_out->destination("listtable");
+    // at the level the paragraphs name, whichever their indent. A file's own tables come
+    // as they were, with the lists made since after its own.
+    const bool kept = m_tables.hasKeptLists();
+    if (kept)
+        m_out->raw(QByteArrayView(m_tables.keptListTable()).chopped(1));
+    else
+        m_out->destination("listtable");
     const auto& lists = m_tables.lists();
     for (std::size_t n = 0; n < lists.size(); ++n) {
         m_out->newline();
         m_out->open();
         m_out->word("list");
-        m_out->word("listtemplateid", int(n + 1));
+        m_out->word("listtemplateid", m_tables.listId(n));
         m_out->word("listsimple", 0);
         for (int level = 0; level < kListLevels; ++level) {
             const QTextList* own = lists[n].levels[std::size_t(level)];
@@ -152,18 +160,21 @@ void DocumentWriter::writeListTable()
             m_out->word("li", kListIndentTwips * (level + 2));
             m_out->close();
         }
-        m_out->word("listid", int(n + 1));
+        m_out->word("listid", m_tables.listId(n));
         m_out->close();
     }
     m_out->close();
     m_out->newline();
-    m_out->destination("listoverridetable");
+    if (kept)
+        m_out->raw(QByteArrayView(m_tables.keptOverrideTable()).chopped(1));
+    else
+        m_out->destination("listoverridetable");
     for (std::size_t n = 0; n < lists.size(); ++n) {
         m_out->open();
         m_out->word("listoverride");
-        m_out->word("listid", int(n + 1));
+        m_out->word("listid", m_tables.listId(n));
         m_out->word("listoverridecount", 0);
-        m_out->word("ls", int(n + 1));
+        m_out->word("ls", m_tables.listNumber(n));
         m_out->close();
     }
     m_out->close();

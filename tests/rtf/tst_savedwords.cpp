@@ -3,11 +3,13 @@
 // and outline level), as long as the text still shows what the file said; where the user
 // changed that property, the new value is written.
 #include "rtf/Codec.h"
+#include "rtf/VisibleText.h"
 
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <functional>
 
@@ -63,6 +65,7 @@ class tst_SavedWords final : public QObject {
 private Q_SLOTS:
     void writtenBack_data();
     void writtenBack();
+    void listsAsTheFileDefinesThem();
 };
 
 void tst_SavedWords::writtenBack_data()
@@ -143,6 +146,41 @@ void tst_SavedWords::writtenBack()
         QVERIFY2(!hasWord(text, word), QByteArray(word + " is written in " + text).constData());
 
     // What the save says reads as what it came from: a second save is the same.
+    QTextDocument again;
+    rtf::read(saved, again);
+    QCOMPARE(rtf::write(again), saved);
+}
+
+void tst_SavedWords::listsAsTheFileDefinesThem()
+{
+    const QByteArray lists =
+        "{\\*\\listtable{\\list\\listtemplateid7\\listhybrid{\\listlevel\\levelnfc2\\levelstartat1"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid300}"
+        "{\\list\\listtemplateid8{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f2\\fi-360\\li720}"
+        "\\listid301}}\n";
+    const QByteArray overrides =
+        "{\\*\\listoverridetable{\\listoverride\\listid300\\listoverridecount1"
+        "{\\lfolevel\\listoverridestartat\\levelstartat4}\\ls5}{\\listoverride\\listid301\\listoverridecount0\\ls6}}\n";
+    QTextDocument document;
+    rtf::read(kHeader + lists + overrides
+                  + "\\pard\\ls5\\fi-360\\li720 The fourth.\\par\\pard\\ls5\\fi-360\\li720 The fifth.\\par"
+                    "\\pard\\ls6\\fi-360\\li720 A bullet.\\par\\pard Plain.\\par}",
+              document);
+    // The override starts the list at four, as the window shows it.
+    QVERIFY2(rtf::visibleText(document).startsWith(u"    iv. The fourth.\n    v. The fifth.\n"_qs),
+             qPrintable(rtf::visibleText(document)));
+
+    // A list made here, beside the file's.
+    QTextCursor cursor(document.lastBlock());
+    cursor.createList(QTextListFormat::ListDecimal);
+    const QByteArray saved = rtf::write(document);
+    // The file's tables as they came, with the new list after them under numbers of its own.
+    QVERIFY2(saved.contains(lists.chopped(3)), saved.constData());
+    QVERIFY2(saved.contains(overrides.chopped(3)), saved.constData());
+    QVERIFY(hasWord(saved, "\\listid302"));
+    QVERIFY(hasWord(saved, "\\ls7"));
+    QCOMPARE(saved.count("\\ls5"), 3); // the two paragraphs and the override table
+    QCOMPARE(saved.count("\\ls6"), 2); // the paragraph's and the override table's
     QTextDocument again;
     rtf::read(saved, again);
     QCOMPARE(rtf::write(again), saved);
