@@ -102,7 +102,7 @@ constexpr Entry kUnsorted[]{
     flag("landscape", Word::Landscape),
 
     flag("par", Word::Par), flag("pard", Word::Pard), flag("line", Word::Line),
-    flag("page", Word::Page), flag("sect", Word::Sect), flag("ql", Word::Ql),
+    flag("page", Word::Page), flag("column", Word::Column), flag("sect", Word::Sect), flag("ql", Word::Ql),
     flag("qc", Word::Qc), flag("qr", Word::Qr), flag("qj", Word::Qj), value("li", Word::Li),
     value("ri", Word::Ri), value("fi", Word::Fi), value("sb", Word::Sb), value("sa", Word::Sa),
     value("sl", Word::Sl), value("slmult", Word::Slmult), value("tx", Word::Tx),

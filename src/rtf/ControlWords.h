@@ -40,7 +40,7 @@ enum class Word : std::uint16_t {
     Striked, Super, Sub, Nosupersub, Up, Dn,
     Fs, Cf, Cb, Highlight, Chcbpat, Caps, Scaps, V, Charscalex, Expnd, Expndtw,
     // paragraph formatting
-    Par, Pard, Line, Page, Sect, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tx, Tb,
+    Par, Pard, Line, Page, Column, Sect, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tx, Tb,
     Tqr, Tqc, Tqdec, Pagebb, Ls, Ilvl, Intbl, Itap, Cell, Row, Trowd, Cellx, Nestcell,
     Nestrow, Lin, Rin, Outlinelevel, Widctlpar, Nowidctlpar, Keep, Keepn, S, Cs,
     Shading, Cfpat, Shptxt, Dptxbxtext, Shpleft, Shpright, Shptop, Shpbottom,

@@ -249,16 +249,20 @@ void DocumentBuilder::closeBlock(const ParaState& para)
 {
     openBlock(&para);
     m_provisional = false;
-    if (!m_blockStateValid || !(para == m_blockState) || m_breakBefore) {
-        if (m_breakBefore) {
-            QTextBlockFormat format = blockFormatFor(para);
+    const bool sectionPage = m_sectionPending && m_sectionNewPage;
+    if (m_breakBefore || m_columnBreak || sectionPage) {
+        QTextBlockFormat format = blockFormatFor(para);
+        if (m_breakBefore || sectionPage)
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            m_cursor.setBlockFormat(format);
-        } else {
-            m_cursor.setBlockFormat(blockFormatFor(para));
-        }
-        m_breakBefore = false;
+        if (sectionPage && !m_breakBefore)
+            format.setProperty(kSectionStart, true);
+        if (m_columnBreak)
+            format.setProperty(kColumnBreakBefore, true);
+        m_cursor.setBlockFormat(format);
+    } else if (!m_blockStateValid || !(para == m_blockState)) {
+        m_cursor.setBlockFormat(blockFormatFor(para));
     }
+    m_breakBefore = m_columnBreak = m_sectionPending = false;
     attachToList(para);
 }
 
@@ -277,6 +281,14 @@ void DocumentBuilder::markBlock(const CharState& chr)
 
 void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, const char* end)
 {
+    if (end && startsParagraph() && !para.inTable) {
+        // Right after a \par: the paragraph that ended there ends in this word instead,
+        // rather than an empty one made for it.
+        QTextBlockFormat mark;
+        mark.setProperty(preserved::kParagraphEnd, QByteArray(end));
+        m_cursor.mergeBlockFormat(mark);
+        return;
+    }
     syncTable(para);
     flushText();
     openBlock(&para);
@@ -302,8 +314,16 @@ void DocumentBuilder::endParagraph(const ParaState& para, const CharState& chr, 
 
 void DocumentBuilder::pageBreak(const ParaState& para, const CharState& chr)
 {
-    endParagraph(para, chr);
+    if (!startsParagraph())
+        endParagraph(para, chr);
     m_breakBefore = true;
+}
+
+void DocumentBuilder::columnBreak(const ParaState& para, const CharState& chr)
+{
+    if (!startsParagraph())
+        endParagraph(para, chr);
+    m_columnBreak = true;
 }
 
 void DocumentBuilder::finish(const ParaState& para, bool wholeDocument)

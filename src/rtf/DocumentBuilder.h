@@ -52,10 +52,23 @@ public:
     void replaceText(int from, int to, const QString& text);
     // `end`: the word that ended the paragraph when it was not \par.
     void endParagraph(const ParaState& para, const CharState& chr, const char* end = nullptr);
-    // \page: ends the paragraph; the next one starts on a new page.
+    // \page: ends the paragraph; the next one starts on a new page. At the start of a
+    // paragraph it ends none: that paragraph starts the new page.
     void pageBreak(const ParaState& para, const CharState& chr);
-    // \sect: the next paragraph starts on a new page.
-    void breakBeforeNext() { m_breakBefore = true; }
+    // \column: the same, for a new column.
+    void columnBreak(const ParaState& para, const CharState& chr);
+    // \sect: the next paragraph starts a section, on a new page unless the section follows on
+    // (\sbknone, \sbkcol). Its words come after the \sect and may still say so.
+    void sectionStartsNext(bool newPage)
+    {
+        m_sectionPending = true;
+        m_sectionNewPage = newPage;
+    }
+    void setSectionNewPage(bool newPage)
+    {
+        if (m_sectionPending)
+            m_sectionNewPage = newPage;
+    }
     // Closes the last paragraph; for a paste, the text after the cursor joins it.
     void finish(const ParaState& para, bool wholeDocument);
 
@@ -110,6 +123,8 @@ private:
             openPendingBlock(para);
     }
     void openPendingBlock(const ParaState* para);
+    // Nothing has come since the last \par, outside tables: the next paragraph has not begun.
+    bool startsParagraph() const { return m_blockPending && m_trailingBreak && !m_table && m_pending.isEmpty(); }
     // A block made in its content's format that is left without being closed (a table
     // begins in it, or the cursor moves on) takes the last paragraph's format after all.
     void settleBlock();
@@ -140,6 +155,9 @@ private:
     QTextBlockFormat m_nextBlockFormat;
     bool m_nextBlockValid = false;
     bool m_breakBefore = false;
+    bool m_columnBreak = false;    // a \column comes before the next paragraph
+    bool m_sectionPending = false; // the next paragraph starts a section
+    bool m_sectionNewPage = true;
     // A \par's new block waits for its content, so that it is inserted in the format that
     // content gives it rather than inserted in one and changed to another.
     bool m_blockPending = false;

@@ -94,6 +94,12 @@ inline constexpr int kAutomaticColor = QTextFormat::UserProperty + 0x5185;
 inline constexpr int kListOverride = QTextFormat::UserProperty + 0x5186;
 inline constexpr int kListLevel = QTextFormat::UserProperty + 0x5187;
 
+// On a block format: the paragraph starts a new page as the first of a section (\sect), whose
+// own words say so, not by a page break of its own.
+inline constexpr int kSectionStart = QTextFormat::UserProperty + 0x5188;
+// On a block format: a column break (\column) comes before the paragraph.
+inline constexpr int kColumnBreakBefore = QTextFormat::UserProperty + 0x5189;
+
 // A hash of what a format's list and byte properties hold, which Qt's format collection does not
 // hash by their contents (FormatKey.h).
 inline constexpr int kContentsKey = QTextFormat::UserProperty + 0x5154;

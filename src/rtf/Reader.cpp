@@ -342,6 +342,7 @@ void Reader::documentWord(Word word, int param)
     case Word::Par:
     case Word::Sect:
     case Word::Page:
+    case Word::Column:
     case Word::Line:
     case Word::Cell:
     case Word::Row:
@@ -371,8 +372,9 @@ void Reader::documentWord(Word word, int param)
         return;
     case Word::Sect:
         m_builder.endParagraph(s.para, s.chr, "sect");
-        m_builder.breakBeforeNext();
+        m_builder.sectionStartsNext(m_sectionNewPage);
         return;
+    case Word::Column: m_builder.columnBreak(s.para, s.chr); return;
     case Word::Shpleft: m_shapeBounds.left = param; return;
     case Word::Shpright: m_shapeBounds.right = param; return;
     case Word::Shptop: m_shapeBounds.top = param; return;

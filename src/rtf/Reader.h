@@ -119,6 +119,7 @@ private:
     int m_overflowDepth = 0;   // groups opened beyond the depth cap
     int m_overflowSkipFrom = 0; // the overflow depth of a destination being skipped there
     bool m_documentEnded = false;
+    bool m_sectionNewPage = true; // the section's words put its start on a new page (\sbk*)
     ParaState m_lastPara;
 
     QByteArray m_pendingBytes;

@@ -177,6 +177,11 @@ void Reader::keepWord(const Token& token)
 {
     if (m_verbatimDepth > 0 || m_stack.size() < 2)
         return;
+    // How a section starts: \sectd sets it back to a new page, which sections inherit.
+    if (token.text.startsWith("sbk") || token.text == "sectd") {
+        m_sectionNewPage = token.text != "sbknone" && token.text != "sbkcol";
+        m_builder.setSectionNewPage(m_sectionNewPage);
+    }
     if (!m_bodyStarted) {
         // Document formatting before the body (\viewkind, \widowctrl, the first section).
         if (m_wholeDocument && m_stack.size() == 2)

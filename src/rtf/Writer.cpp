@@ -244,7 +244,8 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
         }
         addValue("tx", wholeTwips(tab.position));
     }
-    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+    // A section's first page is its \sect's and section words'.
+    if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && !format.boolProperty(kSectionStart))
         add("pagebb");
     if (format.hasProperty(kWidowControl))
         add(format.boolProperty(kWidowControl) ? "widctlpar" : "nowidctlpar");
@@ -299,6 +300,8 @@ void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* 
         if (keptEnd == "sect")
             end = "sect";
     }
+    if (format.boolProperty(kColumnBreakBefore) && !isDetached(block))
+        m_out->word("column");
     writeParagraphFormat(block, depth);
     if (const QTextList* list = listOf(block))
         writeListText(block, list);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void writtenBack_data();
     void writtenBack();
     void listsAsTheFileDefinesThem();
+    void sectionsAndBreaks_data();
+    void sectionsAndBreaks();
 };
 
 void tst_SavedWords::writtenBack_data()
@@ -181,6 +184,58 @@ void tst_SavedWords::listsAsTheFileDefinesThem()
     QVERIFY(hasWord(saved, "\\ls7"));
     QCOMPARE(saved.count("\\ls5"), 3); // the two paragraphs and the override table
     QCOMPARE(saved.count("\\ls6"), 2); // the paragraph's and the override table's
+    QTextDocument again;
+    rtf::read(saved, again);
+    QCOMPARE(rtf::write(again), saved);
+}
+
+void tst_SavedWords::sectionsAndBreaks_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("paragraphs"); // as the window shows them
+    QTest::addColumn<bool>("newPage");           // the second one starts a page when printed
+    QTest::addColumn<QByteArrayList>("written");
+    QTest::addColumn<QByteArrayList>("notWritten");
+
+    QTest::newRow("section that follows on") << QByteArray("\\pard One\\par\\sect\\sectd\\sbknone\\pard Two\\par")
+                                             << QStringList{u"One"_qs, u"Two"_qs} << false
+                                             << QByteArrayList{"\\sect", "\\sbknone"} << QByteArrayList{"\\pagebb"};
+    QTest::newRow("section on a new page") << QByteArray("\\pard One\\sect\\sectd\\pard Two\\par")
+                                           << QStringList{u"One"_qs, u"Two"_qs} << true
+                                           << QByteArrayList{"\\sect", "\\sectd"} << QByteArrayList{"\\pagebb"};
+    QTest::newRow("sections inherit how they start")
+        << QByteArray("\\sectd\\sbknone\\pard One\\par\\sect\\pard Two\\par") << QStringList{u"One"_qs, u"Two"_qs}
+        << false << QByteArrayList{"\\sect"} << QByteArrayList{"\\pagebb"};
+    QTest::newRow("column break in a paragraph") << QByteArray("\\pard Left.\\column Right.\\par")
+                                                 << QStringList{u"Left."_qs, u"Right."_qs} << false
+                                                 << QByteArrayList{"\\column"} << QByteArrayList{"\\pagebb"};
+    QTest::newRow("page break opening a paragraph") << QByteArray("\\pard One\\par\\page Two\\par")
+                                                    << QStringList{u"One"_qs, u"Two"_qs} << true
+                                                    << QByteArrayList{"\\pagebb"} << QByteArrayList{"\\page"};
+}
+
+void tst_SavedWords::sectionsAndBreaks()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, paragraphs);
+    QFETCH(bool, newPage);
+    QFETCH(QByteArrayList, written);
+    QFETCH(QByteArrayList, notWritten);
+
+    QTextDocument document;
+    rtf::read(kHeader + body + '}', document);
+    QStringList shown;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        shown.append(rtf::shownText(block));
+    QCOMPARE(shown, paragraphs);
+    QCOMPARE(bool(document.findBlockByNumber(1).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore),
+             newPage);
+    const QByteArray saved = rtf::write(document);
+    const QByteArray text = saved.mid(saved.indexOf("\\pard"));
+    for (const QByteArray& word : written)
+        QVERIFY2(hasWord(saved, word), QByteArray(word + " is missing from " + text).constData());
+    for (const QByteArray& word : notWritten)
+        QVERIFY2(!hasWord(text, word), QByteArray(word + " is written in " + text).constData());
     QTextDocument again;
     rtf::read(saved, again);
     QCOMPARE(rtf::write(again), saved);
