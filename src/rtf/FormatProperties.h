@@ -100,6 +100,10 @@ inline constexpr int kSectionStart = QTextFormat::UserProperty + 0x5188;
 // On a block format: a column break (\column) comes before the paragraph.
 inline constexpr int kColumnBreakBefore = QTextFormat::UserProperty + 0x5189;
 
+// On the char format of a link's text: its field instruction as the file gave it (with a tool
+// tip, \o, and a target frame, \t), written back while the link goes where it says.
+inline constexpr int kLinkInstruction = QTextFormat::UserProperty + 0x518a;
+
 // A hash of what a format's list and byte properties hold, which Qt's format collection does not
 // hash by their contents (FormatKey.h).
 inline constexpr int kContentsKey = QTextFormat::UserProperty + 0x5154;

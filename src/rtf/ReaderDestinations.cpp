@@ -1,5 +1,6 @@
 #include "rtf/Reader.h"
 
+#include "rtf/Hyperlinks.h"
 #include "rtf/Limits.h"
 
 #include <QRegularExpression>
@@ -14,44 +15,6 @@
 // can start, and what their words and text do.
 namespace quillstow::rtf {
 namespace {
-
-// The target of a HYPERLINK field instruction: its address, with "#name" for \l.
-QString hyperlinkTarget(const QString& instruction)
-{
-    // HYPERLINK "address" with switches: \l "name" names a place in the document (a
-    // bookmark), alone or after the address; \o, \t and the others take arguments we skip.
-    static const QRegularExpression argument(QStringLiteral("\"([^\"]*)\"|(\\\\[a-zA-Z]|[^\\s\"]+)"));
-    QStringView rest = QStringView(instruction).trimmed();
-    if (!rest.startsWith(u"HYPERLINK", Qt::CaseInsensitive))
-        return {};
-    rest = rest.sliced(9);
-    if (!rest.isEmpty() && !rest.front().isSpace())
-        return {};
-    QString address;
-    QString place;
-    bool haveAddress = false;
-    QString pendingSwitch;
-    for (auto it = argument.globalMatch(rest); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const bool quoted = match.hasCaptured(1);
-        QString value = quoted ? match.captured(1) : match.captured(2);
-        if (!quoted && value.startsWith(u'\\')) {
-            pendingSwitch = value.right(1).toLower();
-            continue;
-        }
-        value.replace(QLatin1String("\\\\"), QLatin1String("\\")); // field codes double their backslashes
-        if (pendingSwitch == u"l")
-            place = value;
-        else if (pendingSwitch.isEmpty() && !haveAddress) {
-            address = value;
-            haveAddress = true;
-        }
-        pendingSwitch.clear();
-    }
-    if (!place.isEmpty())
-        return address + u'#' + place;
-    return address;
-}
 
 // Destinations the writer makes again from the document; every other one the document
 // keeps as it came.
@@ -320,6 +283,7 @@ void Reader::beginFieldResult()
     const QString target = hyperlinkTarget(m_fieldInstructions.back());
     if (!target.isEmpty()) {
         state().chr.anchor = target;
+        state().chr.link = m_fieldInstructions.back();
         return;
     }
     // Any other field is kept whole, its result shown: the field's group is the parent.

@@ -280,6 +280,8 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
     if (!state.anchor.isEmpty()) {
         format.setAnchor(true);
         format.setAnchorHref(state.anchor);
+        if (!state.link.isEmpty())
+            format.setProperty(kLinkInstruction, state.link);
     }
     if (state.automaticColor)
         format.setProperty(kAutomaticColor, true);

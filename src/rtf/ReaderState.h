@@ -70,13 +70,14 @@ struct CharState {
     bool automaticColor = false; // \cf0 said so: the text's colour is the reader's own
     int style = -1;             // \csN: the character style, -1 when none is named
     QString anchor;             // hyperlink target, empty when none
+    QString link;               // that link's whole field instruction, as the file gave it
 
     // What is compared and hashed: every member (StateFields.h).
     auto fields() const
     {
         return std::tie(bold, italic, strike, caps, smallCaps, hidden, shownOnly, rightToLeft, doubleStrike, underline,
                         vertical, raise, scale, spacing, font, halfPoints, foreground, background, automaticColor,
-                        style, anchor);
+                        style, anchor, link);
     }
     bool operator==(const CharState& other) const { return sameFields(*this, other); }
     friend size_t qHash(const CharState& state, size_t seed = 0) noexcept { return hashFields(state, seed); }

@@ -202,6 +202,7 @@ private:
     void writeParagraphFormat(const QTextBlock& block, int depth);
     void writeListText(const QTextBlock& block, const QTextList* list);
     void writeRuns(const QTextBlock& block);
+    void closeLink();
     void writeImage(const QTextImageFormat& format);
     // A character that stands for bytes kept from the file (Preserved.h); false if not.
     bool writeKept(const QTextCharFormat& format, int formatIndex, const QString& text);
@@ -212,6 +213,7 @@ private:
         bool shownOnly = false;
         bool plain = true; // no bookmarks, kept bytes or picture: text and its properties
         QString href;
+        QString instruction; // the link's field instruction
     };
     const RunFormat& runFormat(const QTextFragment& fragment);
     // The control words that start a paragraph, one after another.

@@ -1,5 +1,6 @@
 #include "rtf/CharacterKinds.h"
 #include "rtf/FormatProperties.h"
+#include "rtf/Hyperlinks.h"
 #include "rtf/Preserved.h"
 #include "rtf/WriterDocument.h"
 
@@ -39,19 +40,18 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
             continue; // the kept group it comes from holds it
         const QString href = run.href;
         if (linkOpen && href != openLink) {
-            m_out->close();
-            m_out->close();
-            m_out->close();
+            closeLink();
             linkOpen = false;
         }
         if (!href.isEmpty() && !linkOpen) {
+            // The link's own formatting around the field too: readers take the field's from there.
+            m_out->open();
+            m_out->words(characterProperties(fragment.charFormat(), formatIndex));
             m_out->open();
             m_out->word("field");
             m_out->destination("fldinst");
             m_out->open();
-            QString target = href;
-            target.replace(u'"', QStringLiteral("%22"));
-            m_out->text(QString(QStringLiteral("HYPERLINK \"") + target + u'"'));
+            m_out->text(run.instruction);
             m_out->close();
             m_out->close();
             m_out->open();
@@ -91,11 +91,14 @@ void DocumentWriter::writeRuns(const QTextBlock& block)
         m_out->text(text);
         m_out->close();
     }
-    if (linkOpen) {
+    if (linkOpen)
+        closeLink();
+}
+
+void DocumentWriter::closeLink()
+{
+    for (int group = 0; group < 4; ++group) // the result's run, the result, the field, its formatting
         m_out->close();
-        m_out->close();
-        m_out->close();
-    }
 }
 
 const DocumentWriter::RunFormat& DocumentWriter::runFormat(const QTextFragment& fragment)
@@ -108,6 +111,17 @@ const DocumentWriter::RunFormat& DocumentWriter::runFormat(const QTextFragment& 
     RunFormat run;
     run.shownOnly = format.hasProperty(preserved::kShownOnly) && format.boolProperty(preserved::kShownOnly);
     run.href = format.isAnchor() ? format.anchorHref() : QString();
+    if (!run.href.isEmpty()) {
+        // The file's own instruction while it still leads where the link does.
+        const QString kept = format.stringProperty(kLinkInstruction);
+        if (!kept.isEmpty() && hyperlinkTarget(kept) == run.href) {
+            run.instruction = kept;
+        } else {
+            QString target = run.href;
+            target.replace(u'"', QStringLiteral("%22"));
+            run.instruction = QStringLiteral("HYPERLINK \"") + target + u'"';
+        }
+    }
     run.plain = format.anchorNames().isEmpty() && !format.hasProperty(preserved::kVerbatim)
         && !format.hasProperty(preserved::kHiddenText) && !format.isImageFormat();
     return *m_runCache.insert(index, run);

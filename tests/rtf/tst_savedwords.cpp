@@ -51,11 +51,12 @@ Edit alignAll(Qt::Alignment alignment)
     };
 }
 
-// True when the control word stands in the RTF as a word of its own (\ulth, not \ulthd).
+// True when the control word stands in the RTF as a word of its own (\ulth, not \ulthd). Line
+// breaks, which readers skip, are left out.
 bool hasWord(const QByteArray& rtf, const QByteArray& word)
 {
     const QRegularExpression pattern(QRegularExpression::escape(QString::fromLatin1(word)) + u"(?![a-z])"_qs);
-    return pattern.match(QString::fromLatin1(rtf)).hasMatch();
+    return pattern.match(QString::fromLatin1(rtf).remove(u'\n')).hasMatch();
 }
 
 } // namespace
@@ -127,6 +128,18 @@ void tst_SavedWords::writtenBack_data()
                                                    << QByteArrayList{"\\keepn", "\\widctlpar"};
     QTest::newRow("character style") << QByteArray("\\pard{\\cs5\\i word}\\par") << Edit(unchanged)
                                      << QByteArrayList{"\\cs5"} << QByteArrayList{};
+    // Links: the file's whole instruction while the link still leads there, and its formatting
+    // outside the field, where readers take a field's from.
+    const QByteArray link = "\\pard{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\" \\\\o \"Tip\" \\\\t \"_blank\"}"
+                            "{\\fldrslt{\\fs28\\ul the link}}}\\par";
+    const auto elsewhere = mergeAll([](QTextCharFormat& f) { f.setAnchorHref(u"https://elsewhere.example/"_qs); });
+    QTest::newRow("link instruction") << link << Edit(unchanged)
+                                      << QByteArrayList{"HYPERLINK \"https://example.org/\" \\\\o \"Tip\" \\\\t \"_blank\"",
+                                                        "{\\fs28\\ul{\\field"}
+                                      << QByteArrayList{};
+    QTest::newRow("link sent elsewhere") << link << elsewhere
+                                         << QByteArrayList{"HYPERLINK \"https://elsewhere.example/\""}
+                                         << QByteArrayList{"\\\\o", "example.org"};
     QTest::newRow("automatic colour") << QByteArray("\\pard{\\cf0 auto}{none}\\par") << Edit(unchanged)
                                       << QByteArrayList{"\\cf0 auto", "\\fs24 none"} << QByteArrayList{};
 }
