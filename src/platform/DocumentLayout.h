@@ -9,6 +9,7 @@
 #include <QTextOption>
 
 #include <deque>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -58,6 +59,8 @@ public:
 
     // What the box shows, in document coordinates.
     void setViewport(const QRectF& viewport) { m_viewport = viewport; }
+    // The first paragraph of what stands at `y` (of a table, its first cell's), laid out.
+    QTextBlock blockAt(qreal y) const;
     // Lays out everything still waiting.
     void finishLayout() const;
     bool isFinished() const;
@@ -102,6 +105,8 @@ private:
         bool operator==(const Settings& other) const;
     };
 
+    static constexpr int kDone = std::numeric_limits<int>::max(); // no work waiting
+    static int nextState();
     const Flow& flow() const;
     void updateFlow() const;
     // The main frame inside its margins, as tall as the document is now.
@@ -113,6 +118,8 @@ private:
     void rescale(int unit) const;
     Settings currentSettings() const;
     void checkSettings() const;
+    // What a query looks at: only what may change without a word to the layout.
+    void checkDevice() const;
     void startOver() const;
 
     QTextFrame* topFrameAt(int position) const;

@@ -51,7 +51,7 @@ Hit hitParagraph(const QTextBlock& block, const QPointF& origin, const QPointF& 
 
 void DocumentLayout::draw(QPainter* painter, const PaintContext& context)
 {
-    checkSettings();
+    checkDevice();
     if (!context.clip.isValid())
         finishLayout();
     m_flow->frame = frameRect();
@@ -136,7 +136,7 @@ int DocumentLayout::hitTest(const QPointF& exactPoint, Qt::HitTestAccuracy accur
 {
     // In 64ths of a pixel, cut off toward zero, as Qt's layout takes the point.
     const QPointF point(qreal(int(exactPoint.x() * 64)) / 64, qreal(int(exactPoint.y() * 64)) / 64);
-    checkSettings();
+    checkDevice();
     Item item = itemAt(point.y());
     // Laying out what stands there may change what does.
     for (int tries = 0; tries < 4; ++tries) {
