@@ -1,5 +1,7 @@
 #include "platform/ParagraphDecorations.h"
 
+#include "platform/DocumentLayout.h"
+
 #include "rtf/FormatProperties.h"
 #include "rtf/ListNumbering.h"
 #include "rtf/ParagraphBorders.h"
@@ -82,6 +84,9 @@ void drawMarker(QPainter& painter, const QTextBlock& block, const QRectF& blockR
 // asking for its box would lay out everything before it at once.
 QTextBlock firstReaching(const QTextDocument& document, QAbstractTextDocumentLayout& layout, qreal top)
 {
+    // The box's own layout knows at once what stands where, laid out or not.
+    if (const auto* own = qobject_cast<const DocumentLayout*>(&layout))
+        return own->blockAt(top);
     const auto below = [&](const QTextBlock& block) {
         const QTextLayout* lines = block.layout();
         return !lines || lines->lineCount() == 0 || layout.blockBoundingRect(block).bottom() >= top;
