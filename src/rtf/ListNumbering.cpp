@@ -6,6 +6,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QSet>
 #include <QTextList>
 
 #include <algorithm>
@@ -117,25 +118,36 @@ QTextListFormat numberedByUs(QTextListFormat format, int identity)
 
 ListNumbering::ListNumbering(const QTextDocument& document)
 {
-    // The format collection tells at once whether any list is ours; only then are the
-    // paragraphs walked, in document order, which is the order their numbers count in.
+    // The format collection tells at once whether any list is ours; only then are the lists
+    // found, through the paragraphs' formats, and their items taken from each list: a long
+    // document with a few lists is not walked paragraph by paragraph.
     const QList<QTextFormat> formats = document.allFormats();
     if (std::none_of(formats.begin(), formats.end(), [](const QTextFormat& format) {
             return format.isListFormat() && format.hasProperty(kListNumberStyle);
         }))
         return;
+    QSet<int> objects;
+    for (const QTextFormat& format : formats) {
+        if (format.isBlockFormat() && format.objectIndex() >= 0)
+            objects.insert(format.objectIndex());
+    }
     QHash<int, std::vector<Item>> lists; // by identity
-    int number = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++number) {
-        const QTextList* list = block.textList();
+    for (const int index : std::as_const(objects)) {
+        const auto* list = qobject_cast<const QTextList*>(document.object(index));
         if (!list)
             continue;
         const QVariant identity = list->format().property(kListIdentity);
-        if (identity.isValid())
-            lists[identity.toInt()].push_back({number, list});
+        if (!identity.isValid())
+            continue;
+        std::vector<Item>& items = lists[identity.toInt()];
+        for (int i = 0; i < list->count(); ++i)
+            items.push_back({list->item(i).blockNumber(), list});
     }
-    for (const std::vector<Item>& items : std::as_const(lists))
+    // Numbers count in document order, across the pieces of a list.
+    for (std::vector<Item>& items : lists) {
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.blockNumber < b.blockNumber; });
         numberItems(items, m_markers);
+    }
 }
 
 QString ListNumbering::markerText(const QTextBlock& block) const

@@ -43,6 +43,13 @@ QString words(int paragraph, int count)
     return text;
 }
 
+// A list numbered as files number them, which the box draws the numbers of.
+const QByteArray kNumberedList =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
+    "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+    "{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+    "\\pard\\ls1 first item\\par\\pard\\ls1 second item\\par\\pard\\ls1 third item\\par}";
+
 QByteArray fixture(const char* name)
 {
     QFile file(QFINDTESTDATA(QString::fromLatin1("../rtf/fixtures/reader/") + QString::fromLatin1(name)));
@@ -50,8 +57,9 @@ QByteArray fixture(const char* name)
 }
 
 // Paragraphs with what a flow must place: spacing, indents, each kind of line height,
-// alignments, tab stops, a background, Qt's own lists, a picture, and tables as files bring
-// them (merged cells, a table in a cell, an empty paragraph right before one).
+// alignments, tab stops, a background, Qt's own lists and numbered lists as files bring
+// them, a picture, and tables as files bring them (merged cells, a table in a cell, an empty
+// paragraph right before one).
 void fill(QTextDocument& document, int paragraphs, bool withTables = true)
 {
     document.addResource(QTextDocument::ImageResource, QUrl(u"picture"_qs), [] {
@@ -97,6 +105,8 @@ void fill(QTextDocument& document, int paragraphs, bool withTables = true)
             }
             cursor.insertBlock(QTextBlockFormat()); // out of the list again
         }
+        if (p % 400 == 200)
+            rtf::insert(kNumberedList, cursor);
         if (p == paragraphs / 4) {
             QTextImageFormat picture;
             picture.setName(u"picture"_qs);
