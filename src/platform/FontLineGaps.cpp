@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
+#include <QRawFont>
 #include <QSet>
 #include <QtEndian>
 
@@ -15,6 +17,9 @@ namespace {
 
 // The fonts documents name most, whose metric-compatible faces come with the program.
 const char* const kDocumentFamilies[] = {"Times New Roman", "Arial", "Courier New", "Calibri", "Cambria"};
+// The PostScript core fonts, which converters such as pandoc name; their stand-ins come as
+// Type 1 faces beside the OpenType ones.
+const char* const kPostScriptFamilies[] = {"Helvetica", "Times", "Courier"};
 
 constexpr quint32 tag(const char (&name)[5])
 {
@@ -149,6 +154,107 @@ std::optional<QByteArray> withWordProcessorLineGap(QByteArrayView face)
     return patched;
 }
 
+std::optional<QByteArray> withHeaderLineHeight(QByteArrayView face)
+{
+    const std::optional<FaceTables> tables = tablesOf(face);
+    if (!tables)
+        return std::nullopt;
+    const int ascender = s16(face, tables->hhea + 4);
+    const int descender = s16(face, tables->hhea + 6);
+    if (ascender <= 0 || descender > 0 || (u16(face, tables->os2 + 62) & kUseTypoMetrics))
+        return std::nullopt;
+    if (u16(face, tables->os2 + 74) == ascender && u16(face, tables->os2 + 76) == -descender)
+        return std::nullopt;
+    QByteArray patched = face.toByteArray();
+    qToBigEndian<quint16>(quint16(ascender), patched.data() + tables->os2 + 74);
+    qToBigEndian<quint16>(quint16(-descender), patched.data() + tables->os2 + 76);
+    return patched;
+}
+
+std::optional<QByteArray> withFamilyName(QByteArrayView face, const QString& family, const QString& style)
+{
+    constexpr qsizetype kDirectory = 12;
+    constexpr qsizetype kRecord = 16;
+    if (!tablesOf(face))
+        return std::nullopt;
+    // A name table of its own, the Windows platform's names in Unicode only.
+    const QString names[] = {family, style, family + u' ' + style, QString(family + style).remove(u' ')};
+    constexpr quint16 kNameIds[] = {1, 2, 4, 6};
+    QByteArray table(6 + 12 * 4, '\0');
+    qToBigEndian<quint16>(4, table.data() + 2);
+    qToBigEndian<quint16>(quint16(table.size()), table.data() + 4);
+    QByteArray strings;
+    for (int index = 0; index < 4; ++index) {
+        char* record = table.data() + 6 + 12 * index;
+        const quint16 fields[] = {3, 1, 0x409, kNameIds[index]};
+        for (int field = 0; field < 4; ++field)
+            qToBigEndian<quint16>(fields[field], record + 2 * field);
+        qToBigEndian<quint16>(quint16(names[index].size() * 2), record + 8);
+        qToBigEndian<quint16>(quint16(strings.size()), record + 10);
+        for (const QChar c : names[index]) {
+            strings.append(char(c.unicode() >> 8));
+            strings.append(char(c.unicode() & 0xff));
+        }
+    }
+    table += strings;
+    // It goes at the end, the directory pointing there; the old one stays, unread.
+    QByteArray patched = face.toByteArray();
+    while (patched.size() % 4 != 0)
+        patched.append('\0');
+    const qsizetype at = patched.size();
+    patched += table;
+    const qsizetype count = u16(face, 4);
+    for (qsizetype index = 0; index < count; ++index) {
+        char* record = patched.data() + kDirectory + index * kRecord;
+        if (u32(patched, kDirectory + index * kRecord) != tag("name"))
+            continue;
+        qToBigEndian<quint32>(quint32(at), record + 8);
+        qToBigEndian<quint32>(quint32(table.size()), record + 12);
+        return patched;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The family the stand-ins of a PostScript core font are added as: the system's own faces of
+// `family` come as Type 1 faces too, which Qt would take before any face added for it.
+QString standInFamily(const QString& family)
+{
+    return family + u" (document lines)"_qs;
+}
+
+// Adds the faces of `family` to Qt's font database again, each as `patch` makes it (those it
+// makes anything of), named `as`.
+void addPatched(const QString& family, std::optional<QByteArray> (*patch)(QByteArrayView), const QString& as)
+{
+    for (const QString& path : filesOf(family)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Mapped, so that faces left as they are cost only the pages of their tables.
+        const uchar* bytes = file.map(0, file.size());
+        if (!bytes)
+            continue;
+        const QByteArrayView face(bytes, file.size());
+        std::optional<QByteArray> patched = patch(face);
+        if (patched && as != family)
+            patched = withFamilyName(*patched, as, QRawFont(face.toByteArray(), 12).styleName());
+        file.unmap(const_cast<uchar*>(bytes));
+        if (patched)
+            QFontDatabase::addApplicationFontFromData(*patched);
+    }
+}
+
+// The stand-ins added for the PostScript core fonts' faces, by the family they stand in for.
+QHash<QString, QString>& standIns()
+{
+    static QHash<QString, QString> families;
+    return families;
+}
+
+} // namespace
+
 void useWordProcessorLineGaps()
 {
     static bool done = false;
@@ -162,22 +268,33 @@ void useWordProcessorLineGaps()
     for (const char* name : kDocumentFamilies)
         families.insert(resolvedFamily(name));
     families.remove(QString());
+    QSet<QString> postScript;
+    for (const char* name : kPostScriptFamilies)
+        postScript.insert(resolvedFamily(name));
     for (const QString& family : std::as_const(families)) {
-        for (const QString& path : filesOf(family)) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            // Mapped, so that faces left as they are cost only the pages of their tables.
-            const uchar* bytes = file.map(0, file.size());
-            if (!bytes)
-                continue;
-            const std::optional<QByteArray> patched =
-                withWordProcessorLineGap(QByteArrayView(bytes, file.size()));
-            file.unmap(const_cast<uchar*>(bytes));
-            if (patched)
-                QFontDatabase::addApplicationFontFromData(*patched);
-        }
+        if (!postScript.contains(family))
+            addPatched(family, withWordProcessorLineGap, family);
     }
+    for (const char* name : kPostScriptFamilies) {
+        const QString family = resolvedFamily(name);
+        if (family.isEmpty())
+            continue;
+        if (!QFontDatabase::hasFamily(standInFamily(family)))
+            addPatched(family, withHeaderLineHeight, standInFamily(family));
+        if (QFontDatabase::hasFamily(standInFamily(family)))
+            standIns().insert(family, standInFamily(family));
+    }
+}
+
+QString lineHeightStandIn(const QString& family)
+{
+    if (standIns().isEmpty() || family.isEmpty())
+        return {};
+    static QHash<QString, QString> resolved; // fontconfig is asked once a name
+    auto known = resolved.find(family);
+    if (known == resolved.end())
+        known = resolved.insert(family, standIns().value(resolvedFamily(family.toUtf8().constData())));
+    return *known;
 }
 
 } // namespace quillstow::platform

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QTextBlock>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -250,6 +251,22 @@ rtf::PageSetup printedPageOf(const QTextDocument& document, const PageFurniture&
     return page;
 }
 
+namespace {
+
+// A group's \intbl words, when it holds no \cell: a note written in a table cell says it is
+// in the table too (as converters such as pandoc write it), though its text is the note's.
+QByteArray withoutStrayTableWords(const QByteArray& content)
+{
+    static const QRegularExpression cell(QStringLiteral("\\\\(cell|nestcell|row)(?![a-z])"));
+    static const QRegularExpression inTable(QStringLiteral("\\\\intbl(?![a-z])"));
+    const QString text = QString::fromLatin1(content);
+    if (text.contains(cell))
+        return content;
+    return QString(text).replace(inTable, QString()).toLatin1();
+}
+
+} // namespace
+
 std::unique_ptr<QTextDocument> keptGroupDocument(const QTextDocument& owner, const QByteArray& group,
                                                  const QString& mark)
 {
@@ -262,7 +279,7 @@ std::unique_ptr<QTextDocument> keptGroupDocument(const QTextDocument& owner, con
         rtf += fonts.first().toByteArray();
     }
     rtf += colorTable(owner) + styleSheetOf(rootBytes(owner, preserved::kDocumentGroups));
-    rtf += "\\pard\\plain " + contentOf(group) + '}';
+    rtf += "\\pard\\plain " + withoutStrayTableWords(contentOf(group)) + '}';
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(owner.defaultFont());
     document->setUndoRedoEnabled(false);

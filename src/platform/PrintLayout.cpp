@@ -1,5 +1,6 @@
 #include "platform/PrintLayout.h"
 
+#include "platform/FontLineGaps.h"
 #include "platform/ParagraphDecorations.h"
 #include "platform/ParagraphSpacing.h"
 #include "platform/TurnedCells.h"
@@ -21,6 +22,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace quillstow::platform {
@@ -102,6 +104,51 @@ void wholeTwipFixedPitch(QTextDocument& document)
     }
 }
 
+// The stand-in named for a format's font, when it has one (FontLineGaps.h).
+QString standInFor(const QTextCharFormat& format)
+{
+    const QStringList families = format.fontFamilies().toStringList();
+    return families.isEmpty() ? QString() : lineHeightStandIn(families.front());
+}
+
+// Text in a PostScript core font is set in the copy of its stand-in whose lines stand as far
+// apart as in other word processors, the paragraph marks of empty lines too.
+void useLineHeightStandIns(QTextDocument& document)
+{
+    std::vector<std::tuple<int, int, QString>> runs;
+    std::vector<std::pair<int, QString>> marks;
+    QHash<int, QString> standIns; // by the document's format index
+    const auto standInOf = [&](int index, const QTextCharFormat& format) {
+        auto known = standIns.find(index);
+        if (known == standIns.end())
+            known = standIns.insert(index, standInFor(format));
+        return *known;
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (const QString family = standInOf(block.charFormatIndex(), block.charFormat()); !family.isEmpty())
+            marks.emplace_back(block.position(), family);
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (const QString family = standInOf(fragment.charFormatIndex(), fragment.charFormat()); !family.isEmpty())
+                runs.emplace_back(fragment.position(), fragment.position() + fragment.length(), family);
+        }
+    }
+    QTextCursor cursor(&document);
+    for (const auto& [start, end, family] : runs) {
+        QTextCharFormat format;
+        format.setFontFamilies({family});
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+    }
+    for (const auto& [position, family] : marks) {
+        QTextCharFormat format;
+        format.setFontFamilies({family});
+        cursor.setPosition(position);
+        cursor.mergeBlockCharFormat(format);
+    }
+}
+
 qreal heightOf(const QTextDocument& document)
 {
     return document.documentLayout()->documentSize().height();
@@ -133,6 +180,7 @@ void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal wid
     document.documentLayout()->setPaintDevice(&device);
     document.setUseDesignMetrics(true);
     scaleIndentsToLayout(document);
+    useLineHeightStandIns(document);
     wholeTwipFixedPitch(document);
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(0); // the page's margins are the paper's, not the document's

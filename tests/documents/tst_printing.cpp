@@ -108,7 +108,8 @@ QList<Run> runsOf(const QList<QList<Word>>& ours, const QList<QList<Word>>& thei
 QByteArray rtfWith(const QByteArray& pageWords, const QByteArray& body)
 {
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}"
-           "{\\f2\\fswiss Calibri;}{\\f3\\froman Cambria;}{\\f4\\fmodern Courier New;}}"
+           "{\\f2\\fswiss Calibri;}{\\f3\\froman Cambria;}{\\f4\\fmodern Courier New;}{\\f5\\fswiss Helvetica;}"
+           "{\\f6\\fmodern Courier;}{\\f7\\froman Times;}}"
         + pageWords + "\\f0\\fs24 " + body + "}";
 }
 
@@ -124,8 +125,12 @@ private Q_SLOTS:
     void indentsAndMarginsOnPaper();
     void chosenPagesInChosenOrder_data();
     void chosenPagesInChosenOrder();
+    void linesBreakAsInLibreOffice_data();
     void linesBreakAsInLibreOffice();
     void furnitureFillingThePage();
+    void sectionsStartPagesAsTheySay_data();
+    void sectionsStartPagesAsTheySay();
+    void noteWrittenInACellRunsAcrossThePage();
 
 private:
     frmDocument* openDocument(const QByteArray& rtf);
@@ -281,6 +286,28 @@ void tst_Printing::chosenPagesInChosenOrder()
 // resolved to the same metric-compatible faces, in sizes that do and do not come to whole
 // pixels on a screen. Among them: Calibri, whose face's two ascents differ, and a Courier
 // New line of exactly as many characters as the line holds.
+void tst_Printing::linesBreakAsInLibreOffice_data()
+{
+    QTest::addColumn<QByteArray>("paragraphs");
+    const QByteArray words =
+        "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
+        "matches, and a jovial mayor of the town reads aloud from a weathered almanac of "
+        "forgotten harvests, measuring each sentence against the patience of his listeners. ";
+    // At 10 points its first line of 72 characters fills the six inches between the margins.
+    const QByteArray fixedPitch = "The quick brown fox jumps over the lazy dogs while seven wizards quietly judge "
+                                  "boxing matches, and a jovial mayor of the town reads aloud. ";
+    QTest::newRow("the common document fonts")
+        << QByteArray("\\pard\\sa120 " + words + words + words + "\\par\\pard\\sa120\\fi720\\f1\\fs22 " + words
+                      + words + "\\par\\pard\\li1440\\ri720\\f0\\fs28 " + words + words + "\\par\\pard\\sa120\\f2\\fs22 "
+                      + words + words + "\\par\\pard\\fi-360\\li360\\f3\\fs21 " + words + words + "\\par\\pard\\f4\\fs22 "
+                      + words + "\\par\\pard\\f4\\fs20 " + fixedPitch + fixedPitch + "\\par\\pard\\f0\\fs24 ");
+    // As converters such as pandoc name them.
+    QTest::newRow("PostScript fonts")
+        << QByteArray("\\pard\\sa180\\f5\\fs24 " + words + words + words + "\\par\\pard\\sa180\\f6\\fs20 " + fixedPitch
+                      + fixedPitch + "\\par\\pard\\sa180\\f7\\fs24 " + words + words + words + "\\par\\pard\\f5\\fs28 "
+                      + words + words + "\\par\\pard\\f0\\fs24 ");
+}
+
 void tst_Printing::linesBreakAsInLibreOffice()
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
@@ -289,18 +316,7 @@ void tst_Printing::linesBreakAsInLibreOffice()
             QFAIL("soffice is not installed; it is needed in CI");
         QSKIP("soffice is not installed");
     }
-    const QByteArray words =
-        "The quick brown fox jumps over the lazy dog while seven wizards quietly judge boxing "
-        "matches, and a jovial mayor of the town reads aloud from a weathered almanac of "
-        "forgotten harvests, measuring each sentence against the patience of his listeners. ";
-    // At 10 points its first line of 72 characters fills the six inches between the margins.
-    const QByteArray fixedPitch = "The quick brown fox jumps over the lazy dogs while seven wizards quietly judge "
-                                  "boxing matches, and a jovial mayor of the town reads aloud. ";
-    const QByteArray paragraphs = "\\pard\\sa120 " + words + words + words + "\\par\\pard\\sa120\\fi720\\f1\\fs22 "
-        + words + words + "\\par\\pard\\li1440\\ri720\\f0\\fs28 " + words + words
-        + "\\par\\pard\\sa120\\f2\\fs22 " + words + words + "\\par\\pard\\fi-360\\li360\\f3\\fs21 " + words
-        + words + "\\par\\pard\\f4\\fs22 " + words + "\\par\\pard\\f4\\fs20 " + fixedPitch + fixedPitch
-        + "\\par\\pard\\f0\\fs24 ";
+    QFETCH(QByteArray, paragraphs);
     // Long enough to go on to a second page.
     const QByteArray body = paragraphs + paragraphs + "\\par";
     const QByteArray rtf = rtfWith("\\paperw12240\\paperh15840\\margl1800\\margr1800\\margt1440\\margb1440", body);
@@ -352,6 +368,45 @@ void tst_Printing::furnitureFillingThePage()
         }
     }
     QCOMPARE(seen.size(), 40);
+}
+
+void tst_Printing::sectionsStartPagesAsTheySay_data()
+{
+    QTest::addColumn<QByteArray>("breakWords"); // the second section's
+    QTest::addColumn<int>("pages");
+    QTest::newRow("a new page, as sections start by default") << QByteArray() << 2;
+    QTest::newRow("a new page, said") << QByteArray("\\sbkpage") << 2;
+    QTest::newRow("running on") << QByteArray("\\sbknone") << 1;
+    QTest::newRow("in the next column") << QByteArray("\\sbkcol") << 1;
+}
+
+// Two short sections: on one page when the second runs on, else each on its own.
+void tst_Printing::sectionsStartPagesAsTheySay()
+{
+    QFETCH(QByteArray, breakWords);
+    QFETCH(int, pages);
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840", "\\pard First section\\par\\sect\\sectd" + breakWords
+                                 + "\\pard Second section\\par\\sect\\sectd\\sbknone\\pard Third section\\par")));
+    const QList<Page> printed = print({});
+    QCOMPARE(printed.size(), pages);
+    QVERIFY(findWord(printed.last(), u"Third"_s));
+}
+
+// A footnote that a converter wrote with the table words of the cell it stands in: its text
+// at the foot of the page, across the text's width, not in a column of its own.
+void tst_Printing::noteWrittenInACellRunsAcrossThePage()
+{
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840",
+        "\\trowd\\trgaph120\\cellx1500\\cellx9000\\pard\\intbl Kernel{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain"
+        "\\pard\\intbl {\\pard\\intbl\\sa180 Older kernel versions may work as well as this one does.\\par}}\\cell"
+        "\\pard\\intbl Tier one\\cell\\row\\pard After the table.\\par")));
+    const QList<Page> pages = print({});
+    QCOMPARE(pages.size(), 1);
+    const Word* older = findWord(pages.first(), u"Older"_s);
+    const Word* one = findWord(pages.first(), u"does."_s);
+    QVERIFY(older && one);
+    QCOMPARE(one->y, older->y); // one line
+    QVERIFY2(older->y > findWord(pages.first(), u"After"_s)->y, "the note stands at the page's foot");
 }
 
 QTEST_MAIN(tst_Printing)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRawFont>
 #include <QTest>
 #include <QtEndian>
 
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void gapOfWordProcessors();
     void damagedFacesLeftAlone_data();
     void damagedFacesLeftAlone();
+    void postScriptStandInsAsTallAsTheirHeader_data();
+    void postScriptStandInsAsTallAsTheirHeader();
 };
 
 void tst_FontLineGaps::gapOfWordProcessors_data()
@@ -102,5 +105,40 @@ void tst_FontLineGaps::damagedFacesLeftAlone()
     QVERIFY(!withWordProcessorLineGap(face));
 }
 
-QTEST_GUILESS_MAIN(tst_FontLineGaps)
+void tst_FontLineGaps::postScriptStandInsAsTallAsTheirHeader_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("changed");
+    // Its Windows ascent is the face's bounding box, taller than its header's 1.2 em.
+    QTest::newRow("Helvetica's stand-in") << u"Helvetica"_s << true;
+    QTest::newRow("Courier's stand-in") << u"Courier"_s << true;
+    // Its Windows ascent and descent are its header's already.
+    QTest::newRow("Liberation Sans") << u"Liberation Sans"_s << false;
+}
+
+// The copy, as Qt reads it: a line as tall as the face's header says, under its new name.
+void tst_FontLineGaps::postScriptStandInsAsTallAsTheirHeader()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, changed);
+    const QByteArray face = faceFile(family);
+    QVERIFY2(!face.isEmpty(), qPrintable(family + u" is not installed"_s));
+    const std::optional<QByteArray> patched = quillstow::platform::withHeaderLineHeight(face);
+    QCOMPARE(bool(patched), changed);
+    if (!patched)
+        return;
+    const qsizetype hhea = tableOffset(face, "hhea");
+    const int header = qFromBigEndian<qint16>(face.constData() + hhea + 4) - qFromBigEndian<qint16>(face.constData() + hhea + 6)
+        + qFromBigEndian<qint16>(face.constData() + hhea + 8);
+    const std::optional<QByteArray> named = quillstow::platform::withFamilyName(*patched, u"Stand In"_s, u"Regular"_s);
+    QVERIFY(named);
+    const QRawFont font(*named, 1000);
+    QVERIFY(font.isValid());
+    QCOMPARE(font.familyName(), u"Stand In"_s);
+    const qreal unitsPerEm = font.unitsPerEm();
+    QCOMPARE(qRound((font.ascent() + font.descent() + font.leading()) * unitsPerEm / 1000), header);
+    QVERIFY(QRawFont(face, 1000).ascent() + QRawFont(face, 1000).descent() > font.ascent() + font.descent());
+}
+
+QTEST_MAIN(tst_FontLineGaps)
 #include "tst_fontlinegaps.moc"
