@@ -102,7 +102,7 @@ void Reader::parse()
         }
         if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex) {
             m_scanFrom = start; // text waiting for this token comes before it
-            if (!m_pendingBytes.isEmpty()) // most tokens follow no bytes: no call for them
+            if (!m_pendingBytes.isEmpty() && !keepsLeadByte(token)) // most tokens follow no bytes
                 flushBytes();
         }
         m_scanFrom = m_tokenizer.position();
@@ -135,7 +135,27 @@ void Reader::parse()
 bool Reader::escapedTrailByte(char symbol) const
 {
     // A double-byte character whose second byte is a brace or backslash comes escaped.
-    if (m_pendingBytes.isEmpty() || (symbol != '{' && symbol != '}' && symbol != '\\'))
+    return (symbol == '{' || symbol == '}' || symbol == '\\') && waitsForTrailByte();
+}
+
+bool Reader::keepsLeadByte(const Token& token) const
+{
+    // Some writers put a formatting word between a character's two bytes: the character is
+    // whole after it, in the new format.
+    if (token.kind != Token::Kind::ControlWord || !waitsForTrailByte())
+        return false;
+    switch (lookupWord(token.text, token.nameHash).word) {
+    case Word::F: case Word::Plain: case Word::Par: case Word::Pard: case Word::Sect: case Word::Page:
+    case Word::Column: case Word::Line: case Word::Cell: case Word::Row: case Word::U: case Word::Tab:
+    case Word::Bin:
+        return false; // they change the code page, or stand for something of their own
+    default: return lookupWord(token.text, token.nameHash).kind != WordKind::Destination;
+    }
+}
+
+bool Reader::waitsForTrailByte() const
+{
+    if (m_pendingBytes.isEmpty())
         return false;
     const int codePage = currentCodePage();
     if (!isMultiByte(codePage) || codePage == kCodePageUtf8)
@@ -164,6 +184,7 @@ void Reader::groupStart()
     next.opensVerbatim = next.opensFontTable = next.fieldInText = false;
     next.keptWord = Word::Unknown;
     next.start = m_tokenizer.position() - 1;
+    next.keptStart = 0;
 }
 
 void Reader::groupEnd()
@@ -213,6 +234,7 @@ void Reader::groupEnd()
 
 void Reader::controlWord(const Token& token)
 {
+    m_wordStart = token.text.data() - m_tokenizer.input().data() - 1; // its backslash
     const WordInfo info = lookupWord(token.text, token.nameHash);
     const bool starred = std::exchange(m_starPending, false);
     const int param = token.hasParam ? token.param : info.defaultParam;
@@ -367,7 +389,13 @@ void Reader::documentWord(Word word, int param)
             s.chr.font = param;
         return;
     case Word::Par:
-        if (!s.chr.hidden)
+        if (s.chr.hidden)
+            return;
+        // A text box's paragraph ends a line of the paragraph the box stands in, which goes on
+        // after the box.
+        if (s.inTextBox)
+            m_builder.appendText(QStringView(u"\u2028"), s.chr, s.para);
+        else
             m_builder.endParagraph(s.para, s.chr);
         return;
     case Word::Sect:

@@ -53,6 +53,8 @@ private:
         bool fieldInText = false;   // a field of the document's text, not of a kept group
         Word keptWord = Word::Unknown;
         qsizetype start = 0;        // offset of the group's brace
+        qsizetype keptStart = 0;    // where its kept bytes start after the brace, when not at once
+        bool inTextBox = false;     // in a shape's text (\shptxt): its paragraphs are lines of the host's
         int keptFrom = 0;           // the document position where the kept group began
     };
 
@@ -83,6 +85,9 @@ private:
     void colorTableText(QStringView text);
     bool consumeFallback();
     bool escapedTrailByte(char symbol) const;
+    bool keepsLeadByte(const Token& token) const;
+    // The bytes read so far end in a double-byte character's first byte.
+    bool waitsForTrailByte() const;
     int currentCodePage() const;
     int codePageFor(const GroupState& state) const;
     void commitFont();
@@ -92,6 +97,7 @@ private:
     void keepHidden(QStringView text);
     // Kept groups, words and hidden text (see Preserved.h).
     void keepGroup(GroupState& group, Word word);
+    bool showedBefore(qsizetype brace);
     void finishKept(GroupState& closing);
     void keepWord(const Token& token);
     void keepMark(Word word);
@@ -119,6 +125,7 @@ private:
     int m_overflowDepth = 0;   // groups opened beyond the depth cap
     int m_overflowSkipFrom = 0; // the overflow depth of a destination being skipped there
     bool m_documentEnded = false;
+    qsizetype m_wordStart = 0; // the offset of the control word read last
     bool m_sectionNewPage = true; // the section's words put its start on a new page (\sbk*)
     ParaState m_lastPara;
 

@@ -146,8 +146,16 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
          return true;
      }},
     // A text box's text, in a shape or an older drawing object, is shown where it stands.
-    {Word::Shptxt, in({Destination::Text, Destination::ShapeInstance}), Destination::Text},
-    {Word::Dptxbxtext, in({Destination::Text, Destination::ShapeInstance}), Destination::Text},
+    {Word::Shptxt, in({Destination::Text, Destination::ShapeInstance}), Destination::Text,
+     [](Reader&, GroupState& s, Destination) {
+         s.inTextBox = true;
+         return true;
+     }},
+    {Word::Dptxbxtext, in({Destination::Text, Destination::ShapeInstance}), Destination::Text,
+     [](Reader&, GroupState& s, Destination) {
+         s.inTextBox = true;
+         return true;
+     }},
     {Word::Shpinst, in({Destination::Text}), Destination::ShapeInstance},
     {Word::Sp, in({Destination::ShapeInstance}), Destination::ShapeProperty},
     {Word::Sn, in({Destination::ShapeProperty}), Destination::ShapePropertyName,

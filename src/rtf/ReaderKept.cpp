@@ -111,14 +111,35 @@ void Reader::keepGroup(GroupState& group, Word word)
     group.opensVerbatim = true;
     group.keptWord = word;
     group.keptFrom = m_builder.position();
+    group.keptStart = showedBefore(group.start) ? m_wordStart : 0;
     ++m_verbatimDepth;
+}
+
+bool Reader::showedBefore(qsizetype brace)
+{
+    // Text between the brace and the destination word (a writer's "{*\\generator") is shown
+    // already: the kept bytes start at the word, or a save would show it twice.
+    const QByteArrayView input = m_tokenizer.input();
+    if (m_wordStart <= brace + 1)
+        return false;
+    if (m_wordStart >= brace + 3 && input.sliced(m_wordStart - 2, 2) == "\\*")
+        m_wordStart -= 2;
+    Tokenizer before(input.sliced(brace + 1, m_wordStart - brace - 1));
+    for (Token token = before.next(); token.kind != Token::Kind::End; token = before.next()) {
+        if (token.kind == Token::Kind::Hex || (token.kind == Token::Kind::Text && !token.text.trimmed().isEmpty()))
+            return true;
+    }
+    return false;
 }
 
 void Reader::finishKept(GroupState& closing)
 {
     --m_verbatimDepth;
     const qsizetype end = m_tokenizer.position();
-    const QByteArray bytes = m_tokenizer.input().sliced(closing.start, end - closing.start).toByteArray();
+    const qsizetype from = closing.keptStart > closing.start ? closing.keptStart : closing.start;
+    QByteArray bytes = m_tokenizer.input().sliced(from, end - from).toByteArray();
+    if (from != closing.start)
+        bytes.prepend('{');
     if (closing.keptWord == Word::Stylesheet)
         m_styles = StyleSheet::parse(bytes, m_tables);
     const int now = m_builder.position();

@@ -329,6 +329,17 @@ void tst_Structure::text_data()
     QTest::newRow("escaped trail byte")
         << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'83\\{a}")
         << QStringList{u"text \"\u30dca\""_qs} << QByteArray();
+    QTest::newRow("formatting word between a character's two bytes")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}{\\colortbl;\\red192\\green0\\blue0;}"
+                      "\\f0 \\'91\\'4f\\'82\\cf1\\'a0\\'8c\\'e3}")
+        << QStringList{u"text \"\u524d\u3042\u5f8c\""_qs} << QByteArray();
+    QTest::newRow("text before a destination word")
+        << QByteArray(kHeader + "{*\\generator Tool 1.0;}Report}") << QStringList{u"text \"*Report\""_qs}
+        << QByteArray("{\\generator Tool 1.0;}");
+    QTest::newRow("text box in a paragraph")
+        << QByteArray(kHeader + "\\pard\\sa160\\tx1000 Before {\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}"
+                                "{\\shptxt \\pard\\sa0 Inside.\\par}}} after.\\par\\pard Next.\\par}")
+        << QStringList{u"\"Before Inside.\u2028\ufffc after.\" tab 1000"_qs} << QByteArray("\\sa160\\tx1000");
     QTest::newRow("text after the closing brace")
         << QByteArray(kHeader + "kept}\r\nstray bytes") << QStringList{u"text \"kept\""_qs} << QByteArray();
     QTest::newRow("link to a bookmark")
