@@ -136,7 +136,7 @@ constexpr Entry kUnsorted[]{
     flag("trql", Word::Trql), flag("trqc", Word::Trqc), flag("trqr", Word::Trqr),
     value("trgaph", Word::Trgaph), value("trleft", Word::Trleft),
     value("trpaddl", Word::Trpaddl), value("trpaddr", Word::Trpaddr),
-    value("trpaddt", Word::Trpaddt), value("trpaddb", Word::Trpaddb), flag("trhdr", Word::Trhdr),
+    value("trpaddt", Word::Trpaddt), value("trpaddb", Word::Trpaddb), flag("trhdr", Word::Trhdr), flag("trkeep", Word::Trkeep),
     value("trftsWidth", Word::Trftswidth), value("trwWidth", Word::Trwwidth),
     value("clpadl", Word::Clpadl), value("clpadt", Word::Clpadt), value("clpadb", Word::Clpadb),
     value("clpadr", Word::Clpadr), value("clpadfl", Word::Clpadfl), value("clpadft", Word::Clpadft),

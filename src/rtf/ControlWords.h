@@ -48,7 +48,7 @@ enum class Word : std::uint16_t {
     // table rows and cells
     Clmgf, Clmrg, Clvmgf, Clvmrg, Clbrdrt, Clbrdrl, Clbrdrb, Clbrdrr, Trbrdrt, Trbrdrl,
     Trbrdrb, Trbrdrr, Trbrdrh, Trbrdrv, Clcbpat, Clvertalt, Clvertalc, Clvertalb, Trql, Trqc,
-    Trqr, Trgaph, Trleft, Trpaddl, Trpaddr, Trpaddt, Trpaddb, Trhdr, Trftswidth, Trwwidth,
+    Trqr, Trgaph, Trleft, Trpaddl, Trpaddr, Trpaddt, Trpaddb, Trhdr, Trkeep, Trftswidth, Trwwidth,
     Clpadl, Clpadt, Clpadb, Clpadr, Clpadfl, Clpadft, Clpadfb, Clpadfr, Cltxlrtb, Cltxbtlr, Cltxtbrl,
     Cltxtbrlv,
     // borders of cells and paragraphs

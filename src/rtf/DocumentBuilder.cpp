@@ -465,7 +465,7 @@ void trimRows(QTextTable& table, int lastRow)
 bool hasCellFormat(const RowDefinition& row)
 {
     const auto styled = [](const BorderLine& line) { return line.present(); };
-    if (row.gap > 0 || std::any_of(row.borders.begin(), row.borders.end(), styled)
+    if (row.gap > 0 || row.keepTogether || std::any_of(row.borders.begin(), row.borders.end(), styled)
         || std::any_of(row.padding.begin(), row.padding.end(), [](int p) { return p >= 0; }))
         return true;
     return std::any_of(row.cells.begin(), row.cells.end(), [&styled](const CellDefinition& cell) {
@@ -560,6 +560,8 @@ QTextTableCellFormat DocumentBuilder::cellFormat(const CellDefinition& def, cons
                                                  const std::array<BorderLine, 4>& fallback) const
 {
     QTextTableCellFormat format;
+    if (row.keepTogether)
+        format.setProperty(kKeepRowTogether, true);
     int rowSides = 0;
     for (int side = 0; side < 4; ++side) {
         const bool own = def.borders[std::size_t(side)].given;
@@ -730,7 +732,8 @@ void DocumentBuilder::keepCellFormat(QTextCharFormat& mark) const
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
         const int id = it.key();
         if ((id >= QTextFormat::TableCellRowSpan && id <= QTextFormat::TableCellRightBorderBrush)
-            || id == QTextFormat::BackgroundBrush || id == QTextFormat::TextVerticalAlignment)
+            || id == QTextFormat::BackgroundBrush || id == QTextFormat::TextVerticalAlignment
+            || id == kRowBorderSides || id == kCellTextFlow || id == kKeepRowTogether)
             mark.setProperty(id, it.value());
     }
 }

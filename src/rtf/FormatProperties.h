@@ -104,6 +104,9 @@ inline constexpr int kColumnBreakBefore = QTextFormat::UserProperty + 0x5189;
 // tip, \o, and a target frame, \t), written back while the link goes where it says.
 inline constexpr int kLinkInstruction = QTextFormat::UserProperty + 0x518a;
 
+// On the formats of a table row's cells: the row is kept on one page (\trkeep).
+inline constexpr int kKeepRowTogether = QTextFormat::UserProperty + 0x518b;
+
 // A hash of what a format's list and byte properties hold, which Qt's format collection does not
 // hash by their contents (FormatKey.h).
 inline constexpr int kContentsKey = QTextFormat::UserProperty + 0x5154;

@@ -128,6 +128,7 @@ bool applyRowWord(RowDefinition& row, Word word, int param)
     case Word::Trpaddt: row.padding[Top] = std::clamp(param, 0, kMaxTwips); return true;
     case Word::Trpaddb: row.padding[Bottom] = std::clamp(param, 0, kMaxTwips); return true;
     case Word::Trhdr: row.header = true; return true;
+    case Word::Trkeep: row.keepTogether = true; return true;
     // Word and LibreOffice read \clpadl as the space above the text and \clpadt as the space
     // left of it, and write them so: the same is read here. A unit of 0 says "none given".
     case Word::Clpadl: row.pending.padding[Top] = std::clamp(param, 0, kMaxTwips); return true;

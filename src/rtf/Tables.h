@@ -59,6 +59,7 @@ struct RowDefinition {
     int left = 0;      // \trleft
     std::array<int, 4> padding{-1, -1, -1, -1}; // \trpadd*, by BorderSide, -1 when not given
     bool header = false;
+    bool keepTogether = false; // \trkeep: the row is not broken across pages
     int width = 0;     // \trwWidth, in the unit \trftsWidth names
     int widthUnit = 0; // \trftsWidth: 3 for twips
     std::int8_t borderTarget = -1; // what \brdr* words describe: 0-3 a cell side, 4-9 a row side

@@ -153,6 +153,15 @@ void DocumentWriter::writeRowDefinition(const QTextTable* table, int row, const 
     if (row < format.headerRowCount())
         m_out->word("trhdr");
     for (int c = 0; c < table->columns(); ++c) {
+        // The row's first cell of its own says what the row asks.
+        const QTextTableCell cell = table->cellAt(row, c);
+        if (cell.row() != row)
+            continue;
+        if (cell.format().boolProperty(kKeepRowTogether))
+            m_out->word("trkeep");
+        break;
+    }
+    for (int c = 0; c < table->columns(); ++c) {
         const QTextTableCell cell = table->cellAt(row, c);
         const Merge merge = mergeAt(table, row, c);
         if (merge.spansDown || merge.fromAbove)

@@ -340,6 +340,9 @@ void tst_Structure::text_data()
         << QByteArray(kHeader + "\\pard\\sa160\\tx1000 Before {\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}"
                                 "{\\shptxt \\pard\\sa0 Inside.\\par}}} after.\\par\\pard Next.\\par}")
         << QStringList{u"\"Before Inside.\u2028\ufffc after.\" tab 1000"_qs} << QByteArray("\\sa160\\tx1000");
+    QTest::newRow("row kept on one page, its cells' text in paragraphs")
+        << QByteArray(kHeader + "\\trowd\\trgaph120\\cellx2880\\cellx5760\\trkeep\\pard\\intbl A\\par\\cell B\\cell\\row}")
+        << QStringList{u"table 1x2"_qs} << QByteArray("\\trkeep");
     QTest::newRow("text after the closing brace")
         << QByteArray(kHeader + "kept}\r\nstray bytes") << QStringList{u"text \"kept\""_qs} << QByteArray();
     QTest::newRow("link to a bookmark")
