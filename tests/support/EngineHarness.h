@@ -61,6 +61,8 @@ public:
     {
         m_routes.insert(path, {type, body, headers});
     }
+    // `path` answers with a redirect to `to`.
+    void redirect(const QByteArray& path, const QByteArray& to) { m_redirects.insert(path, to); }
     // How many requests for `path` have come in.
     int requestsFor(const QByteArray& path) const { return m_counts.value(path); }
     QString address(const char* path) const
@@ -81,6 +83,12 @@ private:
         ++m_counts[path];
         if (path == "/slow")
             return;
+        if (m_redirects.contains(path)) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + m_redirects.value(path)
+                          + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         if (path == "/broken") {
             // The engine tries a broken download again; the second time the file is gone.
             if (m_broken++ > 0) {
@@ -114,6 +122,7 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Route> m_routes;
+    QHash<QByteArray, QByteArray> m_redirects;
     int m_broken = 0;
     QHash<QByteArray, int> m_counts;
 };

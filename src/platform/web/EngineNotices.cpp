@@ -129,6 +129,8 @@ bool EngineBrowser::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
         else
             m_downloads->pageNavigates();
     }
+    if (usersOwn || serversAnswer)
+        m_downloads->userGoesTo(url);
     if (!url.isLocalFile())
         return true;
     return !refusedOnDisk(url, url.toString(), usersOwn);

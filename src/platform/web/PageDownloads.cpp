@@ -55,11 +55,19 @@ PageDownloads::PageDownloads(QWebEnginePage* page, PageBar* bar, UserActivation*
     , m_activation(activation)
 {
     connect(page->profile(), &QWebEngineProfile::downloadRequested, this, &PageDownloads::requested);
-    // Once a page the user asked for is there, what starts next is that page's doing. An
-    // address that turns into a download ends its load before the download is handed on.
+    // Once a page the user asked for is there, what starts next is that page's doing, and
+    // it may ask once. An address that turns into a download ends its load before the
+    // download is handed on, and the page the user saw stays.
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (ok)
-            m_userNavigation = false;
+        if (!ok)
+            return;
+        m_userUrl.clear();
+        if (!m_userRequest)
+            return;
+        m_userRequest = false;
+        m_askedOnce = false;
+        m_refused = 0;
+        m_refusedLine = nullptr;
     });
 }
 
@@ -67,10 +75,8 @@ PageDownloads::~PageDownloads() = default;
 
 void PageDownloads::userNavigates()
 {
-    m_userNavigation = true;
-    m_askedOnce = false;
-    m_refused = 0;
-    m_refusedLine = nullptr;
+    m_userRequest = true;
+    m_userUrl.clear();
 }
 
 void PageDownloads::requested(QWebEngineDownloadRequest* download)
@@ -83,7 +89,11 @@ void PageDownloads::requested(QWebEngineDownloadRequest* download)
         follow(download);
         return;
     }
-    if (m_userNavigation || m_activation->take())
+    // The one download the user's request turns into; the page's own need a click.
+    const bool usersRequest = m_userUrl.isValid() && download->url() == m_userUrl;
+    if (usersRequest)
+        m_userUrl.clear();
+    if (usersRequest || m_activation->take())
         start(download);
     else if (m_askedOnce)
         refuse(download);

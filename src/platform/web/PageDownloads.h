@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <memory>
 
@@ -29,11 +30,15 @@ public:
     PageDownloads(QWebEnginePage* page, PageBar* bar, UserActivation* activation);
     ~PageDownloads() override;
 
-    // The user asked the pane for an address: what it turns into is the user's download,
-    // and the page may ask about one of its own again.
+    // The user asked the pane for something; once a page the user asked for is there, it
+    // may ask about one download of its own again.
     void userNavigates();
+    // The main frame goes to `url` for the user (asked for, or the server's redirect of
+    // it): a download from that address is the user's. What the page on screen starts
+    // meanwhile is still the page's.
+    void userGoesTo(const QUrl& url) { m_userUrl = url; }
     // The page goes somewhere of its own accord: what that turns into is the page's.
-    void pageNavigates() { m_userNavigation = false; }
+    void pageNavigates() { m_userUrl.clear(); }
 
 Q_SIGNALS:
     void openDocument(const QString& path);
@@ -76,8 +81,10 @@ private:
     // By the engine's id: where each goes, and its line.
     QHash<quint32, Download> m_downloads;
     std::unique_ptr<QTemporaryDir> m_held;
+    // The address the user's request is at, until it is there or has turned into a download.
+    QUrl m_userUrl;
     // From the user's request until a page the user asked for is there.
-    bool m_userNavigation = false;
+    bool m_userRequest = false;
     bool m_askedOnce = false;
     QPointer<PageBar::Line> m_refusedLine;
     int m_refused = 0;

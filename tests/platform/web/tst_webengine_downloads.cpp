@@ -45,6 +45,9 @@ private Q_SLOTS:
     void aClickedDownloadGoesToTheDownloadFolder();
     void aDownloadNobodyAskedForIsAskedAboutOnce();
     void discardLeavesNothing();
+    void whatAPageStartsWhileTheUserWaitsIsStillThePages_data();
+    void whatAPageStartsWhileTheUserWaitsIsStillThePages();
+    void aTypedAddressThatTurnsIntoAFileIsTheUsersDownload();
     void aDocumentFromTheWebOpensOnlyOnTheUsersClick();
     void cancelledAndCutOffDownloadsEndWithTheTruth();
     void suggestedNamesAreSavedAsTheFileSystemTakesThem_data();
@@ -152,6 +155,78 @@ void tst_WebEngineDownloads::discardLeavesNothing()
     QVERIFY(waitUntil([&] { return barButton(browser, QStringLiteral("thing.bin"), QStringLiteral("Discard")); }));
     barButton(browser, QStringLiteral("thing.bin"), QStringLiteral("Discard"))->click();
     QVERIFY(waitUntil([&] { return savedFiles().isEmpty() && !browser->bar()->isVisible(); }));
+}
+
+void tst_WebEngineDownloads::whatAPageStartsWhileTheUserWaitsIsStillThePages_data()
+{
+    QTest::addColumn<QString>("act"); // what the user does while the page sprays
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("types an address that is slow to come") << QStringLiteral("type") << QStringList();
+    QTest::newRow("clicks a download") << QStringLiteral("click") << QStringList{QStringLiteral("clicked.bin")};
+}
+
+void tst_WebEngineDownloads::whatAPageStartsWhileTheUserWaitsIsStillThePages()
+{
+    QFETCH(QString, act);
+    QFETCH(QStringList, saved);
+    const QByteArray letter = readAll(fixtureFolder() + QStringLiteral("/letter.rtf"));
+    LocalServer server;
+    server.serve("/clicked.bin", "application/octet-stream", "clicked", attachment(QStringLiteral("clicked.bin")));
+    const auto sprayed = [&] {
+        int requests = 0;
+        for (int i = 0; i < 10; ++i)
+            requests += server.requestsFor("/spray" + QByteArray::number(i));
+        return requests;
+    };
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray path = "/spray" + QByteArray::number(i);
+        if (i == 5)
+            server.serve(path, "application/rtf", letter);
+        else
+            server.serve(path, "application/octet-stream", "sprayed " + QByteArray::number(i));
+    }
+    // Frames that turn into downloads, one every tenth of a second, a document among them.
+    server.serve("/spray", "text/html",
+                 linksPage("<a href=\"/clicked.bin\" style=\"display:block;height:50px\">clicked</a>",
+                           "let i = 0; setInterval(() => { const f = document.createElement('iframe');"
+                           " f.src = '/spray' + (i++ % 10); document.body.append(f); }, 100);"));
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy opened(browser, &WebBrowser::OpenDocument);
+    browser->Navigate(server.address("/spray"));
+    QVERIFY(waitUntil([&] { return barButton(browser, QStringLiteral("This page wants to save"), QStringLiteral("Save")); }));
+    QVERIFY(waitUntil([&] { return barReads(browser, QStringLiteral("downloads nobody asked for")); }));
+
+    if (act == u"type") {
+        browser->Navigate(server.address("/slow"));
+    } else {
+        QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("clicked")));
+        QVERIFY(waitUntil([&] { return barReads(browser, QStringLiteral("Saved \"clicked.bin\"")); }));
+    }
+    // The page goes on starting downloads: each is refused as before, and said so.
+    const int before = sprayed();
+    QVERIFY(waitUntil([&] { return sprayed() >= before + 15; }));
+    QVERIFY2(waitUntil([&] {
+                 const QStringList refused = barLines(browser).filter(QStringLiteral("nobody asked for"));
+                 return !refused.isEmpty() && refused.first().section(u' ', 5, 5).toInt() >= before + 5;
+             }),
+             qPrintable(barLines(browser).join(u'|')));
+    QCOMPARE(savedFiles(), saved);
+    QCOMPARE(opened.count(), 0);
+}
+
+void tst_WebEngineDownloads::aTypedAddressThatTurnsIntoAFileIsTheUsersDownload()
+{
+    LocalServer server;
+    server.serve("/files/notes.bin", "application/octet-stream", "notes", attachment(QStringLiteral("notes.bin")));
+    server.redirect("/latest", "/files/notes.bin");
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    // Through the server's redirect, still what the user asked for: saved at once.
+    browser->Navigate(server.address("/latest"));
+    QVERIFY2(waitUntil([&] { return barReads(browser, QStringLiteral("Saved \"notes.bin\"")); }),
+             qPrintable(barLines(browser).join(u'|')));
+    QCOMPARE(readAll(QDir(m_downloads).filePath(QStringLiteral("notes.bin"))), QByteArray("notes"));
 }
 
 void tst_WebEngineDownloads::aDocumentFromTheWebOpensOnlyOnTheUsersClick()
