@@ -1,10 +1,12 @@
 #include "platform/web/EnginePage.h"
 
 #include "platform/web/PageBar.h"
+#include "platform/web/UserActivation.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWebEngineView>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScriptCollection>
@@ -29,13 +31,16 @@ bool isLeaveQuestion(const QString& message)
 }
 
 // The page that a new-window link gets for a moment: its first navigation names the
-// address, which then opens in a pane of its own, and the page goes.
+// address, which then opens in a pane of its own, and the page goes. It goes too when
+// nothing comes into it while the click that opened it counts: an empty window kept by
+// the page's script would otherwise open a pane whenever the script liked.
 class NewWindowCatcher final : public QWebEnginePage {
 public:
     NewWindowCatcher(QWebEngineProfile* profile, EnginePage* opener)
         : QWebEnginePage(profile, opener)
         , m_opener(opener)
     {
+        QTimer::singleShot(UserActivation::kMilliseconds, this, &QObject::deleteLater);
     }
 
 protected:

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void refreshAfterALoadThatDiedAsksAgain();
     void aPageTakingTooMuchMemoryIsStopped();
     void newWindowLinksFollowTheUsersClick();
+    void aWindowAClickOpenedIsNotTheScriptsToUseLater();
 
 private:
     QString m_downloads;
@@ -408,6 +409,31 @@ void tst_WebEnginePages::newWindowLinksFollowTheUsersClick()
     QCOMPARE(server.requestsFor("/unasked"), 0);
     QCOMPARE(windows.count(), 1);
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("opener"));
+}
+
+void tst_WebEnginePages::aWindowAClickOpenedIsNotTheScriptsToUseLater()
+{
+    LocalServer server;
+    // The click opens an empty window and keeps it, to send somewhere when the page likes.
+    server.serve("/opener", "text/html",
+                 "<html><head><title>opener</title></head><body style=\"margin:0\">"
+                 "<a href=\"#\" style=\"display:block;width:200px;height:100px\""
+                 " onclick=\"event.preventDefault(); window.held = window.open('');\">hold</a></body></html>");
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    QSignalSpy windows(browser, &WebBrowser::NewWindow);
+    browser->Navigate(server.address("/opener"));
+    QVERIFY(loaded(browser, completions, 1));
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("hold")));
+    QVERIFY(waitUntil([&] { return evaluate(browser->page(), QStringLiteral("!!window.held")).toBool(); }));
+    // Nothing came into it while the click counted: it is closed, and sending it
+    // somewhere later opens no pane.
+    QVERIFY(waitUntil([&] { return evaluate(browser->page(), QStringLiteral("window.held.closed")).toBool(); }));
+    evaluate(browser->page(), QStringLiteral("try { window.held.location = '/later'; } catch (e) {} 0"));
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("opener"));
+    QCOMPARE(windows.count(), 0);
+    QCOMPARE(server.requestsFor("/later"), 0);
 }
 
 int main(int argc, char* argv[])
