@@ -33,9 +33,9 @@ public:
     virtual bool Busy() const = 0;
     virtual QString LocationName() const = 0;
     virtual QString LocationURL() const = 0;
-    // True while the control shows a notice of its own (an address it could not open)
-    // rather than a location: LocationURL then names the address asked for, which is not
-    // a place that was reached.
+    // True while the control shows a notice of its own (an address it could not open), or
+    // nothing yet, rather than a location: LocationURL then names the address asked for,
+    // which is not a place that was reached.
     virtual bool LocationIsNotice() const { return false; }
 
 Q_SIGNALS:

@@ -302,6 +302,9 @@ QString EngineBrowser::LocationName() const
     if (m_notice)
         return m_notice->title;
     const QUrl url = committedUrl();
+    // Nothing shown yet (the first address turned into a download): named by what was asked.
+    if (url.isEmpty())
+        return LocationURL();
     if (url.isLocalFile() && !m_loadFailed) {
         QString path = url.toLocalFile();
         if (QFileInfo(path).isDir()) {
@@ -318,15 +321,19 @@ QString EngineBrowser::LocationURL() const
 {
     if (m_notice)
         return m_notice->address;
-    // The engine's error page names what was asked for, as the user wrote it.
-    if (m_loadFailed && !m_askedAs.isEmpty())
+    // The engine's error page names what was asked for, as the user wrote it; so does a
+    // control that has shown nothing yet.
+    const QUrl url = committedUrl();
+    if ((m_loadFailed || url.isEmpty()) && !m_askedAs.isEmpty())
         return m_askedAs;
-    return committedUrl().toString();
+    if (url.isEmpty() && m_asked.isValid())
+        return m_asked.toString();
+    return url.toString();
 }
 
 bool EngineBrowser::LocationIsNotice() const
 {
-    return m_notice.has_value() || m_loadFailed;
+    return m_notice.has_value() || m_loadFailed || committedUrl().isEmpty();
 }
 
 QUrl EngineBrowser::committedUrl() const

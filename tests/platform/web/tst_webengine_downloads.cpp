@@ -48,6 +48,7 @@ private Q_SLOTS:
     void whatAPageStartsWhileTheUserWaitsIsStillThePages_data();
     void whatAPageStartsWhileTheUserWaitsIsStillThePages();
     void aTypedAddressThatTurnsIntoAFileIsTheUsersDownload();
+    void aNewPaneWhoseAddressIsAFileIsNotLeftWorking();
     void aDocumentFromTheWebOpensOnlyOnTheUsersClick();
     void cancelledAndCutOffDownloadsEndWithTheTruth();
     void suggestedNamesAreSavedAsTheFileSystemTakesThem_data();
@@ -227,6 +228,23 @@ void tst_WebEngineDownloads::aTypedAddressThatTurnsIntoAFileIsTheUsersDownload()
     QVERIFY2(waitUntil([&] { return barReads(browser, QStringLiteral("Saved \"notes.bin\"")); }),
              qPrintable(barLines(browser).join(u'|')));
     QCOMPARE(readAll(QDir(m_downloads).filePath(QStringLiteral("notes.bin"))), QByteArray("notes"));
+}
+
+void tst_WebEngineDownloads::aNewPaneWhoseAddressIsAFileIsNotLeftWorking()
+{
+    LocalServer server;
+    server.serve("/files/notes.bin", "application/octet-stream", "notes", attachment(QStringLiteral("notes.bin")));
+    // As a link meant for a new window, or a document's link, opens a pane on a file.
+    EnginePane pane(server.address("/files/notes.bin"));
+    QVERIFY2(waitUntil([&] { return barReads(pane.browser, QStringLiteral("Saved \"notes.bin\"")); }),
+             qPrintable(barLines(pane.browser).join(u'|')));
+    QVERIFY(pane.idle());
+    QVERIFY(!pane.browser->Busy());
+    QVERIFY(pane.form.windowTitle() != u"Working...");
+    // The caption and the box keep the address, to go to again; the list gains no entry.
+    QCOMPARE(pane.form.windowTitle(), server.address("/files/notes.bin"));
+    QCOMPARE(pane.box->currentText(), server.address("/files/notes.bin"));
+    QCOMPARE(pane.list(), QStringList{server.address("/files/notes.bin")});
 }
 
 void tst_WebEngineDownloads::aDocumentFromTheWebOpensOnlyOnTheUsersClick()
