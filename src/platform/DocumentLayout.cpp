@@ -1,6 +1,7 @@
 #include "platform/DocumentLayout.h"
 
 #include "platform/FrameMirror.h"
+#include "platform/LongParagraph.h"
 #include "platform/ParagraphLayout.h"
 
 #include <QElapsedTimer>
@@ -110,6 +111,19 @@ qreal DocumentLayout::top(const Item& item) const
     return flow().top + toPixels(item.block.firstLineNumber());
 }
 
+LongParagraph* DocumentLayout::longParagraph(const Item& item) const
+{
+    if (item.frame || !LongParagraph::isLong(item.block) || item.block.userState() != m_epoch)
+        return nullptr;
+    return dynamic_cast<LongParagraph*>(item.block.userData());
+}
+
+std::function<int(int)> DocumentLayout::formatAt() const
+{
+    auto* self = const_cast<DocumentLayout*>(this);
+    return [self](int position) { return self->formatIndex(position); };
+}
+
 bool DocumentLayout::isKnown(const QTextBlock& block) const
 {
     const int state = block.userState();
@@ -120,7 +134,11 @@ bool DocumentLayout::isLaidOut(const Item& item) const
 {
     if (item.frame)
         return slotOf(item.frame)->epoch == m_epoch;
-    return item.block.userState() == m_epoch && (!item.block.isVisible() || item.block.layout()->lineCount() > 0);
+    if (item.block.userState() != m_epoch)
+        return false;
+    if (LongParagraph::isLong(item.block)) // laid out as pieces, some of them perhaps only estimated
+        return dynamic_cast<const LongParagraph*>(item.block.userData()) != nullptr;
+    return !item.block.isVisible() || item.block.layout()->lineCount() > 0;
 }
 
 void DocumentLayout::ensureLaidOut(const Item& item) const
@@ -188,7 +206,7 @@ void DocumentLayout::settle(bool now) const
     }
 }
 
-bool DocumentLayout::backgroundStep() const
+bool DocumentLayout::backgroundStep(bool complete) const
 {
     if (!canLayOut())
         return false; // taken up again when layout is allowed: that tells the whole document changed
@@ -199,6 +217,15 @@ bool DocumentLayout::backgroundStep() const
     int checked = 0;
     while (item.isValid()) {
         ensureLaidOut(item);
+        // A long paragraph's pieces are laid out as they are shown: their estimates are
+        // close, and laying out a hundred megabytes while idle would keep a processor busy for
+        // a minute. Only a caller that wants everything waits for them, step by step.
+        if (LongParagraph* pieces = longParagraph(item); pieces && complete) {
+            const bool more = pieces->layOutSome(kStepNanoseconds - clock.nsecsElapsed(), flow(), formatAt());
+            setHeight(item, paragraphOrigin(item, flow()).y() - top(item) + pieces->height());
+            if (more)
+                break;
+        }
         item = next(item);
         if (++checked % 16 == 0 && clock.nsecsElapsed() > kStepNanoseconds)
             break;
@@ -215,7 +242,7 @@ bool DocumentLayout::backgroundStep() const
 void DocumentLayout::finishLayout() const
 {
     checkSettings();
-    while (backgroundStep()) {
+    while (backgroundStep(true)) {
     }
 }
 
@@ -271,11 +298,20 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         slot->epoch = -1;
         slot->mirror.reset();
     }
-    // Qt keeps a changed paragraph's old lines: they go, as its own layout lets them go.
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        block.layout()->clearLayout();
-        if (block == last)
-            break;
+    // A long paragraph edited within itself keeps its pieces but the one the edit falls in.
+    LongParagraph* pieces = first == last ? longParagraph(itemOf(first)) : nullptr;
+    if (pieces && charsRemoved <= first.length() && first.userState() == m_epoch) {
+        pieces->changed(from - first.position(), charsRemoved, charsAdded);
+        m_dirtyFrom = qMin(m_dirtyFrom, first.position());
+    } else {
+        // Qt keeps a changed paragraph's old lines: they go, as its own layout lets them go.
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            block.layout()->clearLayout();
+            if (dynamic_cast<LongParagraph*>(block.userData()))
+                block.setUserData(nullptr);
+            if (block == last)
+                break;
+        }
     }
     const int blocks = last.blockNumber() - first.blockNumber() + 1;
     // A format over many paragraphs makes no new ones: their heights stand as estimates.
@@ -344,7 +380,9 @@ QRectF DocumentLayout::blockBoundingRect(const QTextBlock& block) const
     const Flow& now = flow();
     QTextLayout* layout = block.layout();
     QRectF rect = layout->boundingRect();
-    if (item.frame) {
+    if (const LongParagraph* pieces = longParagraph(item)) {
+        rect = QRectF(paragraphOrigin(item, now), QSizeF(now.right - now.left, pieces->height()));
+    } else if (item.frame) {
         rect.moveTopLeft(frameOrigin(item) + layout->position());
     } else {
         const QPointF origin = paragraphOrigin(item, now);

@@ -9,6 +9,7 @@
 #include <QTextOption>
 
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 namespace quillstow::platform {
 
 class FrameMirror;
+class LongParagraph;
 struct Flow;
 
 // Where a point falls in one paragraph or frame, as Qt's layout tells it: before or after
@@ -130,6 +132,9 @@ private:
     qreal top(const Item& item) const;
 
     bool isKnown(const QTextBlock& block) const;
+    // The pieces of a long paragraph, laid out for the current settings; null for others.
+    LongParagraph* longParagraph(const Item& item) const;
+    std::function<int(int)> formatAt() const;
     bool isLaidOut(const Item& item) const;
     void ensureLaidOut(const Item& item) const;
     void layOut(const Item& item) const;
@@ -150,7 +155,8 @@ private:
     void keepMirror(QTextFrame* frame) const;
     void drawItem(QPainter& painter, const PaintContext& context, const Item& item, const Flow& flow) const;
     LayoutHit hitItem(const Item& item, const QPointF& point, Qt::HitTestAccuracy accuracy) const;
-    bool backgroundStep() const;
+    // One step of idle work; `complete` lays out long paragraphs' pieces too.
+    bool backgroundStep(bool complete = false) const;
     void scheduleBackground() const;
 
     int m_cursorWidth = 1;

@@ -4,6 +4,7 @@
 #include "platform/DocumentLayout.h"
 
 #include "platform/FrameMirror.h"
+#include "platform/LongParagraph.h"
 #include "platform/ParagraphLayout.h"
 
 #include <QTextBlock>
@@ -59,9 +60,18 @@ void DocumentLayout::layOutParagraph(const QTextBlock& paragraph, const Flow& fl
     const bool afterParagraph = before.isValid() && !before.frame;
     const QTextBlockFormat previousFormat = afterParagraph ? before.block.blockFormat() : QTextBlockFormat();
     const QTextBlockFormat format = block.blockFormat();
+    const qreal spacing = spacingBefore(format, afterParagraph ? &previousFormat : nullptr, flow);
+    if (LongParagraph::isLong(block)) { // in pieces, as they are shown or while idle
+        auto* pieces = new LongParagraph(block, flow);
+        block.setUserData(pieces);
+        block.layout()->clearLayout();
+        block.setUserState(m_epoch);
+        setHeight(item, spacing + pieces->height());
+        return;
+    }
     const ParagraphExtent extent = platform::layOutParagraph(block, flow);
     m_contentsWidth = qMax(m_contentsWidth, extent.contentsWidth);
-    qreal height = spacingBefore(format, afterParagraph ? &previousFormat : nullptr, flow) + extent.height;
+    qreal height = spacing + extent.height;
     if (isEmptyBeforeTable(item)) {
         height = qMax(afterParagraph ? previousFormat.bottomMargin() : 0, format.topMargin());
     } else if (QTextFrame* table = tableBefore(item)) {

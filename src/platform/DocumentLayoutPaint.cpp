@@ -3,6 +3,7 @@
 #include "platform/DocumentLayout.h"
 
 #include "platform/FrameMirror.h"
+#include "platform/LongParagraph.h"
 #include "platform/ParagraphLayout.h"
 
 #include <QPainter>
@@ -100,6 +101,14 @@ void DocumentLayout::drawItem(QPainter& painter, const PaintContext& context, co
         }
         return;
     }
+    if (LongParagraph* pieces = longParagraph(item)) {
+        const QPointF origin = paragraphOrigin(item, flow);
+        const QRectF clip = context.clip.isValid() ? context.clip : flow.frame;
+        pieces->layOut(clip.top() - origin.y(), clip.bottom() - origin.y(), flow, formatAt());
+        setHeight(item, origin.y() - top(item) + pieces->height());
+        pieces->paint(painter, context, origin, flow, m_cursorWidth);
+        return;
+    }
     item.block.layout()->setPosition(paragraphOrigin(item, flow));
     if (tableBefore(item) && item.block.length() == 1) {
         // Hidden in the table's corner: never drawn as selected.
@@ -115,6 +124,17 @@ void DocumentLayout::drawItem(QPainter& painter, const PaintContext& context, co
 LayoutHit DocumentLayout::hitItem(const Item& item, const QPointF& point, Qt::HitTestAccuracy accuracy) const
 {
     ensureLaidOut(item);
+    if (LongParagraph* pieces = longParagraph(item)) {
+        const QPointF origin = paragraphOrigin(item, flow());
+        if (point.y() < origin.y())
+            return {Hit::Before, item.block.position()};
+        if (point.y() > origin.y() + pieces->height())
+            return {Hit::After, item.block.position() + item.block.length()};
+        pieces->layOut(point.y() - origin.y(), point.y() - origin.y(), flow(), formatAt());
+        bool exact = false;
+        const int at = pieces->hitTest(point, origin, accuracy, exact);
+        return {exact ? Hit::Exact : Hit::Inside, item.block.position() + at};
+    }
     if (!item.frame) {
         QTextLayout* layout = item.block.layout();
         const QPointF origin = paragraphOrigin(item, flow());

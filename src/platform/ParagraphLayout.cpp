@@ -194,7 +194,11 @@ qreal spacingBefore(const QTextBlockFormat& format, const QTextBlockFormat* prev
 
 ParagraphExtent layOutParagraph(const QTextBlock& block, const Flow& flow)
 {
-    QTextLayout* layout = block.layout();
+    return layOutLines(*block.layout(), block, flow, true);
+}
+
+ParagraphExtent layOutLines(QTextLayout& layout, const QTextBlock& block, const Flow& flow, bool opening)
+{
     const QTextDocument& document = *flow.document;
     const QTextBlockFormat format = block.blockFormat();
     const Qt::LayoutDirection direction = block.textDirection();
@@ -216,7 +220,7 @@ ParagraphExtent layOutParagraph(const QTextBlock& block, const Flow& flow)
     option.setAlignment(QStyle::visualAlignment(direction, alignment));
     if (format.nonBreakableLines() || flow.unwrapped)
         option.setWrapMode(QTextOption::ManualWrap);
-    layout->setTextOption(option);
+    layout.setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
     const qreal leftEdge = flow.left + totalLeft;
@@ -224,10 +228,10 @@ ParagraphExtent layOutParagraph(const QTextBlock& block, const Flow& flow)
     ParagraphExtent extent;
     qreal y = 0;
     qreal bottom = 0;
-    bool first = true;
-    layout->beginLayout();
+    bool first = opening;
+    layout.beginLayout();
     for (;;) {
-        QTextLine line = layout->createLine();
+        QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLeadingIncluded(true);
@@ -245,12 +249,12 @@ ParagraphExtent layOutParagraph(const QTextBlock& block, const Flow& flow)
             if (fixed(line.naturalTextWidth()) > right - left) {
                 if (wordOrAnywhere) {
                     option.setWrapMode(QTextOption::WrapAnywhere);
-                    layout->setTextOption(option);
+                    layout.setTextOption(option);
                 }
                 line.setLineWidth(qMax(line.naturalTextWidth(), right - left));
                 if (wordOrAnywhere) {
                     option.setWrapMode(QTextOption::WordWrap);
-                    layout->setTextOption(option);
+                    layout.setTextOption(option);
                 }
             }
         }
@@ -260,7 +264,7 @@ ParagraphExtent layOutParagraph(const QTextBlock& block, const Flow& flow)
         y += heights.height;
         extent.contentsWidth = qMax(extent.contentsWidth, fixed(line.x() + line.naturalTextWidth()) + totalRight);
     }
-    layout->endLayout();
+    layout.endLayout();
     extent.height = qMax(y, bottom);
     return extent;
 }

@@ -6,6 +6,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QTextLayout;
 
 namespace quillstow::platform {
 
@@ -38,6 +39,9 @@ struct ParagraphExtent {
 
 // Lays the paragraph's lines out below the origin of its layout; the caller places it.
 ParagraphExtent layOutParagraph(const QTextBlock& block, const Flow& flow);
+// Lays out `layout`, some or all of the paragraph's text, as the paragraph's own lines; the
+// first line is indented as a paragraph's first when `opening`.
+ParagraphExtent layOutLines(QTextLayout& layout, const QTextBlock& block, const Flow& flow, bool opening);
 
 // Paints the paragraph, whose layout stands where it is shown: background, list marker,
 // text, the part of each selection in it, and the caret when it is there and `caretAllowed`.

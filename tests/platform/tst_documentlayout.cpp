@@ -176,6 +176,7 @@ private Q_SLOTS:
     void editCostsWhatItTouches_data();
     void editCostsWhatItTouches();
     void formatOverEverythingLaysOutOnce();
+    void longParagraphShowsAndTypesAsAShortOne();
     void savedFileKnowsNothingOfTheLayout();
 };
 
@@ -399,6 +400,53 @@ void tst_DocumentLayout::formatOverEverythingLaysOutOnce()
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
     QCOMPARE(box.document()->documentLayout()->documentSize(), plain.document()->documentLayout()->documentSize());
+}
+
+// A paragraph of megabytes shows its first lines as Qt would, and a key typed into it costs
+// as much in one four times as long: only what is shown is laid out, and the caret is not
+// measured against the whole paragraph.
+void tst_DocumentLayout::longParagraphShowsAndTypesAsAShortOne()
+{
+    const QString sentence = u"The quick brown fox jumps over the lazy dog, and runs far away again. "_qs;
+    std::vector<std::unique_ptr<RichTextBox>> boxes;
+    for (const int repeat : {6000, 24000}) { // 400 000 and 1 600 000 characters
+        auto box = std::make_unique<RichTextBox>();
+        box->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        box->setLineWrapColumnOrWidth(kWrap);
+        box->setCursorWidth(0);
+        box->resize(kViewport);
+        box->setPlainText(sentence.repeated(repeat));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QApplication::processEvents();
+        boxes.push_back(std::move(box));
+    }
+    QTextEdit plain;
+    plain.setLineWrapMode(QTextEdit::FixedPixelWidth);
+    plain.setLineWrapColumnOrWidth(kWrap);
+    plain.resize(kViewport);
+    plain.setDocument(boxes[0]->document()->clone(&plain));
+    plain.setCursorWidth(0); // a property of the document's layout
+    plain.document()->documentLayout()->setPaintDevice(plain.viewport());
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QCOMPARE(boxes[0]->viewport()->grab().toImage(), plain.viewport()->grab().toImage());
+
+    std::vector<double> times[2];
+    for (int key = 0; key < 30; ++key) {
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            press(*boxes[i], Qt::Key_A + key % 26);
+            QApplication::processEvents();
+            times[i].push_back(double(clock.nsecsElapsed()));
+        }
+    }
+    QVERIFY(boxes[1]->toPlainText().startsWith(u"ABCD"_qs.toLower()));
+    std::sort(times[0].begin(), times[0].end());
+    std::sort(times[1].begin(), times[1].end());
+    const double ratio = times[1][15] / times[0][15];
+    QVERIFY2(ratio < 2.5, qPrintable(u"a key takes %1 times as long in a paragraph four times as long"_qs.arg(ratio)));
 }
 
 // The layout keeps its heights in the document's blocks; the saved file knows nothing of them.

@@ -1,9 +1,11 @@
+#include "platform/DocumentLayout.h"
 #include "platform/RichTextBox.h"
 #include "platform/core/FileRead.h"
 #include "support/Watchdog.h"
 #include "units/Twips.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -509,8 +511,9 @@ void tst_RichTextBox::hugeLayoutsComeToAnEnd()
     const quillstow::testing::Watchdog watchdog("laying out a huge document", std::chrono::seconds(90));
     QVERIFY(box->LoadFile(path).ok());
     QTextDocument& document = *box->document();
-    const auto laidOut = [&document] { return document.lastBlock().layout()->lineCount() > 0; };
-    QVERIFY(QTest::qWaitFor(laidOut, 90000));
+    auto* layout = qobject_cast<quillstow::platform::DocumentLayout*>(document.documentLayout());
+    QVERIFY(layout);
+    QVERIFY(QTest::qWaitFor([layout] { return layout->isFinished(); }, 90000));
     if (lines > 0) {
         QCOMPARE(document.blockCount(), lines);
         // Every line stands below the one before it: nothing piled up at the layout's end.
@@ -519,7 +522,9 @@ void tst_RichTextBox::hugeLayoutsComeToAnEnd()
         QVERIFY2(last > 8.4e6 && last > before, qPrintable(QString::number(last)));
     } else {
         // Broken into lines at the wrap edge, not one line a million letters wide.
-        QVERIFY(document.firstBlock().layout()->lineCount() > 100);
+        layout->finishLayout();
+        const qreal tall = layout->blockBoundingRect(document.firstBlock()).height();
+        QVERIFY2(tall > 100 * QFontMetricsF(large).lineSpacing(), qPrintable(QString::number(tall)));
     }
 }
 
