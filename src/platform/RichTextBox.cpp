@@ -98,6 +98,7 @@ RichTextBox::RichTextBox(QWidget* parent, std::chrono::milliseconds progressDela
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::useOwnLayout);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichTextBox::followViewport);
     followEnd();
+    watchCaretBlink();
     new NoteList(*this); // the document's notes, under its text
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::noteCursorMove);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::noteCursorMove);

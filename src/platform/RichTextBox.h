@@ -111,6 +111,8 @@ Q_SIGNALS:
     void LinkActivated(const QString& address);
 
 protected:
+    // Keeps the caret still in a paragraph too long for the text control to place it cheaply.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -142,6 +144,11 @@ private:
     void followViewport();
     // Keeps a view scrolled to the end at the end.
     void followEnd();
+    // Watches the text control's timers, the caret's blink among them.
+    void watchCaretBlink();
+    // Types a character, or takes one out, in a long paragraph itself: the text control
+    // would measure the whole paragraph for the caret after every key. False for other keys.
+    bool typeIntoLongParagraph(QKeyEvent& event);
     // Wraps lines so that the layout of `text`, about to be shown, stays linear.
     void chooseWrapFor(const QTextDocument& text);
     Tristate selectionHas(bool (*test)(const QTextCharFormat&)) const;
@@ -167,6 +174,7 @@ private:
     bool m_turnedCells = false;      // some table cell's text runs up or down
     bool m_atEnd = false;            // the view is scrolled to the document's end
     bool m_followingEnd = false;
+    QObject* m_textControl = nullptr; // QTextEdit's own, whose timers blink the caret
     int m_knownMaximum = 0;
 };
 

@@ -186,6 +186,8 @@ void RichTextBox::keyPressEvent(QKeyEvent* event)
         keepAllOffered();
     else if (editsAtCursor(*event))
         keepOfferedAroundCursor();
+    if (typeIntoLongParagraph(*event))
+        return;
     QTextEdit::keyPressEvent(event);
 }
 

@@ -1,6 +1,8 @@
 #include "platform/DocumentLayout.h"
+#include "platform/LongParagraph.h"
 #include "platform/RichTextBox.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -67,6 +69,55 @@ void RichTextBox::followEnd()
         bar->setValue(maximum);
         m_followingEnd = false;
     });
+}
+
+void RichTextBox::watchCaretBlink()
+{
+    for (QObject* child : children()) {
+        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0) {
+            m_textControl = child;
+            child->installEventFilter(this);
+        }
+    }
+}
+
+bool RichTextBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Each blink asks the control for the caret's place, and it measures the whole paragraph
+    // for it: in a long one the caret is drawn, unblinking, by the layout instead.
+    if (watched == m_textControl && event->type() == QEvent::Timer && LongParagraph::isLong(textCursor().block()))
+        return true;
+    return QTextEdit::eventFilter(watched, event);
+}
+
+bool RichTextBox::typeIntoLongParagraph(QKeyEvent& event)
+{
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || cursor.hasSelection() || !LongParagraph::isLong(cursor.block()))
+        return false;
+    const QString text = event.text();
+    const bool typed = !text.isEmpty() && text.at(0).isPrint()
+        && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool back = event.key() == Qt::Key_Backspace && event.modifiers() == Qt::NoModifier;
+    const bool forward = event.key() == Qt::Key_Delete && event.modifiers() == Qt::NoModifier;
+    // Joining paragraphs is the control's own work.
+    if ((!typed && !back && !forward) || (back && cursor.atBlockStart()) || (forward && cursor.atBlockEnd()))
+        return false;
+    // Inside an edit block the cursor leaves its place on the line to be found when needed.
+    cursor.beginEditBlock();
+    if (typed) {
+        cursor.insertText(text);
+    } else {
+        const int at = cursor.position();
+        const QTextDocument& content = *document();
+        const int step = back ? (content.characterAt(at - 1).isLowSurrogate() ? -2 : -1)
+                              : (content.characterAt(at).isHighSurrogate() ? 2 : 1);
+        cursor.setPosition(at + step, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    event.accept();
+    return true;
 }
 
 void RichTextBox::followViewport()
