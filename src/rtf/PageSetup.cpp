@@ -7,8 +7,6 @@
 namespace quillstow::rtf {
 namespace {
 
-static_assert(kPaperWidthProperty == QTextFormat::UserProperty + 0x5100);
-
 struct Field {
     int property;
     std::optional<int> PageSetup::*value;

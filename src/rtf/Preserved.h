@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QByteArray>
-#include <QTextFormat>
+#include "rtf/PropertyIds.h"
 
 // What a document read from RTF keeps of the file beyond what it shows, so that a save
 // writes it back where it stood. Everything rides on format properties, so it moves with
@@ -38,23 +37,4 @@
 // lists read from them keep their \ls number (kListOverride); lists made since are
 // written after them, under numbers of their own. A note's anchor carries its text as tool tip and, in kNoteMark, the mark the
 // text shows for it (empty when it shows none), so that the notes can be listed (Notes.h).
-namespace quillstow::rtf::preserved {
-
-enum Property : int {
-    kVerbatim = QTextFormat::UserProperty + 0x5200, // QByteArray: the group's bytes
-    kShownOnly,       // bool: shown from a kept group, never written
-    kDocumentGroups,  // QByteArray, on the root frame
-    kFontTable,       // QVariantList of QVariantList{number, name, bytes}, on the root frame
-    kColorTable,      // QVariantList of QColor (invalid: automatic), on the root frame
-    kDefaultFont,     // int: \deffN, on the root frame
-    kParagraphEnd,    // QByteArray, on a block format: the word that ended the paragraph
-    kHiddenText,      // QString, on an anchor: text under \v, written back hidden
-    kCodePage,        // int: the file's \ansicpg, on the root frame (kept groups use it)
-    kPlainEncoding,   // QByteArray, on the root frame of a document read from plain text
-    kPlainLineEnd,    // QByteArray: that text's most common line end; on a block, its own
-    kNoteMark,        // QString, on a footnote's or endnote's anchor: the mark the text shows for it
-    kListTable,       // QByteArray, on the root frame: the file's \listtable, braces included
-    kListOverrideTable, // QByteArray, on the root frame: its \listoverridetable
-};
-
-} // namespace quillstow::rtf::preserved
+// The ids of these properties are in PropertyIds.h, with the type each holds.
