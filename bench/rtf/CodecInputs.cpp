@@ -24,7 +24,7 @@ CodecInput generated(int paragraphs)
 {
     QTextDocument document;
     generateDocument(paragraphs, document);
-    return {rtf::write(document), {}, {}};
+    return {rtf::write(document, {rtf::Fonts::Installed}), {}, {}};
 }
 
 CodecInput libreOffice(const QString& name)
@@ -47,8 +47,8 @@ CodecInput saved(const QString& name)
     if (!input.missing.empty())
         return input;
     QTextDocument document;
-    rtf::read(input.rtf, document);
-    return {rtf::write(document), {}, {}};
+    rtf::read(input.rtf, document, {{}, rtf::Fonts::Installed});
+    return {rtf::write(document, {rtf::Fonts::Installed}), {}, {}};
 }
 
 CodecInput make(const std::string& name)

@@ -33,6 +33,8 @@ constexpr int kPairs = 7;
 // document costs: what parsing, formats and escaping add.
 constexpr double kReadGoal = 1.25;
 constexpr double kWriteGoal = 1.25;
+// The benchmarks have fonts, as the program has.
+const rtf::ReadOptions kFonts{{}, rtf::Fonts::Installed};
 
 // The document the reader makes of an input, and the floor that builds it again. One at a
 // time: the large documents take hundreds of megabytes each.
@@ -55,7 +57,7 @@ Fixture* fixture(benchmark::State& state, const std::string& name)
         current.reset();
         current = std::make_unique<Fixture>();
         current->name = name;
-        rtf::read(input.rtf, current->read);
+        rtf::read(input.rtf, current->read, kFonts);
         current->floor = std::make_unique<bench::ReadFloor>(current->read);
         current->floorAgrees = current->floor->agreesWith(current->read);
     }
@@ -78,7 +80,7 @@ void BM_Read(benchmark::State& state, const std::string& name)
             kPairs,
             [&] {
                 QTextDocument document;
-                return bench::costOnce([&] { rtf::read(rtf, document); });
+                return bench::costOnce([&] { rtf::read(rtf, document, kFonts); });
             },
             [&] {
                 QTextDocument document;
@@ -96,7 +98,7 @@ void BM_Write(benchmark::State& state, const std::string& name)
     for (auto _ : state) {
         const bench::CostComparison result = bench::alternateCosts(
             kPairs,
-            [&] { return bench::costOnce([&] { benchmark::DoNotOptimize(rtf::write(input->read).size()); }); },
+            [&] { return bench::costOnce([&] { benchmark::DoNotOptimize(rtf::write(input->read, {rtf::Fonts::Installed}).size()); }); },
             [&] { return bench::costOnce([&] { benchmark::DoNotOptimize(bench::writeFloor(input->read).size()); }); });
         bench::reportCosts(state, result, "write", "floor", kWriteGoal);
     }
@@ -131,7 +133,7 @@ void BM_ReadPeakMemory(benchmark::State& state, const std::string& name)
         const std::size_t before = bench::heapInUse();
         bench::resetHeapPeak();
         auto* document = new QTextDocument;
-        rtf::read(input.rtf, *document);
+        rtf::read(input.rtf, *document, kFonts);
         peak = double(bench::heapPeak() - before);
         kept = double(bench::heapInUse() - before);
         delete document;
@@ -162,7 +164,7 @@ void BM_StopLatency(benchmark::State& state, const std::string& name)
                 asked = Clock::now();
                 source.request_stop();
             });
-            const rtf::ReadStatus status = rtf::read(input.rtf, document, {source.get_token()});
+            const rtf::ReadStatus status = rtf::read(input.rtf, document, {source.get_token(), rtf::Fonts::Installed});
             const Clock::time_point returned = Clock::now();
             canceller.join();
             if (status == rtf::ReadStatus::Stopped)

@@ -48,7 +48,7 @@ struct Input {
     {
         QTextDocument document;
         bench::generateDocument(int(wantedMegabytes * kParagraphsPerMegabyte), document);
-        const QByteArray bytes = rtf::write(document);
+        const QByteArray bytes = rtf::write(document, {rtf::Fonts::Installed});
         megabytes = double(bytes.size()) / 1e6;
         rtf = folder.filePath(u"input.rtf"_qs);
         output = folder.filePath(u"output.rtf"_qs);

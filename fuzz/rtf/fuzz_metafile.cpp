@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    quillstow::rtf::drawMetafile(bytes, QSize(160, 120));
+    quillstow::rtf::drawMetafile(bytes, QSize(160, 120), quillstow::rtf::Fonts::Installed);
     return 0;
 }

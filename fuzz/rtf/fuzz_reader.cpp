@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                      qsizetype(size));
     {
         QTextDocument document;
-        quillstow::rtf::read(bytes, document);
+        quillstow::rtf::read(bytes, document, {{}, quillstow::rtf::Fonts::Installed});
     }
     {
         QTextDocument document;
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QTextCursor cursor(&document);
         cursor.setPosition(7);
         cursor.setPosition(12, QTextCursor::KeepAnchor);
-        quillstow::rtf::insert(bytes, cursor);
+        quillstow::rtf::insert(bytes, cursor, {{}, quillstow::rtf::Fonts::Installed});
     }
     return 0;
 }

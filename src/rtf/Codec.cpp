@@ -90,7 +90,7 @@ ReadStatus read(const QByteArray& bytes, QTextDocument& document, const ReadOpti
     QString title;
     PageSetup page;
     if (looksLikeRtf(bytes)) {
-        Reader reader(withoutByteOrderMark(bytes), cursor, true, options.stop);
+        Reader reader(withoutByteOrderMark(bytes), cursor, true, options);
         reader.read();
         title = reader.title();
         page = reader.pageSetup();
@@ -117,12 +117,12 @@ ReadStatus read(const QByteArray& bytes, QTextDocument& document, const ReadOpti
     return ReadStatus::Read;
 }
 
-void insert(const QByteArray& bytes, QTextCursor& cursor)
+void insert(const QByteArray& bytes, QTextCursor& cursor, const ReadOptions& options)
 {
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     if (looksLikeRtf(bytes)) {
-        Reader reader(withoutByteOrderMark(bytes), cursor, false);
+        Reader reader(withoutByteOrderMark(bytes), cursor, false, options);
         reader.read();
     } else {
         cursor.insertText(plainText(bytes));

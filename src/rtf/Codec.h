@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/FontAccess.h"
+
 #include <QByteArray>
 
 #include <QString>
@@ -22,6 +24,12 @@ struct ReadOptions {
     // few thousand tokens of the file, so a read stops within a few milliseconds, and the
     // document is given back as it was before the read began.
     std::stop_token stop;
+    Fonts fonts = Fonts::NotAvailable; // FontAccess.h
+};
+
+// What the caller tells a write.
+struct WriteOptions {
+    Fonts fonts = Fonts::NotAvailable;
 };
 
 enum class ReadStatus {
@@ -41,18 +49,18 @@ ReadStatus read(const QByteArray& bytes, QTextDocument& document, const ReadOpti
 
 // Inserts the RTF at the cursor, replacing its selection (a paste). Input that is not RTF
 // goes in as plain text.
-void insert(const QByteArray& bytes, QTextCursor& cursor);
+void insert(const QByteArray& bytes, QTextCursor& cursor, const ReadOptions& options = {});
 
 // The whole document as RTF.
-QByteArray write(const QTextDocument& document);
+QByteArray write(const QTextDocument& document, const WriteOptions& options = {});
 
 // The cursor's selection as a complete RTF document (empty selection: an empty document),
 // written straight from the document: what a copy of the selection would hold.
-QByteArray writeSelection(const QTextCursor& cursor);
+QByteArray writeSelection(const QTextCursor& cursor, const WriteOptions& options = {});
 
 // The document's text from `start` to `end`, as writeSelection writes a selection of it.
 // A range that cuts into a table takes the whole table, as a selection does.
-QByteArray writeRange(const QTextDocument& document, int start, int end);
+QByteArray writeRange(const QTextDocument& document, int start, int end, const WriteOptions& options = {});
 
 // The format text typed at the cursor takes, without what only marks kept bytes or text
 // shown from them (Preserved.h): typing next to a note's mark or a field's result makes

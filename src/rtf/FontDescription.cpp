@@ -1,7 +1,6 @@
 #include "rtf/FontDescription.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QRawFont>
 
 namespace quillstow::rtf {
@@ -53,7 +52,7 @@ const char* familyOfPanose(QByteArrayView panose)
 
 } // namespace
 
-FontDescription describeFont(const QString& family)
+FontDescription describeFont(const QString& family, Fonts fonts)
 {
     FontDescription description;
     if (family.compare(u"Symbol", Qt::CaseInsensitive) == 0) {
@@ -62,7 +61,7 @@ FontDescription describeFont(const QString& family)
     }
     if (const char* generic = familyOfGenericName(family))
         description.family = generic;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (fonts != Fonts::Installed)
         return description;
 
     // The face the text is drawn in here: another program without this family falls back

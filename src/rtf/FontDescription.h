@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/FontAccess.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,8 +20,8 @@ struct FontDescription {
 
 // Describes the face this system draws `family` with, as the face itself tells (its
 // PANOSE classification, its pitch, the scripts it covers). Generic names ("serif",
-// "monospace", ...) stand for their kind. Without a GUI application there is no font
-// database to ask: only the name is known.
-FontDescription describeFont(const QString& family);
+// "monospace", ...) stand for their kind. Without the fonts there is no font database to
+// ask: only the name is known.
+FontDescription describeFont(const QString& family, Fonts fonts);
 
 } // namespace quillstow::rtf

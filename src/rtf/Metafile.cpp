@@ -5,7 +5,6 @@
 #include <QBrush>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -139,7 +138,7 @@ using Object = std::variant<std::monostate, Pen, Brush, Font>;
 
 class Player final {
 public:
-    Player(QPainter& painter, QSize size, int objects) : m_painter(painter), m_size(size)
+    Player(QPainter& painter, QSize size, int objects, Fonts fonts) : m_painter(painter), m_size(size), m_fonts(fonts)
     {
         m_objects.resize(std::size_t(std::clamp(objects, 0, limits::kMaxMetafileObjects)));
         m_pen.setCosmetic(true);
@@ -193,9 +192,8 @@ private:
     }
     bool drawText(QPointF at, QByteArrayView text)
     {
-        // Text needs the fonts of a GUI application; a reader without one (a tool, a
-        // fuzzer) leaves it out.
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        // Text needs the fonts; a reader without them leaves it out.
+        if (m_fonts != Fonts::Installed)
             return true;
         const QTransform window = windowTransform();
         // Heights count in the metafile's units; a negative one is the letters' own height.
@@ -220,6 +218,7 @@ private:
 
     QPainter& m_painter;
     QSize m_size;
+    Fonts m_fonts;
     std::vector<Object> m_objects;
     QPoint m_origin;
     QSize m_extent;
@@ -387,7 +386,7 @@ bool Player::play(std::uint16_t function, Params& p)
 
 } // namespace
 
-QImage drawMetafile(QByteArrayView data, QSize size)
+QImage drawMetafile(QByteArrayView data, QSize size, Fonts fonts)
 {
     Params file(data);
     qsizetype at = 0;
@@ -410,7 +409,7 @@ QImage drawMetafile(QByteArrayView data, QSize size)
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    Player player(painter, shown, objects);
+    Player player(painter, shown, objects, fonts);
     if (placeable)
         player.setWindow(QPoint(file.s16(6), file.s16(8)), *placeable); // until the file sets its own
     for (int records = 0; records < limits::kMaxMetafileRecords && at + 6 <= data.size(); ++records) {

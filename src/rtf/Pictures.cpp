@@ -40,7 +40,7 @@ qreal clampSide(qreal side) { return std::clamp<qreal>(side, 1.0, limits::kMaxPi
 
 } // namespace
 
-void PictureReader::begin() { *this = PictureReader{}; }
+void PictureReader::begin() { *this = PictureReader(m_fonts); }
 
 void PictureReader::word(Word word, int param)
 {
@@ -100,7 +100,7 @@ PictureReader::Placed PictureReader::finish(QTextDocument& document)
     const QSizeF size(clampSide(width * m_scaleX / 100.0), clampSide(height * m_scaleY / 100.0));
 
     if (m_kind == Word::Wmetafile)
-        image = drawMetafile(m_data, size.toSize());
+        image = drawMetafile(m_data, size.toSize(), m_fonts);
     QString name;
     if (image.isNull()) {
         image = placeholder();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/ControlWords.h"
+#include "rtf/FontAccess.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,6 +19,8 @@ inline constexpr char kPlaceholderPrefix[] = "rtf-placeholder:";
 // Gathers one \pict group: its kind, sizes and data (hex digits or \bin bytes).
 class PictureReader final {
 public:
+    explicit PictureReader(Fonts fonts) : m_fonts(fonts) {}
+
     void begin();
     void word(Word word, int param);
     void hexText(QByteArrayView text);
@@ -33,6 +36,7 @@ public:
     Placed finish(QTextDocument& document);
 
 private:
+    Fonts m_fonts;
     Word m_kind = Word::Unknown;
     QByteArray m_data;
     int m_highNibble = -1;

@@ -58,10 +58,11 @@ char16_t symbolCharacter(Word word)
 
 } // namespace
 
-Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, std::stop_token stop)
-    : m_tokenizer(input, 0, stop), m_cursor(cursor), m_wholeDocument(wholeDocument),
-      m_builder(cursor, m_tables, m_lists)
+Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, const ReadOptions& options)
+    : m_tokenizer(input, 0, options.stop), m_cursor(cursor), m_wholeDocument(wholeDocument),
+      m_builder(cursor, m_tables, m_lists), m_picture(options.fonts)
 {
+    const std::stop_token stop = options.stop;
     m_stack.reserve(64);
     m_stack.emplace_back();
     m_builder.setTablePlanner([this, stop](int cells) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtf/Codec.h"
 #include "rtf/CodePages.h"
 #include "rtf/DocumentBuilder.h"
 #include "rtf/Lists.h"
@@ -24,8 +25,8 @@ namespace quillstow::rtf {
 // hands text and structure to the DocumentBuilder.
 class Reader final {
 public:
-    // A requested `stop` ends the read early; what it built stays as it is.
-    Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, std::stop_token stop = {});
+    // A requested stop ends the read early; what it built stays as it is.
+    Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, const ReadOptions& options);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;

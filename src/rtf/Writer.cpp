@@ -319,26 +319,26 @@ void DocumentWriter::writeBlock(const QTextBlock& block, int depth, const char* 
 
 } // namespace writer
 
-QByteArray write(const QTextDocument& document)
+QByteArray write(const QTextDocument& document, const WriteOptions& options)
 {
-    return writer::DocumentWriter(document, document, true).run();
+    return writer::DocumentWriter(document, document, true, options.fonts).run();
 }
 
-QByteArray writeRange(const QTextDocument& document, int start, int end)
+QByteArray writeRange(const QTextDocument& document, int start, int end, const WriteOptions& options)
 {
     // A cursor widens a range that cuts into a table to the whole table, as a selection does.
     QTextCursor cursor(const_cast<QTextDocument*>(&document));
     cursor.setPosition(qBound(0, start, document.characterCount() - 1));
     cursor.setPosition(qBound(0, end, document.characterCount() - 1), QTextCursor::KeepAnchor);
-    return writeSelection(cursor);
+    return writeSelection(cursor, options);
 }
 
-QByteArray writeSelection(const QTextCursor& cursor)
+QByteArray writeSelection(const QTextCursor& cursor, const WriteOptions& options)
 {
     const QTextDocument* source = cursor.document();
     if (source && cursor.hasSelection() && !cursor.hasComplexSelection()
         && writer::isPieceWritable(*source, cursor.selectionStart(), cursor.selectionEnd())) {
-        writer::DocumentWriter writer(*source, *source, false);
+        writer::DocumentWriter writer(*source, *source, false, options.fonts);
         writer.limitTo(cursor.selectionStart(), cursor.selectionEnd());
         return writer.run();
     }
@@ -362,7 +362,7 @@ QByteArray writeSelection(const QTextCursor& cursor)
         QTextCursor target(&selection);
         target.insertFragment(cursor.selection());
     }
-    return writer::DocumentWriter(selection, source ? *source : selection, false).run();
+    return writer::DocumentWriter(selection, source ? *source : selection, false, options.fonts).run();
 }
 
 } // namespace quillstow::rtf

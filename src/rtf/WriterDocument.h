@@ -5,6 +5,7 @@
 // (WriterTables.cpp), lists (WriterLists.cpp), runs of characters (WriterRuns.cpp) and
 // pictures (WriterPictures.cpp).
 
+#include "rtf/FontAccess.h"
 #include "rtf/Limits.h"
 #include "rtf/ListNumbering.h"
 #include "rtf/Preserved.h"
@@ -120,7 +121,7 @@ static_assert(listsEveryMember<ParagraphKey>());
 
 class DocumentWriter final {
 public:
-    DocumentWriter(const QTextDocument& document, const QTextDocument& resources, bool wholeDocument)
+    DocumentWriter(const QTextDocument& document, const QTextDocument& resources, bool wholeDocument, Fonts fonts)
         : m_document(document)
         , m_resources(resources)
         , m_tables(document.rootFrame()->frameFormat(), document.defaultFont().family())
@@ -128,6 +129,7 @@ public:
         , m_wholeDocument(wholeDocument)
         , m_styles(StyleSheet::parse(
               StyleSheet::groupIn(document.rootFrame()->frameFormat().property(preserved::kDocumentGroups).toByteArray()), {}))
+        , m_fonts(fonts)
     {
         const QFont font = document.defaultFont();
         m_defaultHalfPoints = font.pointSizeF() > 0 ? halfPoints(font.pointSizeF()) : kDefaultFontHalfPoints;
@@ -226,6 +228,7 @@ private:
     int m_defaultHalfPoints = kDefaultFontHalfPoints;
     bool m_wholeDocument = true;
     StyleSheet m_styles; // the file's, which paragraphs and runs name their styles in
+    Fonts m_fonts;
     WriterStream* m_out = nullptr;
     // Control words of each character format the document uses, by format index.
     QHash<int, QByteArray> m_characterCache;

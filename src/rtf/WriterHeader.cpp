@@ -86,7 +86,7 @@ void DocumentWriter::writeHeader()
     for (const auto& [number, name] : m_tables.newFonts()) {
         // A font the file did not list: described from the face itself, so that readers
         // without it fall back to one of its kind.
-        const FontDescription face = describeFont(name);
+        const FontDescription face = describeFont(name, m_fonts);
         m_out->open();
         m_out->word("f", number);
         m_out->word(face.family);

@@ -9,12 +9,15 @@
 
 using namespace quillstow;
 
+Q_DECLARE_METATYPE(quillstow::rtf::Fonts)
+
 namespace {
 
 // Record functions and colours (0x00bbggrr) of the published format.
 constexpr std::uint16_t kSetWindowOrg = 0x020b, kSetWindowExt = 0x020c, kCreateBrush = 0x02fc,
                         kCreatePen = 0x02fa, kSelectObject = 0x012d, kRectangle = 0x041b,
-                        kEllipse = 0x0418, kPolygon = 0x0324, kDibStretchBlt = 0x0b41;
+                        kEllipse = 0x0418, kPolygon = 0x0324, kDibStretchBlt = 0x0b41, kCreateFont = 0x02fb,
+                        kTextOut = 0x0521;
 constexpr int kRed = 0x0000ff, kBlue = 0xff0000;
 
 // The window, a brush of `color` without an outline.
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void drawn_data();
     void drawn();
     void savedAsItCame();
+    void textNeedsTheFonts_data();
+    void textNeedsTheFonts();
 };
 
 void TestMetafile::drawn_data()
@@ -112,6 +117,46 @@ void TestMetafile::savedAsItCame()
     QVERIFY(saved.contains("\\wmetafile8"));
     QVERIFY(QByteArray(saved).replace('\n', "").contains(file.hex()));
     QVERIFY(!saved.contains("\\pngblip"));
+}
+
+void TestMetafile::textNeedsTheFonts_data()
+{
+    QTest::addColumn<rtf::Fonts>("fonts");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("fonts installed") << rtf::Fonts::Installed << true;
+    QTest::newRow("no fonts to ask") << rtf::Fonts::NotAvailable << false;
+}
+
+void TestMetafile::textNeedsTheFonts()
+{
+    QFETCH(rtf::Fonts, fonts);
+    QFETCH(bool, drawn);
+    // "WWWW" in a font 200 units high, at (100, 100) of a 1000 by 500 window.
+    QByteArray font;
+    MetafileBytes::put16(font, -200);
+    for (int i = 0; i < 8; ++i)
+        MetafileBytes::put16(font, 0);
+    font += QByteArray("Liberation Sans").leftJustified(32, '\0');
+    QByteArray text;
+    MetafileBytes::put16(text, 4);
+    text += "WWWW";
+    MetafileBytes::put16(text, 100);
+    MetafileBytes::put16(text, 100);
+    MetafileBytes file;
+    file.record(kSetWindowOrg, {0, 0}).record(kSetWindowExt, {500, 1000});
+    file.raw(kCreateFont, font).record(kSelectObject, {0}).raw(kTextOut, text);
+    QTextDocument document;
+    rtf::read("{\\rtf1 {\\pict\\wmetafile8\\picwgoal1500\\pichgoal750 " + file.hex() + "}}", document, {{}, fonts});
+    const QImage shown = shownPicture(document);
+    QCOMPARE(shown.size(), QSize(100, 50));
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            dark += pixel.alpha() > 128 && pixel.lightness() < 128 ? 1 : 0;
+        }
+    }
+    QCOMPARE(dark > 20, drawn);
 }
 
 QTEST_MAIN(TestMetafile)

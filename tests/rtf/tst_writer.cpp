@@ -10,6 +10,11 @@
 using namespace quillstow;
 
 namespace {
+// The tests run as a GUI application, with fonts, as the program does.
+const rtf::WriteOptions kFonts{rtf::Fonts::Installed};
+} // namespace
+
+namespace {
 
 // A 12-point default font, what \plain resets to, keeps the expected output free of \fs.
 void useTwelvePoints(QTextDocument& document)
@@ -22,7 +27,7 @@ QByteArray writeHtml(const QString& html)
     QTextDocument document;
     useTwelvePoints(document);
     document.setHtml(html);
-    return rtf::write(document);
+    return rtf::write(document, kFonts);
 }
 
 // The body after the header tables, where the text and its formatting are.
@@ -50,6 +55,8 @@ int braceBalance(const QByteArray& rtf)
 
 } // namespace
 
+Q_DECLARE_METATYPE(quillstow::rtf::Fonts)
+
 class tst_Writer final : public QObject {
     Q_OBJECT
 
@@ -72,7 +79,7 @@ void tst_Writer::header()
     QTextDocument document;
     document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 11));
     document.setPlainText(QStringLiteral("one\ntwo"));
-    const QByteArray rtf = rtf::write(document);
+    const QByteArray rtf = rtf::write(document, kFonts);
     QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"), rtf.constData());
     QVERIFY(rtf.endsWith("}\n"));
     // A font of our own is described from its face (which fonts-dejavu installs).
@@ -84,7 +91,7 @@ void tst_Writer::header()
     QCOMPARE(braceBalance(rtf), 0);
 
     QTextDocument empty;
-    QCOMPARE(braceBalance(rtf::write(empty)), 0);
+    QCOMPARE(braceBalance(rtf::write(empty, kFonts)), 0);
 }
 
 void tst_Writer::newFontsDescribeTheirFace_data()
@@ -93,16 +100,22 @@ void tst_Writer::newFontsDescribeTheirFace_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("words");   // family word and pitch, as a reader without the face needs them
     QTest::addColumn<bool>("panose");     // the face's own classification goes along
+    QTest::addColumn<rtf::Fonts>("fonts");
 
-    QTest::newRow("serif face") << u"Liberation Serif"_qs << u"\\froman\\fcharset0\\fprq2"_qs << true;
-    QTest::newRow("sans face") << u"Liberation Sans"_qs << u"\\fswiss\\fcharset0\\fprq2"_qs << true;
-    QTest::newRow("fixed pitch face") << u"Liberation Mono"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << true;
-    QTest::newRow("rounded sans face") << u"Carlito"_qs << u"\\fswiss\\fcharset0\\fprq2"_qs << true;
-    QTest::newRow("symbol face") << u"OpenSymbol"_qs << u"\\ftech\\fcharset0\\fprq2"_qs << true;
+    QTest::newRow("serif face") << u"Liberation Serif"_qs << u"\\froman\\fcharset0\\fprq2"_qs << true << rtf::Fonts::Installed;
+    QTest::newRow("sans face") << u"Liberation Sans"_qs << u"\\fswiss\\fcharset0\\fprq2"_qs << true << rtf::Fonts::Installed;
+    QTest::newRow("fixed pitch face") << u"Liberation Mono"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << true << rtf::Fonts::Installed;
+    QTest::newRow("rounded sans face") << u"Carlito"_qs << u"\\fswiss\\fcharset0\\fprq2"_qs << true << rtf::Fonts::Installed;
+    QTest::newRow("symbol face") << u"OpenSymbol"_qs << u"\\ftech\\fcharset0\\fprq2"_qs << true << rtf::Fonts::Installed;
     // Not installed: described as the face it is drawn in here, which is not its own.
-    QTest::newRow("metric twin") << u"Courier New"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << false;
-    QTest::newRow("generic name") << u"monospace"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << false;
-    QTest::newRow("symbol name") << u"Symbol"_qs << u"\\ftech\\fcharset2\\fprq2"_qs << false;
+    QTest::newRow("metric twin") << u"Courier New"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << false << rtf::Fonts::Installed;
+    QTest::newRow("generic name") << u"monospace"_qs << u"\\fmodern\\fcharset0\\fprq1"_qs << false << rtf::Fonts::Installed;
+    QTest::newRow("symbol name") << u"Symbol"_qs << u"\\ftech\\fcharset2\\fprq2"_qs << false << rtf::Fonts::Installed;
+    // Without the fonts only the name tells the face.
+    QTest::newRow("serif face, no fonts") << u"Liberation Serif"_qs << u"\\fnil\\fcharset0"_qs << false
+                                          << rtf::Fonts::NotAvailable;
+    QTest::newRow("generic name, no fonts") << u"monospace"_qs << u"\\fmodern\\fcharset0"_qs << false
+                                            << rtf::Fonts::NotAvailable;
 }
 
 void tst_Writer::newFontsDescribeTheirFace()
@@ -110,13 +123,14 @@ void tst_Writer::newFontsDescribeTheirFace()
     QFETCH(QString, family);
     QFETCH(QString, words);
     QFETCH(bool, panose);
+    QFETCH(rtf::Fonts, fonts);
     QTextDocument document;
     useTwelvePoints(document);
     QTextCursor cursor(&document);
     QTextCharFormat picked;
     picked.setFontFamilies({family});
     cursor.insertText(u"picked"_qs, picked);
-    const QString rtf = QString::fromLatin1(rtf::write(document));
+    const QString rtf = QString::fromLatin1(rtf::write(document, {fonts}));
 
     const QRegularExpression entry(u"\\{\\\\f(\\d+)((?:\\\\[a-z]+\\d*)*)(?:\\{\\\\\\*\\\\panose ([0-9a-f]{20})\\})? ?"_qs
                                    + QRegularExpression::escape(family) + u";"_qs);
@@ -212,7 +226,7 @@ void tst_Writer::unicode()
     QFETCH(QByteArray, expected);
     QTextDocument document;
     document.setPlainText(text);
-    const QByteArray rtf = rtf::write(document);
+    const QByteArray rtf = rtf::write(document, kFonts);
     QVERIFY2(bodyOf(rtf).contains(expected), rtf.constData());
     for (const char c : rtf)
         QVERIFY(static_cast<unsigned char>(c) < 0x80);
@@ -234,7 +248,7 @@ void tst_Writer::tables()
     QTextTable* nested = inner.insertTable(1, 1);
     nested->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("deep"));
 
-    const QByteArray flat = rtf::write(document).replace('\n', "");
+    const QByteArray flat = rtf::write(document, kFonts).replace('\n', "");
     QVERIFY2(flat.contains("\\cellx1500"), flat.constData());
     QVERIFY(flat.contains("\\cellx4500"));
     QVERIFY(flat.contains("\\intbl A1\\cell"));
@@ -248,7 +262,7 @@ void tst_Writer::tables()
     QTextTable* spans = mergedCursor.insertTable(2, 2);
     spans->mergeCells(0, 0, 1, 2);
     spans->mergeCells(0, 1, 2, 1);
-    const QByteArray mergedRtf = rtf::write(merged).replace('\n', "");
+    const QByteArray mergedRtf = rtf::write(merged, kFonts).replace('\n', "");
     QVERIFY2(mergedRtf.contains("\\clmgf"), mergedRtf.constData());
     QVERIFY(mergedRtf.contains("\\clmrg"));
 }
@@ -268,7 +282,7 @@ void tst_Writer::pictures()
     missing.setName(QStringLiteral("not-there"));
     cursor.insertImage(missing);
 
-    const QByteArray rtf = rtf::write(document);
+    const QByteArray rtf = rtf::write(document, kFonts);
     QVERIFY2(rtf.contains("{\\pict\\pngblip\\picw3\\pich2\\picwgoal450\\pichgoal300 \n89504e47"),
              rtf.constData());
     QCOMPARE(rtf.count("\\pict"), 1);
@@ -280,7 +294,7 @@ void tst_Writer::pictures()
     QTextDocument photo;
     photo.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("photo")), jpeg);
     QTextCursor(&photo).insertImage(QStringLiteral("photo"));
-    const QByteArray photoRtf = rtf::write(photo);
+    const QByteArray photoRtf = rtf::write(photo, kFonts);
     QVERIFY2(photoRtf.contains("\\jpegblip"), photoRtf.constData());
     QVERIFY(photoRtf.contains(jpeg.left(16).toHex()));
 }
@@ -293,14 +307,14 @@ void tst_Writer::selection()
     QTextCursor cursor(&document);
     cursor.setPosition(6);
     cursor.setPosition(18, QTextCursor::KeepAnchor);
-    const QByteArray rtf = rtf::writeSelection(cursor);
+    const QByteArray rtf = rtf::writeSelection(cursor, kFonts);
     QVERIFY(rtf.startsWith("{\\rtf1"));
     QVERIFY2(rtf.contains("{\\b bold} tail\\par"), rtf.constData());
     QVERIFY(!rtf.contains("first"));
     QVERIFY(rtf.contains("\\qc se}"));
 
     cursor.clearSelection();
-    const QByteArray empty = rtf::writeSelection(cursor);
+    const QByteArray empty = rtf::writeSelection(cursor, kFonts);
     QVERIFY(empty.startsWith("{\\rtf1"));
     QVERIFY(!empty.contains("first"));
 }
