@@ -115,7 +115,7 @@ OpenedDocument readDocument(const QString& path, const QFont& defaultFont, std::
     document->setDefaultFont(defaultFont);
     document->setUndoRedoEnabled(false);
     if (rich) {
-        if (rtf::read(file.bytes, *document, {stop}) == rtf::ReadStatus::Stopped)
+        if (rtf::read(file.bytes, *document, {stop, rtf::Fonts::Installed}) == rtf::ReadStatus::Stopped)
             return {};
     } else if (!buildText(*document, *text, stop)) {
         return {};
@@ -131,7 +131,7 @@ OpenedDocument readDocument(const QString& path, const QFont& defaultFont, std::
 DocumentBytes documentBytes(const QTextDocument& document, const QString& path, Unencodable unencodable)
 {
     if (!isText(document) || path.endsWith(u".rtf"_qs, Qt::CaseInsensitive))
-        return {rtf::write(document), {}, {}, {}};
+        return {rtf::write(document, {rtf::Fonts::Installed}), {}, {}, {}};
     const QString text = textWithLineEnds(document);
     const TextEncoding encoding =
         TextEncoding::fromKey(document.rootFrame()->frameFormat().property(kPlainEncoding).toByteArray());

@@ -283,7 +283,7 @@ std::unique_ptr<QTextDocument> keptGroupDocument(const QTextDocument& owner, con
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(owner.defaultFont());
     document->setUndoRedoEnabled(false);
-    rtf::read(rtf, *document);
+    rtf::read(rtf, *document, {{}, rtf::Fonts::Installed});
     // The paragraph mark that ends a kept group's last paragraph opens none after it.
     QTextBlock last = document->lastBlock();
     if (document->blockCount() > 1 && last.length() == 1) {

@@ -272,14 +272,14 @@ void RichTextBox::setSelAlignment(Alignment value)
 
 QByteArray RichTextBox::SelRTF() const
 {
-    return rtf::writeSelection(textCursor());
+    return rtf::writeSelection(textCursor(), {rtf::Fonts::Installed});
 }
 
 void RichTextBox::setSelRTF(const QByteArray& bytes)
 {
     QTextCursor cursor = textCursor();
     keepOffered(cursor.selectionStart(), cursor.selectionEnd());
-    rtf::insert(bytes, cursor);
+    rtf::insert(bytes, cursor, {{}, rtf::Fonts::Installed});
     setTextCursor(cursor);
 }
 

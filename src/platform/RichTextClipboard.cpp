@@ -105,7 +105,7 @@ private:
     const QByteArray& rtf() const
     {
         if (!m_rtf) {
-            m_rtf = m_selection.isNull() ? QByteArray() : rtf::writeSelection(m_selection);
+            m_rtf = m_selection.isNull() ? QByteArray() : rtf::writeSelection(m_selection, {rtf::Fonts::Installed});
             release();
         }
         return *m_rtf;

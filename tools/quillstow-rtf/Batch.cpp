@@ -26,7 +26,7 @@ QByteArray render(Command command, QTextDocument& document)
     case Command::Dump: return rtf::dump(document);
     case Command::Convert: break;
     }
-    return rtf::write(document);
+    return rtf::write(document, {rtf::Fonts::Installed}); // the tool is a GUI application, as the window is
 }
 
 QByteArray extensionOf(Command command)
@@ -51,7 +51,7 @@ void printMessage(const QString& message)
 QString readDocument(const FileName& input, const QByteArray& bytes, QTextDocument& document)
 {
     if (rtf::looksLikeRtf(bytes)) {
-        rtf::read(bytes, document);
+        rtf::read(bytes, document, {{}, rtf::Fonts::Installed});
         return {};
     }
     const QString name = shownName(input);
