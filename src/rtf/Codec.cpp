@@ -68,6 +68,18 @@ QByteArrayView withoutByteOrderMark(const QByteArray& bytes)
     return view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
 }
 
+// Nothing in the document, and nothing kept of a file it was read from.
+bool isFresh(const QTextDocument& document)
+{
+    const QTextFrameFormat root = document.rootFrame()->frameFormat();
+    for (const int property : {preserved::kDocumentGroups, preserved::kFontTable, preserved::kColorTable,
+                               preserved::kListTable, preserved::kPlainEncoding}) {
+        if (root.hasProperty(property))
+            return false;
+    }
+    return document.characterCount() <= 1 && document.rootFrame()->childFrames().isEmpty();
+}
+
 } // namespace
 
 bool looksLikeRtf(const QByteArray& bytes)
@@ -122,8 +134,13 @@ void insert(const QByteArray& bytes, QTextCursor& cursor, const ReadOptions& opt
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     if (looksLikeRtf(bytes)) {
-        Reader reader(withoutByteOrderMark(bytes), cursor, false, options);
+        // Into a new, empty document the paste comes as a file is opened: with its styles,
+        // lists, fonts, colours and page, which the document has none of its own to keep.
+        const bool fresh = isFresh(*cursor.document());
+        Reader reader(withoutByteOrderMark(bytes), cursor, fresh, options);
         reader.read();
+        if (fresh)
+            setPageSetup(*cursor.document(), reader.pageSetup());
     } else {
         cursor.insertText(plainText(bytes));
     }

@@ -339,11 +339,16 @@ void Reader::controlWord(const Token& token)
         s.unicodeSkip = std::clamp(param, 0, limits::kMaxUnicodeSkip);
         return;
     }
-    if (applyCharacterWord(s.chr, info.word, param, m_tables))
+    if (applyCharacterWord(s.chr, info.word, param, m_tables)) {
+        if (info.word == Word::Cs)
+            s.chr.style = m_pastedStyles.character(param);
         return;
+    }
     if (applyParagraphWord(s.para, info.word, param)) {
-        if (info.word == Word::S)
+        if (info.word == Word::S) {
             m_styles.applyParagraphStyle(param, s.para);
+            s.para.style = m_pastedStyles.paragraph(param);
+        }
         return;
     }
     documentWord(info.word, param);

@@ -5,6 +5,7 @@
 #include "rtf/DocumentBuilder.h"
 #include "rtf/Lists.h"
 #include "rtf/PageSetup.h"
+#include "rtf/PastedStyles.h"
 #include "rtf/Pictures.h"
 #include "rtf/ReaderState.h"
 #include "rtf/StyleSheet.h"
@@ -116,6 +117,7 @@ private:
     DocumentTables m_tables;
     ListTable m_lists;
     StyleSheet m_styles;
+    PastedStyles m_pastedStyles; // the numbers a paste's styles take in the document
     DocumentBuilder m_builder;
     PictureReader m_picture;
     CodePageDecoder m_decoder;

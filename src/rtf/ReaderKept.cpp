@@ -140,8 +140,11 @@ void Reader::finishKept(GroupState& closing)
     QByteArray bytes = m_tokenizer.input().sliced(from, end - from).toByteArray();
     if (from != closing.start)
         bytes.prepend('{');
-    if (closing.keptWord == Word::Stylesheet)
+    if (closing.keptWord == Word::Stylesheet) {
         m_styles = StyleSheet::parse(bytes, m_tables);
+        if (!m_wholeDocument)
+            m_pastedStyles = PastedStyles(m_styles, bytes, m_tables, *m_cursor.document());
+    }
     const int now = m_builder.position();
     if (now == closing.keptFrom && !m_bodyStarted) {
         // Before the body: a header group (style sheet, generator, page or section setup).
@@ -285,10 +288,18 @@ void Reader::keepMark(Word word)
 
 void Reader::finishDocument()
 {
-    if (!m_wholeDocument)
-        return;
     QTextFrame* root = m_cursor.document()->rootFrame();
     QTextFrameFormat format = root->frameFormat();
+    if (!m_wholeDocument) {
+        // A paste into a document without styles brings it the paste's.
+        if (!m_pastedStyles.adoptedGroup().isEmpty()) {
+            format.setProperty(preserved::kDocumentGroups,
+                               QByteArray(format.property(preserved::kDocumentGroups).toByteArray()
+                                          + m_pastedStyles.adoptedGroup()));
+            root->setFrameFormat(format);
+        }
+        return;
+    }
     if (!m_documentGroups.isEmpty())
         format.setProperty(preserved::kDocumentGroups, m_documentGroups);
     if (!m_fontTable.isEmpty()) {

@@ -24,6 +24,9 @@ public:
 
     const ParagraphStyle* paragraphStyle(int number) const;
     bool isEmpty() const { return m_paragraphs.isEmpty() && m_characters.isEmpty(); }
+    // The styles by number and name, character styles apart.
+    const QHash<int, ParagraphStyle>& paragraphStyles() const { return m_paragraphs; }
+    const QHash<int, QString>& characterStyles() const { return m_characters; }
 
     // What a paragraph takes from the style \sN names: what readers keep of it across \pard
     // (alignment, line spacing, tab stops, keep, widow control, outline level, list, breaks),

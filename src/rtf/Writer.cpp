@@ -352,7 +352,8 @@ QByteArray writeSelection(const QTextCursor& cursor, const WriteOptions& options
         const QTextFrameFormat kept = source->rootFrame()->frameFormat();
         QTextFrameFormat root = selection.rootFrame()->frameFormat();
         for (const int property : {preserved::kFontTable, preserved::kColorTable, preserved::kDefaultFont,
-                                   preserved::kCodePage}) {
+                                   preserved::kCodePage, preserved::kDocumentGroups, preserved::kListTable,
+                                   preserved::kListOverrideTable}) {
             if (kept.hasProperty(property))
                 root.setProperty(property, kept.property(property));
         }

@@ -1,5 +1,6 @@
 #include "rtf/FontDescription.h"
 #include "rtf/Preserved.h"
+#include "rtf/StyleSheet.h"
 #include "rtf/Tokenizer.h"
 #include "rtf/WriterDocument.h"
 
@@ -20,6 +21,28 @@ int largestNumber(QByteArrayView bytes, QByteArrayView word)
             largest = std::max(largest, token.param);
     }
     return std::min(largest, std::numeric_limits<int>::max() - limits::kMaxTableEntries);
+}
+
+// The control words among kept header groups, outside the groups, as they stand.
+QByteArray topLevelWords(QByteArrayView groups)
+{
+    QByteArray words;
+    Tokenizer tokens(groups);
+    int depth = 0;
+    for (;;) {
+        const qsizetype from = tokens.position();
+        const Token token = tokens.next();
+        if (token.kind == Token::Kind::End)
+            return words;
+        if (token.kind == Token::Kind::GroupStart)
+            ++depth;
+        else if (token.kind == Token::Kind::GroupEnd)
+            --depth;
+        else if (token.kind == Token::Kind::ControlWord && token.text == "bin")
+            tokens.takeBinary(token.hasParam ? token.param : 0);
+        else if (token.kind == Token::Kind::ControlWord && depth == 0)
+            words += groups.sliced(from, tokens.position() - from);
+    }
 }
 
 } // namespace
@@ -123,8 +146,12 @@ void DocumentWriter::writeHeader()
 
     // What the file held before its text and the writer does not make: the style sheet,
     // document and first section formatting, headers and footers, ... (Preserved.h). A
-    // selection is not the document: these and the title stay behind.
-    const QByteArray kept = m_wholeDocument ? root.property(preserved::kDocumentGroups).toByteArray() : QByteArray();
+    // selection is not the document: its groups and the title stay behind, but for the style
+    // sheet and the document's formatting words, so that the text reads where it is pasted
+    // as it reads here.
+    const QByteArray groups = root.property(preserved::kDocumentGroups).toByteArray();
+    const QByteArray selected = m_wholeDocument ? QByteArray() : StyleSheet::groupIn(groups) + topLevelWords(groups);
+    const QByteArrayView kept = m_wholeDocument ? QByteArrayView(groups) : QByteArrayView(selected);
     if (!kept.isEmpty()) {
         m_out->raw(kept);
         m_out->newline();

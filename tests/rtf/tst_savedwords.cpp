@@ -70,6 +70,8 @@ private Q_SLOTS:
     void listsAsTheFileDefinesThem();
     void sectionsAndBreaks_data();
     void sectionsAndBreaks();
+    void stylesTravelWithACopy_data();
+    void stylesTravelWithACopy();
 };
 
 void tst_SavedWords::writtenBack_data()
@@ -252,6 +254,52 @@ void tst_SavedWords::sectionsAndBreaks()
     QTextDocument again;
     rtf::read(saved, again);
     QCOMPARE(rtf::write(again), saved);
+}
+
+void tst_SavedWords::stylesTravelWithACopy_data()
+{
+    QTest::addColumn<QByteArray>("target"); // the document pasted into
+    QTest::addColumn<QByteArrayList>("written");
+    QTest::addColumn<QByteArrayList>("notWritten");
+
+    const QByteArray plain = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard Own text.\\par}";
+    QTest::newRow("into a document without styles")
+        << plain << QByteArrayList{"{\\stylesheet", "Heading 1;", "Emphasis;", "\\s1", "\\cs5"}
+        << QByteArrayList{"Normal;", "\\s0"}; // its standard style would change the document's own text
+    QTest::newRow("into a document with styles of those names")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s7\\fs40 heading 1;}"
+                      "{\\*\\cs9\\i emphasis;}}\\pard Own text.\\par}")
+        << QByteArrayList{"\\s7", "\\cs9"} << QByteArrayList{"\\s1", "\\cs5", "Heading 1;"};
+    QTest::newRow("into a document with other styles")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s3 Quote;}}\\pard Own.\\par}")
+        << QByteArrayList{"Quote;"} << QByteArrayList{"\\s1", "\\cs5", "Heading 1;"};
+}
+
+void tst_SavedWords::stylesTravelWithACopy()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArrayList, written);
+    QFETCH(QByteArrayList, notWritten);
+
+    QTextDocument source;
+    rtf::read(kHeader + "\\pard\\s1 Head\\par\\pard Body {\\cs5\\i word}\\par}", source);
+    QTextCursor selection(&source);
+    selection.select(QTextCursor::Document);
+    // What Copy puts on the clipboard names the styles and holds their sheet, for any program.
+    const QByteArray copied = rtf::writeSelection(selection);
+    QVERIFY2(hasWord(copied, "{\\stylesheet") && hasWord(copied, "\\s1") && hasWord(copied, "\\cs5"),
+             copied.constData());
+
+    QTextDocument pasted;
+    rtf::read(target, pasted);
+    QTextCursor at(&pasted);
+    at.movePosition(QTextCursor::End);
+    rtf::insert(copied, at);
+    const QByteArray saved = rtf::write(pasted);
+    for (const QByteArray& word : written)
+        QVERIFY2(hasWord(saved, word), QByteArray(word + " is missing from " + saved).constData());
+    for (const QByteArray& word : notWritten)
+        QVERIFY2(!hasWord(saved, word), QByteArray(word + " is written in " + saved).constData());
 }
 
 QTEST_MAIN(tst_SavedWords)

@@ -2,7 +2,8 @@
 // LibreOffice, by pandoc and in the manner of other word processors) and our save of it
 // (File > Open, then File > Save, as quillstow-rtf convert does it), and the two readings
 // agree on paragraphs, styles, lists, sections, character runs, fields and the page, except
-// for the differences known-differences.txt lists. Editing one word changes only that word.
+// for the differences known-differences.txt lists. Editing one word changes only that word,
+// and the whole text copied into a new window and saved there reads as the file does.
 
 #include "Comparison.h"
 #include "FieldInstructions.h"
@@ -92,6 +93,21 @@ Edit typeOverOneWord(QTextDocument& document)
     return {};
 }
 
+// The file's text copied whole (Select All, Copy) and pasted into a new, empty document
+// window, as the clipboard carries it; that document's save.
+QByteArray pastedIntoANewDocument(const QByteArray& file)
+{
+    QTextDocument source;
+    rtf::read(file, source);
+    QTextCursor all(&source);
+    all.select(QTextCursor::Document);
+    const QByteArray copied = rtf::writeSelection(all);
+    QTextDocument window;
+    QTextCursor cursor(&window);
+    rtf::insert(copied, cursor);
+    return rtf::write(window);
+}
+
 // Files made by hand from the corpus to show that the comparison sees a loss: the bytes
 // `from` of the original replaced by `to` wherever they stand, and the differences that
 // must be found.
@@ -136,6 +152,8 @@ private Q_SLOTS:
     void libreOfficeReadsOurSaveAsTheOriginal();
     void anEditChangesOnlyThatWord_data();
     void anEditChangesOnlyThatWord();
+    void aPasteReadsAsTheOriginal_data();
+    void aPasteReadsAsTheOriginal();
     void theComparisonSeesALoss_data();
     void theComparisonSeesALoss();
     void knownDifferencesNameTheCorpus();
@@ -189,6 +207,9 @@ void tst_Fidelity::initTestCase()
         m_edits[name] = edit;
         files.append(scratch.filePath(base + u"~edited.rtf"_qs));
         QVERIFY(writeFile(files.back(), rtf::write(document)));
+        // Select All, Copy, and Paste into a new document window, which is then saved.
+        files.append(scratch.filePath(base + u"~pasted.rtf"_qs));
+        QVERIFY(writeFile(files.back(), pastedIntoANewDocument(original)));
     }
     for (const Fault& fault : faults()) {
         QByteArray bytes = readFile(corpusFolder() + u'/' + QString::fromLatin1(fault.file));
@@ -305,6 +326,28 @@ void tst_Fidelity::anEditChangesOnlyThatWord()
         QVERIFY(changed);
         QCOMPARE(edited.formats[changed->characterFormats[at]], saved.formats[saved.paragraphs[p].characterFormats[at]]);
     }
+}
+
+void tst_Fidelity::aPasteReadsAsTheOriginal_data()
+{
+    libreOfficeReadsOurSaveAsTheOriginal_data();
+}
+
+void tst_Fidelity::aPasteReadsAsTheOriginal()
+{
+    // The whole text copied into a new window and saved there reads as the file itself, but
+    // for what the file's own save loses too.
+    QFETCH(QString, name);
+    REQUIRE_LIBREOFFICE();
+    const QString pasted = QFileInfo(name).completeBaseName() + u"~pasted.rtf"_qs;
+    const QList<Difference> found = compare(reading(name), reading(pasted))
+        + compareFieldInstructions(readFile(corpusFolder() + u'/' + name), readFile(m_scratch.filePath(pasted)));
+    const QStringList messages = checkAgainstList(name, found, m_known);
+    for (const QString& message : messages) {
+        for (const QString& line : message.split(u'\n'))
+            qInfo("%s", qPrintable(line));
+    }
+    QVERIFY2(messages.isEmpty(), qPrintable(u"%1 disagreements with known-differences.txt, listed above"_qs.arg(messages.size())));
 }
 
 void tst_Fidelity::theComparisonSeesALoss_data()
