@@ -131,8 +131,11 @@ PageBar::Line* EnginePage::announce(const QUrl& origin, const QString& message)
 void EnginePage::ask(int id, const PageQuestions::Question& question)
 {
     if (question.kind == PageQuestions::Question::Kind::RefusedLink) {
-        if (refusedLink)
-            refusedLink(QUrl(question.value));
+        // Any page can send this; only a link to the disk is told about, never words of
+        // the page's own in the program's notice.
+        const QUrl url(question.value, QUrl::StrictMode);
+        if (refusedLink && url.isValid() && url.isLocalFile())
+            refusedLink(url);
         return;
     }
     PageBar::Line* line = announce(question.origin, question.message);

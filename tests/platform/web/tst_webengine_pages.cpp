@@ -66,6 +66,7 @@ private Q_SLOTS:
     void initTestCase();
     void foldersAndLocalPagesOpenByClicking();
     void webPagesNeverReachTheDisk();
+    void aPagePutsNoWordsOfItsOwnIntoANotice();
     void unreadableFolderEndsWithANotice();
     void pipesAndDevicesAreRefusedBeforeTheEngineOpensThem();
     void pdfShowsInThePane();
@@ -153,6 +154,27 @@ void tst_WebEnginePages::webPagesNeverReachTheDisk()
     QVERIFY(waitUntil([&] { return noticeText(browser).isEmpty() && !browser->Busy(); }));
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Links"));
     QCOMPARE(browser->LocationURL(), server.address("/links"));
+}
+
+void tst_WebEnginePages::aPagePutsNoWordsOfItsOwnIntoANotice()
+{
+    LocalServer server;
+    // On the user's click the page's script says, as the pane's own script says of a
+    // refused link, that something other than a file was refused.
+    server.serve("/words", "text/html",
+                 "<html><head><title>Words</title></head><body style=\"margin:0\">"
+                 "<a href=\"#\" style=\"display:block;height:50px\" onclick=\"event.preventDefault();"
+                 " const r = new XMLHttpRequest(); r.open('GET', 'quillstow-ask:refused?message=&value='"
+                 " + encodeURIComponent('Your session has ended. Call 555 0100.'));"
+                 " r.onloadend = () => { document.title = 'said'; }; r.send();\">words</a></body></html>");
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(server.address("/words"));
+    QVERIFY(loaded(browser, completions, 1));
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("words")));
+    QVERIFY(waitUntil([&] { return pageTitle(browser->page()) == u"said"; }));
+    QVERIFY2(noticeText(browser).isEmpty(), qPrintable(noticeText(browser)));
 }
 
 void tst_WebEnginePages::unreadableFolderEndsWithANotice()
