@@ -71,7 +71,16 @@ PageDownloads::PageDownloads(QWebEnginePage* page, PageBar* bar, UserActivation*
     });
 }
 
-PageDownloads::~PageDownloads() = default;
+PageDownloads::~PageDownloads()
+{
+    // The pane goes (or the program ends) with downloads not yet saved: the empty files
+    // that held their names go too, and what came in goes with the hidden folder.
+    for (const Download& entry : std::as_const(m_downloads)) {
+        const QFileInfo placeholder(QDir(entry.folder).filePath(entry.name));
+        if (entry.claimed && placeholder.isFile() && !placeholder.isSymLink() && placeholder.size() == 0)
+            QFile::remove(placeholder.filePath());
+    }
+}
 
 void PageDownloads::userNavigates()
 {
@@ -293,6 +302,8 @@ void PageDownloads::saved(Download& entry)
         failed(entry, tr("Could not save \"%1\" in %2: %3.").arg(entry.name, shown(entry.folder), qt_error_string(errno)));
         return;
     }
+    // The name holds the file now, no longer a claim on it.
+    entry.claimed = false;
     say(entry, tr("Saved \"%1\" in %2 (%3).").arg(entry.name, shown(entry.folder), sizeText(QFileInfo(path).size())));
     if (!entry.line)
         return;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+#include <memory>
+
 using quillstow::platform::WebBrowser;
 using quillstow::platform::web::EngineBrowser;
 
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void aNewPaneWhoseAddressIsAFileIsNotLeftWorking();
     void aDocumentFromTheWebOpensOnlyOnTheUsersClick();
     void cancelledAndCutOffDownloadsEndWithTheTruth();
+    void aPaneClosedWhileItDownloadsLeavesNothing();
     void suggestedNamesAreSavedAsTheFileSystemTakesThem_data();
     void suggestedNamesAreSavedAsTheFileSystemTakesThem();
 
@@ -299,6 +302,19 @@ void tst_WebEngineDownloads::cancelledAndCutOffDownloadsEndWithTheTruth()
     QTest::qWait(300);
     QVERIFY(!barReads(browser, QStringLiteral("Downloading")));
     QVERIFY(savedFiles().isEmpty());
+}
+
+void tst_WebEngineDownloads::aPaneClosedWhileItDownloadsLeavesNothing()
+{
+    LocalServer server;
+    auto host = std::make_unique<Host>();
+    auto* browser = host->add<EngineBrowser>();
+    browser->Navigate(server.address("/big200.bin"));
+    QVERIFY(waitUntil([&] { return barReads(browser, QStringLiteral("of 200.00 MiB")); }));
+    // Closed, as the program's end closes every pane: no file under the download's name,
+    // and nothing of it out of sight either.
+    host.reset();
+    QCOMPARE(QDir(m_downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void tst_WebEngineDownloads::suggestedNamesAreSavedAsTheFileSystemTakesThem_data()
