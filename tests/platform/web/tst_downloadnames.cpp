@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +90,17 @@ void tst_DownloadNames::takenNamesAreNumberedAndNeverOverwritten()
     QCOMPARE(claimFileName(folder.path(), QStringLiteral("report.zip")).name, QStringLiteral("report (2).zip"));
     QVERIFY(mine.open(QIODevice::ReadOnly));
     QCOMPARE(mine.readAll(), QByteArray("mine"));
+
+    // A link takes its name too, whether it leads to a file elsewhere or nowhere: the
+    // download is numbered, and nothing is written where the link leads.
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("target.txt"));
+    QVERIFY(QFile::link(target, QDir(folder.path()).filePath(QStringLiteral("notes.txt"))));
+    QCOMPARE(claimFileName(folder.path(), QStringLiteral("notes.txt")).name, QStringLiteral("notes (1).txt"));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+    QCOMPARE(claimFileName(folder.path(), QStringLiteral("notes.txt")).name, QStringLiteral("notes (2).txt"));
+    QCOMPARE(QFileInfo(target).size(), 0);
 
     // A folder that takes no file says why, in the system's words.
     const ClaimedName refused = claimFileName(QDir(folder.path()).filePath(QStringLiteral("missing")),
