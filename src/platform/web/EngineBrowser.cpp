@@ -7,6 +7,7 @@
 #include "platform/web/PageBar.h"
 #include "platform/web/PageDownloads.h"
 #include "platform/web/RenderMemoryWatch.h"
+#include "platform/web/RequestBudget.h"
 #include "platform/web/ResponseWatch.h"
 #include "platform/web/UserActivation.h"
 
@@ -93,6 +94,8 @@ EngineBrowser::EngineBrowser(const Volumes& volumes, const EngineOptions& option
     m_profile = new QWebEngineProfile;
     m_profile->setUrlRequestInterceptor(new LocalFileGuard(m_profile));
     m_page = new EnginePage(m_profile, m_bar, this);
+    // Outlives the page, which this control deletes first.
+    m_page->setUrlRequestInterceptor(new RequestBudget(m_options.requestBurst, m_options.requestsPerSecond, this));
     applySafeSettings(m_page);
     m_view->setPage(m_page);
     m_stack->addWidget(m_view);

@@ -10,6 +10,10 @@ struct EngineOptions {
     qint64 memoryLimit = RenderMemoryWatch::defaultLimit();
     // A page that gives no answer for this long is named as not responding.
     int unresponsiveMilliseconds = 5000;
+    // The requests a page may make at once, and then each second: far more than the
+    // largest pages load, far less than a flood of them.
+    int requestBurst = 2000;
+    int requestsPerSecond = 1000;
 };
 
 } // namespace quillstow::platform::web

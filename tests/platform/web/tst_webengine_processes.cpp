@@ -5,6 +5,7 @@
 // The engine is told it may run one render process only, as on a machine with little
 // memory, where it would otherwise put pages of the same site into one process.
 #include "platform/web/EngineBrowser.h"
+#include "platform/web/RenderMemoryWatch.h"
 #include "support/EngineHarness.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void eachPaneHasRenderProcessesOfItsOwn();
     void anUnresponsivePageIsNamedAndCanBeStopped();
     void aPageWaitingForTheUserIsNotUnresponsive();
+    void aPageFloodingRequestsCostsTheProgramNoMemory();
 };
 
 void tst_WebEngineProcesses::eachPaneHasRenderProcessesOfItsOwn()
@@ -145,6 +147,45 @@ void tst_WebEngineProcesses::aPageWaitingForTheUserIsNotUnresponsive()
     QVERIFY(!waitUntil([&] { return !noticeText(browser).isEmpty(); }, 2 * shortDeadline().unresponsiveMilliseconds));
     barButton(browser, QStringLiteral("Still there?"), QStringLiteral("OK"))->click();
     QVERIFY(waitUntil([&] { return pageTitle(browser->page()) == u"yes"; }));
+}
+
+// What this process holds in memory, in bytes.
+qint64 ownMemory()
+{
+    return quillstow::platform::web::RenderMemoryWatch::memoryOf(QCoreApplication::applicationPid());
+}
+
+void tst_WebEngineProcesses::aPageFloodingRequestsCostsTheProgramNoMemory()
+{
+    LocalServer server;
+    // Twenty thousand requests a second to its own server, counting those refused.
+    server.serve("/flood", "text/html",
+                 "<html><head><title>flood</title></head><body><script>"
+                 "window.sent = 0; window.refused = 0;"
+                 "setInterval(() => { for (let i = 0; i < 200; i++) { const r = new XMLHttpRequest();"
+                 " r.open('GET', '/n' + (sent++)); r.onerror = () => { refused++; }; r.send(); } }, 10);"
+                 "</script></body></html>");
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(server.address("/flood"));
+    QVERIFY(loaded(browser, completions, 1));
+    const auto sent = [&](int count) {
+        return waitUntil([&] { return evaluate(browser->page(), QStringLiteral("window.sent")).toInt() >= count; });
+    };
+    // Once the flood runs, twenty thousand more of its requests take nothing in: the
+    // program's engine, which every pane and document shares, does not hold on to them.
+    QVERIFY(sent(5000));
+    const qint64 before = ownMemory();
+    QVERIFY(before > 0);
+    QVERIFY(sent(25000));
+    const qint64 after = ownMemory();
+    QVERIFY2(after - before < before / 10, qPrintable(QStringLiteral("%1 MB, then %2 MB").arg(before >> 20).arg(after >> 20)));
+    // The page sees most of them refused, and the user leaves it as ever.
+    QVERIFY(waitUntil([&] { return evaluate(browser->page(), QStringLiteral("window.refused")).toInt() > 10000; }));
+    browser->Navigate(server.address("/elsewhere"));
+    QVERIFY(loaded(browser, completions, 2));
+    QCOMPARE(pageTitle(browser->page()), QStringLiteral("Served page"));
 }
 
 int main(int argc, char* argv[])
