@@ -8,6 +8,7 @@
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
+#include "platform/DocumentLayout.h"
 #include "platform/MessageBox.h"
 #include "platform/RichTextBox.h"
 
@@ -153,10 +154,12 @@ private:
     qint64 m_longest = 0;
 };
 
+// The box's layout has placed everything (a paragraph of megabytes by estimate: its pieces
+// are laid out as they are shown).
 bool laidOutToTheEnd(const QTextDocument& document)
 {
-    const QTextLayout* layout = document.lastBlock().layout();
-    return layout && layout->lineCount() > 0;
+    const auto* layout = qobject_cast<const quillstow::platform::DocumentLayout*>(document.documentLayout());
+    return layout && layout->isFinished();
 }
 
 } // namespace

@@ -18,7 +18,9 @@ constexpr int kUnbrokenRunCharacters = 5000;
 bool hasUnbrokenRun(const QTextDocument& document)
 {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.length() <= kUnbrokenRunCharacters)
+        // A paragraph laid out in pieces has no run longer than a piece, and is not copied
+        // whole to look.
+        if (block.length() <= kUnbrokenRunCharacters || LongParagraph::isLong(block))
             continue;
         const QString text = block.text();
         int run = 0;
