@@ -60,7 +60,7 @@ char16_t symbolCharacter(Word word)
 
 Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, const ReadOptions& options)
     : m_tokenizer(input, 0, options.stop), m_cursor(cursor), m_wholeDocument(wholeDocument),
-      m_builder(cursor, m_tables, m_lists), m_picture(options.fonts)
+      m_builder(cursor, m_tables, m_lists), m_picture(options.fonts), m_fontTable(m_tables), m_colorTable(m_tables)
 {
     const std::stop_token stop = options.stop;
     m_stack.reserve(64);
@@ -206,7 +206,7 @@ void Reader::groupEnd()
         m_lastPara = closing.para;
     }
     if (closing.opensFont)
-        commitFont();
+        m_fontTable.commit();
     if (closing.opensField && !m_fieldInstructions.empty())
         finishField(closing);
     if (closing.opensList)
@@ -215,8 +215,8 @@ void Reader::groupEnd()
         m_lists.endOverride();
     if (closing.opensPicture)
         finishPicture();
-    if (closing.opensOldList)
-        finishOldList();
+    if (closing.opensOldList && m_stack.size() >= 2) // the list goes to the paragraph the group is in
+        m_oldList.finish(m_stack[m_stack.size() - 2].para, m_lists);
     if (m_wholeDocument && (closing.dest == Destination::ListTable || closing.dest == Destination::ListOverrideTable)) {
         QByteArray group = m_tokenizer.input().sliced(closing.start, m_tokenizer.position() - closing.start).toByteArray();
         if (closing.dest == Destination::ListTable)
@@ -225,7 +225,7 @@ void Reader::groupEnd()
             m_lists.keepOverrideTable(std::move(group));
     }
     if (closing.opensFontTable && m_wholeDocument)
-        m_fontTable = m_tokenizer.input().sliced(closing.start, m_tokenizer.position() - closing.start).toByteArray();
+        m_fontTable.keepBytes(m_tokenizer.input().sliced(closing.start, m_tokenizer.position() - closing.start).toByteArray());
     if (closing.opensVerbatim)
         finishKept(closing);
     if (int(m_stack.size()) == m_shapeDepth)
@@ -292,28 +292,12 @@ void Reader::controlWord(const Token& token)
 
     switch (s.dest) {
     case Destination::FontTable:
-        switch (info.word) {
-        case Word::F:
-            commitFont();
-            m_tableFont = param;
-            m_fontEntry = FontEntry{};
-            return;
-        case Word::Fcharset: m_fontEntry.charset = param; return;
-        case Word::U: unicode(param); return; // a name in letters of no code page
-        case Word::Cpg: m_fontEntry.codePage = param; return;
-        case Word::Fnil: case Word::Froman: case Word::Fswiss: case Word::Fmodern:
-        case Word::Fscript: case Word::Fdecor: case Word::Ftech: case Word::Fbidi:
-            m_fontEntry.family = info.word;
-            return;
-        default: return;
-        }
-    case Destination::ColorTable:
-        switch (info.word) {
-        case Word::Red: m_red = std::clamp(param, 0, 255); return;
-        case Word::Green: m_green = std::clamp(param, 0, 255); return;
-        case Word::Blue: m_blue = std::clamp(param, 0, 255); return;
-        default: return;
-        }
+        if (info.word == Word::U)
+            unicode(param); // a name in letters of no code page
+        else
+            m_fontTable.word(info.word, param);
+        return;
+    case Destination::ColorTable: m_colorTable.word(info.word, param); return;
     case Destination::LevelText:
     case Destination::OldListBefore:
     case Destination::OldListAfter:
@@ -429,28 +413,9 @@ void Reader::documentWord(Word word, int param)
             m_builder.appendText(QStringView(u"\u2028"), s.chr, s.para);
         return;
     default:
-        if (!pageSetupWord(word, param))
+        if (!m_info.pageWord(word, param))
             tableWord(word, param);
         return;
-    }
-}
-
-bool Reader::pageSetupWord(Word word, int param)
-{
-    // A paper size or margin past the largest page is no page setup: left as not given.
-    const auto length = [param](std::optional<int>& field, int least) {
-        if (param >= least && param <= kMaxPageTwips)
-            field = param;
-    };
-    switch (word) {
-    case Word::Paperw: length(m_pageSetup.paperWidth, 1); return true;
-    case Word::Paperh: length(m_pageSetup.paperHeight, 1); return true;
-    case Word::Margl: length(m_pageSetup.marginLeft, 0); return true;
-    case Word::Margr: length(m_pageSetup.marginRight, 0); return true;
-    case Word::Margt: length(m_pageSetup.marginTop, 0); return true;
-    case Word::Margb: length(m_pageSetup.marginBottom, 0); return true;
-    case Word::Landscape: m_pageSetup.landscape = true; return true;
-    default: return false;
     }
 }
 
@@ -568,18 +533,18 @@ int Reader::currentCodePage() const
         return codePageFor(s);
     // Text comes run after run in a few fonts: each one's code page is worked out once.
     CodePageCache& cached = m_codePageCache[std::size_t(s.chr.font) % m_codePageCache.size()];
-    if (!cached.valid || cached.font != s.chr.font || cached.ansi != m_ansiCodePage)
-        cached = {true, s.chr.font, m_ansiCodePage, codePageFor(s)};
+    if (!cached.valid || cached.font != s.chr.font || cached.ansi != m_ansiCodePage
+        || cached.fonts != m_fontTable.generation())
+        cached = {true, s.chr.font, m_ansiCodePage, codePageFor(s), m_fontTable.generation()};
     return cached.codePage;
 }
 
 int Reader::codePageFor(const GroupState& s) const
 {
-    const int fontIndex = s.dest == Destination::FontTable ? m_tableFont : s.chr.font;
     const FontEntry* font = nullptr;
     if (s.dest == Destination::FontTable)
-        font = &m_fontEntry;
-    else if (const auto it = m_tables.fonts.constFind(fontIndex); it != m_tables.fonts.cend())
+        font = &m_fontTable.entry();
+    else if (const auto it = m_tables.fonts.constFind(s.chr.font); it != m_tables.fonts.cend())
         font = &*it;
     if (font) {
         if (font->codePage != 0 && isSupportedCodePage(font->codePage))
@@ -621,29 +586,29 @@ void Reader::routeText(QStringView text)
             m_noteText += text.left(limits::kMaxNameLength - m_noteText.size());
         return;
     case Destination::Title:
-        if (m_title.size() < limits::kMaxNameLength)
-            m_title += text.left(limits::kMaxNameLength - m_title.size());
+        m_info.titleText(text);
         return;
     case Destination::FieldInstruction:
         if (!m_fieldInstructions.empty() && m_fieldInstructions.back().size() < limits::kMaxNameLength)
             m_fieldInstructions.back() += text;
         return;
-    case Destination::FontTable: fontTableText(text); return;
+    case Destination::FontTable:
+        state().opensFont = true;
+        m_fontTable.text(text);
+        return;
     case Destination::LevelText: m_lists.levelText(text); return;
     case Destination::ListText: m_lists.appendMarkerText(text); return;
     case Destination::OldListBefore:
-        if (m_oldListBefore.size() < 32)
-            m_oldListBefore += text;
+        m_oldList.textBefore(text);
         return;
     case Destination::OldListAfter:
-        if (m_oldListAfter.size() < 32)
-            m_oldListAfter += text;
+        m_oldList.textAfter(text);
         return;
     case Destination::ShapePropertyName:
         if (m_shapeProperty.size() < limits::kMaxNameLength)
             m_shapeProperty += text;
         return;
-    case Destination::ColorTable: colorTableText(text); return;
+    case Destination::ColorTable: m_colorTable.text(text); return;
     default: return;
     }
 }

@@ -2,8 +2,12 @@
 
 #include "rtf/Codec.h"
 #include "rtf/CodePages.h"
+#include "rtf/ColorTableReader.h"
 #include "rtf/DocumentBuilder.h"
+#include "rtf/DocumentInfo.h"
+#include "rtf/FontTableReader.h"
 #include "rtf/Lists.h"
+#include "rtf/OldListReader.h"
 #include "rtf/PageSetup.h"
 #include "rtf/PastedStyles.h"
 #include "rtf/Pictures.h"
@@ -34,9 +38,9 @@ public:
 
     void read();
     // The \info group's \title, empty when there is none.
-    QString title() const { return m_title; }
+    QString title() const { return m_info.title(); }
     // The document's \paperw, \paperh, \marg* and \landscape.
-    PageSetup pageSetup() const { return m_pageSetup; }
+    PageSetup pageSetup() const { return m_info.pageSetup(); }
 
 private:
     struct GroupState {
@@ -71,11 +75,8 @@ private:
     void destinationWord(Word word);
     void documentWord(Word word, int param);
     void tableWord(Word word, int param);
-    bool pageSetupWord(Word word, int param);
     bool structureWord(Word word, int param);
-    void oldListWord(Word word, int param);
     void finishPicture();
-    void finishOldList();
     void symbol(Word word);
     void text(QByteArrayView bytes);
     void hex(std::uint8_t byte);
@@ -83,8 +84,6 @@ private:
     void flushBytes();
     void routeText(QStringView text);
     void routeText(QLatin1StringView text);
-    void fontTableText(QStringView text);
-    void colorTableText(QStringView text);
     bool consumeFallback();
     bool escapedTrailByte(char symbol) const;
     bool keepsLeadByte(const Token& token) const;
@@ -92,7 +91,6 @@ private:
     bool waitsForTrailByte() const;
     int currentCodePage() const;
     int codePageFor(const GroupState& state) const;
-    void commitFont();
     void beginField();
     void beginFieldResult();
     void finishField(GroupState& closing);
@@ -139,23 +137,15 @@ private:
         int font = 0;
         int ansi = 0;
         int codePage = 0;
+        int fonts = 0; // the font table's generation it was worked out with
     };
-    mutable std::array<CodePageCache, 8> m_codePageCache; // emptied when the font table changes
+    mutable std::array<CodePageCache, 8> m_codePageCache;
     bool m_starPending = false;
     int m_fallbackRemaining = 0;
 
-    int m_tableFont = -1;
-    FontEntry m_fontEntry;
-    int m_red = -1;
-    int m_green = -1;
-    int m_blue = -1;
-
-    QTextListFormat::Style m_oldListStyle = QTextListFormat::ListStyleUndefined;
-    int m_oldListLevel = 0;
-    int m_oldListStart = 1;
-    bool m_oldListContinues = false;
-    QString m_oldListBefore; // \pntxtb
-    QString m_oldListAfter;  // \pntxta
+    FontTableReader m_fontTable;
+    ColorTableReader m_colorTable;
+    OldListReader m_oldList;
     QString m_shapeProperty;
     bool m_shapeHasPicture = false;
     int m_shapeDepth = 0;  // the group depth of the shape open, 0 outside shapes
@@ -166,15 +156,13 @@ private:
         int height() const { return bottom - top; }
     } m_shapeBounds;
 
-    QString m_title;
-    PageSetup m_pageSetup;
+    DocumentInfo m_info;
     std::vector<QString> m_fieldInstructions;
 
     int m_verbatimDepth = 0;     // kept groups open: what they show is shown only
     bool m_bodyStarted = false;  // content has gone into the document
     bool m_keptPending = false;  // kept words or hidden text wait for their anchor
     QByteArray m_documentGroups; // kept before the body: header groups and words
-    QByteArray m_fontTable;      // the file's font table, braces included
     QByteArray m_pendingWords;   // section words since the last content
     QString m_hiddenText;
     CharState m_hiddenChr;

@@ -72,13 +72,12 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
     {Word::Result, in({Destination::Object}), Destination::Text},
     {Word::Colortbl, in({Destination::Text}), Destination::ColorTable,
      [](Reader& r, GroupState&, Destination) {
-         r.m_tables.colors.clear();
-         r.m_red = r.m_green = r.m_blue = -1;
+         r.m_colorTable.begin();
          return true;
      }},
     {Word::Info, in({Destination::Text}), Destination::Info},
     {Word::Title, in({Destination::Info}), Destination::Title,
-     [](Reader& r, GroupState&, Destination) { r.m_title.clear(); return true; }},
+     [](Reader& r, GroupState&, Destination) { r.m_info.beginTitle(); return true; }},
     {Word::Field, kAnyParent, kParentsOwn,
      [](Reader& r, GroupState& s, Destination parent) {
          r.beginField();
@@ -128,12 +127,7 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
     {Word::Pn, in({Destination::Text}), Destination::OldList,
      [](Reader& r, GroupState& s, Destination) {
          s.opensOldList = true;
-         r.m_oldListStyle = QTextListFormat::ListStyleUndefined;
-         r.m_oldListLevel = 0;
-         r.m_oldListStart = 1;
-         r.m_oldListContinues = false;
-         r.m_oldListBefore.clear();
-         r.m_oldListAfter.clear();
+         r.m_oldList.begin();
          return true;
      }},
     // A shape is read for its picture alone: the picture property inside its instructions,
@@ -199,7 +193,7 @@ bool Reader::structureWord(Word word, int param)
         return true;
     case Destination::ListLevel: m_lists.levelWord(word, param); return true;
     case Destination::ListOverride: m_lists.overrideWord(word, param); return true;
-    case Destination::OldList: oldListWord(word, param); return true;
+    case Destination::OldList: m_oldList.word(word, param); return true;
     case Destination::ShapeInstance:
         switch (word) {
         case Word::Shpleft: m_shapeBounds.left = param; break;
@@ -216,47 +210,6 @@ bool Reader::structureWord(Word word, int param)
     case Destination::ShapePropertyName: return true;
     default: return false;
     }
-}
-
-void Reader::oldListWord(Word word, int param)
-{
-    switch (word) {
-    case Word::Pnlvlblt: m_oldListStyle = QTextListFormat::ListDisc; return;
-    case Word::Pnlvlbody:
-        if (m_oldListStyle == QTextListFormat::ListStyleUndefined)
-            m_oldListStyle = QTextListFormat::ListDecimal;
-        return;
-    case Word::Pnlvl:
-        m_oldListLevel = std::clamp(param - 1, 0, limits::kMaxListLevels - 1);
-        if (m_oldListStyle == QTextListFormat::ListStyleUndefined)
-            m_oldListStyle = QTextListFormat::ListDecimal;
-        return;
-    case Word::Pndec: m_oldListStyle = QTextListFormat::ListDecimal; return;
-    case Word::Pnucltr: m_oldListStyle = QTextListFormat::ListUpperAlpha; return;
-    case Word::Pnlcltr: m_oldListStyle = QTextListFormat::ListLowerAlpha; return;
-    case Word::Pnucrm: m_oldListStyle = QTextListFormat::ListUpperRoman; return;
-    case Word::Pnlcrm: m_oldListStyle = QTextListFormat::ListLowerRoman; return;
-    case Word::Pnlvlcont:
-        m_oldListStyle = QTextListFormat::ListStyleUndefined;
-        m_oldListContinues = true;
-        return;
-    case Word::Pnstart: m_oldListStart = std::max(param, 0); return;
-    default: return;
-    }
-}
-
-void Reader::finishOldList()
-{
-    // The \pn group sits inside the paragraph it describes: the list goes to its parent.
-    if (m_stack.size() < 2)
-        return;
-    ParaState& para = m_stack[m_stack.size() - 2].para;
-    para.listContinuation = m_oldListContinues;
-    if (m_oldListStyle == QTextListFormat::ListStyleUndefined)
-        return;
-    para.listOverride = m_lists.oldStyleList(m_oldListStyle, m_oldListLevel, m_oldListStart, m_oldListBefore,
-                                            m_oldListAfter.isEmpty() && m_oldListBefore.isEmpty() ? u"."_qs : m_oldListAfter);
-    para.listLevel = m_oldListLevel;
 }
 
 void Reader::finishPicture()
@@ -320,50 +273,6 @@ void Reader::finishField(GroupState& closing)
         ++m_verbatimDepth;
     }
     m_fieldInstructions.pop_back();
-}
-
-void Reader::fontTableText(QStringView text)
-{
-    // A font's name runs to its semicolon; a font group may also hold several fonts.
-    state().opensFont = true;
-    for (;;) {
-        const qsizetype semicolon = text.indexOf(u';');
-        const QStringView part = semicolon < 0 ? text : text.left(semicolon);
-        if (m_fontEntry.name.size() < limits::kMaxNameLength)
-            m_fontEntry.name += part;
-        if (semicolon < 0)
-            return;
-        commitFont();
-        text = text.sliced(semicolon + 1);
-    }
-}
-
-void Reader::commitFont()
-{
-    if (m_tableFont < 0 && m_fontEntry.name.isEmpty())
-        return;
-    if (m_tables.fonts.size() < limits::kMaxTableEntries || m_tables.fonts.contains(m_tableFont)) {
-        m_fontEntry.name = m_fontEntry.name.trimmed();
-        m_tables.fonts.insert(m_tableFont, m_fontEntry);
-        m_codePageCache = {};
-    }
-    m_fontEntry = FontEntry{};
-    m_tableFont = -1;
-}
-
-void Reader::colorTableText(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c != u';')
-            continue;
-        if (m_tables.colors.size() < limits::kMaxTableEntries) {
-            if (m_red < 0 && m_green < 0 && m_blue < 0)
-                m_tables.colors.append(QColor());
-            else
-                m_tables.colors.append(QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
-        }
-        m_red = m_green = m_blue = -1;
-    }
 }
 
 } // namespace quillstow::rtf

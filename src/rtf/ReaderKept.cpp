@@ -302,17 +302,8 @@ void Reader::finishDocument()
     }
     if (!m_documentGroups.isEmpty())
         format.setProperty(preserved::kDocumentGroups, m_documentGroups);
-    if (!m_fontTable.isEmpty()) {
-        std::map<int, QString> fonts;
-        for (auto it = m_tables.fonts.cbegin(); it != m_tables.fonts.cend(); ++it)
-            fonts.emplace(it.key(), it->name);
-        QVariantList numbers;
-        QStringList names;
-        for (const auto& [number, name] : fonts) {
-            numbers.append(number);
-            names.append(name);
-        }
-        format.setProperty(preserved::kFontTable, QVariantList{m_fontTable, numbers, names});
+    if (const QVariant fonts = m_fontTable.kept(); fonts.isValid()) {
+        format.setProperty(preserved::kFontTable, fonts);
         format.setProperty(preserved::kDefaultFont, m_tables.defaultFont);
     }
     if (m_ansiCodePage != 1252)
