@@ -98,12 +98,12 @@ void Reader::parse()
         const qsizetype start = m_tokenizer.position();
         const Token token = m_tokenizer.next();
         if (token.kind == Token::Kind::ControlSymbol && escapedTrailByte(token.symbol)) {
-            m_pendingBytes.append(token.symbol); // the second byte of a character, not a brace
+            m_bytes.append(token.symbol); // the second byte of a character, not a brace
             continue;
         }
         if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex) {
             m_scanFrom = start; // text waiting for this token comes before it
-            if (!m_pendingBytes.isEmpty() && !keepsLeadByte(token)) // most tokens follow no bytes
+            if (!m_bytes.isEmpty() && !keepsLeadByte(token)) // most tokens follow no bytes
                 flushBytes();
         }
         m_scanFrom = m_tokenizer.position();
@@ -156,16 +156,7 @@ bool Reader::keepsLeadByte(const Token& token) const
 
 bool Reader::waitsForTrailByte() const
 {
-    if (m_pendingBytes.isEmpty())
-        return false;
-    const int codePage = currentCodePage();
-    if (!isMultiByte(codePage) || codePage == kCodePageUtf8)
-        return false;
-    // The bytes before it must end in a lead byte that waits for its second one.
-    int leads = 0;
-    for (const char c : m_pendingBytes)
-        leads = leads > 0 ? 0 : (std::uint8_t(c) >= 0x81 ? 1 : 0);
-    return leads > 0;
+    return !m_bytes.isEmpty() && m_bytes.waitsForTrailByte(currentCodePage());
 }
 
 void Reader::groupStart()
@@ -368,11 +359,11 @@ void Reader::documentWord(Word word, int param)
     default: break;
     }
     switch (word) {
-    case Word::Ansicpg: m_ansiCodePage = isSupportedCodePage(param) ? param : kCodePageDefault; return;
-    case Word::Ansi: m_ansiCodePage = 1252; return;
-    case Word::Mac: m_ansiCodePage = 10000; return;
-    case Word::Pc: m_ansiCodePage = 437; return;
-    case Word::Pca: m_ansiCodePage = 850; return;
+    case Word::Ansicpg: m_bytes.setAnsiCodePage(isSupportedCodePage(param) ? param : kCodePageDefault); return;
+    case Word::Ansi: m_bytes.setAnsiCodePage(1252); return;
+    case Word::Mac: m_bytes.setAnsiCodePage(10000); return;
+    case Word::Pc: m_bytes.setAnsiCodePage(437); return;
+    case Word::Pca: m_bytes.setAnsiCodePage(850); return;
     case Word::Deff:
         m_tables.defaultFont = param;
         if (s.chr.font < 0)
@@ -496,14 +487,14 @@ void Reader::text(QByteArrayView bytes)
         return;
     }
     const int codePage = currentCodePage();
-    if (m_pendingBytes.isEmpty() && isPlainAscii(bytes) && codePage != kCodePageSymbol
+    if (m_bytes.isEmpty() && isPlainAscii(bytes) && codePage != kCodePageSymbol
         && codePage != kCodePagePrivateSymbols) {
         routeText(QLatin1StringView(bytes.data(), bytes.size()));
         return;
     }
     for (const char c : bytes) {
         if (std::uint8_t(c) >= 0x20 || c == '\t')
-            m_pendingBytes.append(c);
+            m_bytes.append(c);
     }
 }
 
@@ -511,16 +502,14 @@ void Reader::hex(std::uint8_t byte)
 {
     if (consumeFallback() || state().dest == Destination::Skip || m_overflowSkipFrom != 0)
         return;
-    m_pendingBytes.append(char(byte));
+    m_bytes.append(char(byte));
 }
 
 void Reader::flushBytes()
 {
-    if (m_pendingBytes.isEmpty())
+    if (m_bytes.isEmpty())
         return;
-    QString decoded;
-    m_decoder.decode(currentCodePage(), m_pendingBytes, decoded);
-    m_pendingBytes.resize(0);
+    QString decoded = m_bytes.take(currentCodePage());
     if (state().dest != Destination::LevelText) // its placeholders are control characters
         decoded.removeIf([](QChar c) { return isStructural(c.unicode()); });
     routeText(QStringView(decoded));
@@ -530,40 +519,8 @@ int Reader::currentCodePage() const
 {
     const GroupState& s = m_stack.back();
     if (s.dest == Destination::FontTable)
-        return codePageFor(s);
-    // Text comes run after run in a few fonts: each one's code page is worked out once.
-    CodePageCache& cached = m_codePageCache[std::size_t(s.chr.font) % m_codePageCache.size()];
-    if (!cached.valid || cached.font != s.chr.font || cached.ansi != m_ansiCodePage
-        || cached.fonts != m_fontTable.generation())
-        cached = {true, s.chr.font, m_ansiCodePage, codePageFor(s), m_fontTable.generation()};
-    return cached.codePage;
-}
-
-int Reader::codePageFor(const GroupState& s) const
-{
-    const FontEntry* font = nullptr;
-    if (s.dest == Destination::FontTable)
-        font = &m_fontTable.entry();
-    else if (const auto it = m_tables.fonts.constFind(s.chr.font); it != m_tables.fonts.cend())
-        font = &*it;
-    if (font) {
-        if (font->codePage != 0 && isSupportedCodePage(font->codePage))
-            return font->codePage;
-        const int cp = codePageForCharset(font->charset);
-        if (cp == kCodePageSymbol) {
-            if (s.dest == Destination::FontTable)
-                return m_ansiCodePage; // the font's name is in letters, not in its symbols
-            // Only the Symbol font has a Unicode table here; other symbol fonts keep
-            // their bytes as private-use characters of the font itself.
-            return font->name.compare(u"Symbol", Qt::CaseInsensitive) == 0 ? kCodePageSymbol : kCodePagePrivateSymbols;
-        }
-        if (cp != 0)
-            return cp;
-        // \fcharset0 is the Western Windows set even in an East Asian document.
-        if (font->charset == 0 && isMultiByte(m_ansiCodePage) && m_ansiCodePage != kCodePageUtf8)
-            return kCodePageDefault;
-    }
-    return m_ansiCodePage;
+        return m_bytes.codePageOfName(m_fontTable.entry());
+    return m_bytes.codePageOfFont(s.chr.font, m_tables, m_fontTable.generation());
 }
 
 void Reader::routeText(QStringView text)

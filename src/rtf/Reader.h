@@ -14,6 +14,7 @@
 #include "rtf/ReaderState.h"
 #include "rtf/StyleSheet.h"
 #include "rtf/Tables.h"
+#include "rtf/TextBytes.h"
 #include "rtf/Tokenizer.h"
 
 #include <QByteArray>
@@ -90,7 +91,6 @@ private:
     // The bytes read so far end in a double-byte character's first byte.
     bool waitsForTrailByte() const;
     int currentCodePage() const;
-    int codePageFor(const GroupState& state) const;
     void beginField();
     void beginFieldResult();
     void finishField(GroupState& closing);
@@ -118,7 +118,6 @@ private:
     PastedStyles m_pastedStyles; // the numbers a paste's styles take in the document
     DocumentBuilder m_builder;
     PictureReader m_picture;
-    CodePageDecoder m_decoder;
     std::vector<GroupState> m_stack;
     RowDefinition m_rowDefinition; // the table row properties in force
     RowDefinition m_nestedRowDefinition; // those of a table inside a cell (\nesttableprops)
@@ -130,16 +129,7 @@ private:
     bool m_sectionNewPage = true; // the section's words put its start on a new page (\sbk*)
     ParaState m_lastPara;
 
-    QByteArray m_pendingBytes;
-    int m_ansiCodePage = kCodePageDefault;
-    struct CodePageCache {
-        bool valid = false;
-        int font = 0;
-        int ansi = 0;
-        int codePage = 0;
-        int fonts = 0; // the font table's generation it was worked out with
-    };
-    mutable std::array<CodePageCache, 8> m_codePageCache;
+    TextBytes m_bytes;
     bool m_starPending = false;
     int m_fallbackRemaining = 0;
 

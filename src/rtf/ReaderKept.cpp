@@ -306,8 +306,8 @@ void Reader::finishDocument()
         format.setProperty(preserved::kFontTable, fonts);
         format.setProperty(preserved::kDefaultFont, m_tables.defaultFont);
     }
-    if (m_ansiCodePage != 1252)
-        format.setProperty(preserved::kCodePage, m_ansiCodePage);
+    if (m_bytes.ansiCodePage() != 1252)
+        format.setProperty(preserved::kCodePage, m_bytes.ansiCodePage());
     if (m_lists.keepsNumbers()) {
         format.setProperty(preserved::kListTable, m_lists.keptTable());
         format.setProperty(preserved::kListOverrideTable, m_lists.keptOverrideTable());

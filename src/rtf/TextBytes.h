@@ -1,0 +1,54 @@
+#pragma once
+
+#include "rtf/CodePages.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+namespace quillstow::rtf {
+
+struct DocumentTables;
+struct FontEntry;
+
+// The bytes of text in a code page, gathered until something else comes and then decoded
+// together (a character may take two bytes, and a word may stand between them), and the code
+// page text takes in each font.
+class TextBytes final {
+public:
+    // \ansicpgN and its kin: the document's own code page.
+    void setAnsiCodePage(int codePage) { m_ansiCodePage = codePage; }
+    int ansiCodePage() const { return m_ansiCodePage; }
+
+    // The code page of text in the font table's entry `font` (its name), or in the document's
+    // font numbered `font`; `fonts` counts the changes of the font table.
+    int codePageOfName(const FontEntry& font) const { return codePageOf(&font, true); }
+    int codePageOfFont(int font, const DocumentTables& tables, int fonts) const;
+
+    bool isEmpty() const { return m_pending.isEmpty(); }
+    void append(char byte) { m_pending.append(byte); }
+    // The bytes so far end in a double-byte character's first byte.
+    bool waitsForTrailByte(int codePage) const;
+    // The bytes so far as text, and none left.
+    QString take(int codePage);
+
+private:
+    int codePageOf(const FontEntry* font, bool name) const;
+
+    struct Cached {
+        bool valid = false;
+        int font = 0;
+        int ansi = 0;
+        int fonts = 0;
+        int codePage = 0;
+    };
+
+    QByteArray m_pending;
+    int m_ansiCodePage = kCodePageDefault;
+    CodePageDecoder m_decoder;
+    // Text comes run after run in a few fonts: each one's code page is worked out once.
+    mutable std::array<Cached, 8> m_cache;
+};
+
+} // namespace quillstow::rtf
