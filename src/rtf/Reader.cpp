@@ -60,7 +60,8 @@ char16_t symbolCharacter(Word word)
 
 Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, const ReadOptions& options)
     : m_tokenizer(input, 0, options.stop), m_cursor(cursor), m_wholeDocument(wholeDocument),
-      m_builder(cursor, m_tables, m_lists), m_picture(options.fonts), m_fontTable(m_tables), m_colorTable(m_tables)
+      m_builder(cursor, m_tables, m_lists), m_picture(options.fonts), m_fontTable(m_tables), m_colorTable(m_tables),
+      m_notes(m_builder, m_tables), m_kept(m_builder, m_tables, m_notes, wholeDocument)
 {
     const std::stop_token stop = options.stop;
     m_stack.reserve(64);
@@ -305,7 +306,7 @@ void Reader::controlWord(const Token& token)
     }
 
     if ((info.word == Word::Pard || info.word == Word::Trowd) && s.dest == Destination::Text)
-        m_bodyStarted = true; // words after it format the text, not the document
+        m_kept.startBody(); // words after it format the text, not the document
     if (info.word == Word::U) {
         unicode(param);
         return;
@@ -335,8 +336,7 @@ void Reader::documentWord(Word word, int param)
     m_fallbackRemaining = 0;
     GroupState& s = state();
     if (s.dest == Destination::Note && (word == Word::Par || word == Word::Line || word == Word::Cell)) {
-        if (m_noteText.size() < limits::kMaxNameLength)
-            m_noteText += u' ';
+        m_notes.text(u" ");
         return;
     }
     if (s.dest != Destination::Text)
@@ -352,8 +352,8 @@ void Reader::documentWord(Word word, int param)
     case Word::Nestcell:
     case Word::Nestrow:
         flushKept();
-        m_bodyStarted = true;
-        if (m_verbatimDepth > 0)
+        m_kept.startBody();
+        if (m_kept.depth() > 0)
             s.chr.shownOnly = true;
         break;
     default: break;
@@ -529,18 +529,17 @@ void Reader::routeText(QStringView text)
     switch (s.dest) {
     case Destination::Text:
         if (s.chr.hidden) {
-            keepHidden(text);
+            m_kept.hidden(text, s.chr, s.para);
             return;
         }
         flushKept();
-        m_bodyStarted = true;
-        if (m_verbatimDepth > 0)
+        m_kept.startBody();
+        if (m_kept.depth() > 0)
             s.chr.shownOnly = true;
         m_builder.appendText(text, s.chr, s.para);
         return;
     case Destination::Note:
-        if (m_noteText.size() < limits::kMaxNameLength)
-            m_noteText += text.left(limits::kMaxNameLength - m_noteText.size());
+        m_notes.text(text);
         return;
     case Destination::Title:
         m_info.titleText(text);
@@ -573,9 +572,9 @@ void Reader::routeText(QStringView text)
 void Reader::routeText(QLatin1StringView text)
 {
     GroupState& s = state();
-    if (s.dest == Destination::Text && !s.chr.hidden && !m_keptPending) {
-        m_bodyStarted = true;
-        if (m_verbatimDepth > 0)
+    if (s.dest == Destination::Text && !s.chr.hidden && !m_kept.pending()) {
+        m_kept.startBody();
+        if (m_kept.depth() > 0)
             s.chr.shownOnly = true;
         m_builder.appendText(text, s.chr, s.para);
         return;

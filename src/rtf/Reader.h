@@ -6,7 +6,9 @@
 #include "rtf/DocumentBuilder.h"
 #include "rtf/DocumentInfo.h"
 #include "rtf/FontTableReader.h"
+#include "rtf/KeptGroups.h"
 #include "rtf/Lists.h"
+#include "rtf/NoteReader.h"
 #include "rtf/OldListReader.h"
 #include "rtf/PageSetup.h"
 #include "rtf/PastedStyles.h"
@@ -44,27 +46,6 @@ public:
     PageSetup pageSetup() const { return m_info.pageSetup(); }
 
 private:
-    struct GroupState {
-        CharState chr;
-        ParaState para;
-        Destination dest = Destination::Text;
-        int unicodeSkip = 1;
-        bool opensField = false;
-        bool opensPicture = false;
-        bool opensFont = false;
-        bool opensList = false;
-        bool opensOverride = false;
-        bool opensOldList = false;
-        bool opensVerbatim = false; // the group is kept as its bytes
-        bool opensFontTable = false;
-        bool fieldInText = false;   // a field of the document's text, not of a kept group
-        Word keptWord = Word::Unknown;
-        qsizetype start = 0;        // offset of the group's brace
-        qsizetype keptStart = 0;    // where its kept bytes start after the brace, when not at once
-        bool inTextBox = false;     // in a shape's text (\shptxt): its paragraphs are lines of the host's
-        int keptFrom = 0;           // the document position where the kept group began
-    };
-
     struct DestinationRule;
     static const DestinationRule kDestinationRules[];
 
@@ -94,19 +75,13 @@ private:
     void beginField();
     void beginFieldResult();
     void finishField(GroupState& closing);
-    void keepHidden(QStringView text);
     // Kept groups, words and hidden text (see Preserved.h).
     void keepGroup(GroupState& group, Word word);
     bool showedBefore(qsizetype brace);
     void finishKept(GroupState& closing);
     void keepWord(const Token& token);
     void keepMark(Word word);
-    void flushKept()
-    {
-        if (m_keptPending)
-            flushKeptNow();
-    }
-    void flushKeptNow();
+    void flushKept() { m_kept.flush(state().para); }
     void finishDocument();
 
     Tokenizer m_tokenizer;
@@ -149,24 +124,8 @@ private:
     DocumentInfo m_info;
     std::vector<QString> m_fieldInstructions;
 
-    int m_verbatimDepth = 0;     // kept groups open: what they show is shown only
-    bool m_bodyStarted = false;  // content has gone into the document
-    bool m_keptPending = false;  // kept words or hidden text wait for their anchor
-    QByteArray m_documentGroups; // kept before the body: header groups and words
-    QByteArray m_pendingWords;   // section words since the last content
-    QString m_hiddenText;
-    CharState m_hiddenChr;
-    ParaState m_hiddenPara;
-    QString m_noteText;
-    int m_noteCount = 0;     // footnotes whose number shows
-    int m_endnoteCount = 0;
-    int m_footnoteNumbers = -1; // their number styles, once looked up
-    int m_endnoteNumbers = -1;
-    int m_markFrom = -1; // the last note mark shown, which takes the note's text as tool tip
-    int m_markTo = -1;
-    QString m_markText;  // what that mark shows
-    int m_shppictAt = -1; // the picture a \nonshppict that follows belongs to
-    int m_shppictEnd = -1;
+    NoteReader m_notes;
+    KeptGroups m_kept;
 };
 
 } // namespace quillstow::rtf

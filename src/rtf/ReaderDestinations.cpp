@@ -67,7 +67,7 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
          return true;
      }},
     {Word::Footnote, in({Destination::Text}), Destination::Note,
-     [](Reader& r, GroupState&, Destination) { r.m_noteText.clear(); return true; }},
+     [](Reader& r, GroupState&, Destination) { r.m_notes.begin(); return true; }},
     {Word::Object, in({Destination::Text}), Destination::Object},
     {Word::Result, in({Destination::Object}), Destination::Text},
     {Word::Colortbl, in({Destination::Text}), Destination::ColorTable,
@@ -81,7 +81,7 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
     {Word::Field, kAnyParent, kParentsOwn,
      [](Reader& r, GroupState& s, Destination parent) {
          r.beginField();
-         s.fieldInText = parent == Destination::Text && r.m_verbatimDepth == 0 && r.m_overflowDepth == 0;
+         s.fieldInText = parent == Destination::Text && r.m_kept.depth() == 0 && r.m_overflowDepth == 0;
          return true;
      }},
     {Word::Fldinst, in({Destination::Text, Destination::FieldInstruction}), Destination::FieldInstruction},
@@ -222,10 +222,10 @@ void Reader::finishPicture()
                              std::min(twipsToPixels(m_shapeBounds.height()), qreal(limits::kMaxPictureSide)));
     if (!s.chr.hidden) {
         flushKept();
-        m_bodyStarted = true;
+        m_kept.startBody();
         // A picture is kept as it came: the group that holds it rides on it (Preserved.h).
         m_builder.appendImage(placed.name, placed.size.width(), placed.size.height(), s.para,
-                             m_verbatimDepth > 0);
+                             m_kept.depth() > 0);
     }
 }
 
@@ -248,29 +248,23 @@ void Reader::beginFieldResult()
         return;
     }
     // Any other field is kept whole, its result shown: the field's group is the parent.
-    if (m_stack.size() < 3 || m_verbatimDepth > 0)
+    if (m_stack.size() < 3 || m_kept.depth() > 0)
         return;
     GroupState& field = m_stack[m_stack.size() - 2];
     if (!field.opensField || !field.fieldInText)
         return;
     flushKept();
-    field.opensVerbatim = true;
-    field.keptWord = Word::Field;
-    field.keptFrom = m_builder.position();
-    ++m_verbatimDepth;
+    m_kept.open(field, Word::Field);
 }
 
 void Reader::finishField(GroupState& closing)
 {
     // A field without a result is kept here, when it is no link.
-    if (closing.fieldInText && !closing.opensVerbatim && m_verbatimDepth == 0
+    if (closing.fieldInText && !closing.opensVerbatim && m_kept.depth() == 0
         && !m_fieldInstructions.back().trimmed().isEmpty()
         && hyperlinkTarget(m_fieldInstructions.back()).isEmpty()) {
         flushKept();
-        closing.keptFrom = m_builder.position();
-        closing.opensVerbatim = true;
-        closing.keptWord = Word::Field;
-        ++m_verbatimDepth;
+        m_kept.open(closing, Word::Field);
     }
     m_fieldInstructions.pop_back();
 }

@@ -139,6 +139,29 @@ struct ParaState {
 };
 static_assert(listsEveryMember<ParaState>());
 
+// The state a group of the file opens with: its formatting and destination, and what
+// closing it finishes.
+struct GroupState {
+    CharState chr;
+    ParaState para;
+    Destination dest = Destination::Text;
+    int unicodeSkip = 1;
+    bool opensField = false;
+    bool opensPicture = false;
+    bool opensFont = false;
+    bool opensList = false;
+    bool opensOverride = false;
+    bool opensOldList = false;
+    bool opensVerbatim = false; // the group is kept as its bytes
+    bool opensFontTable = false;
+    bool fieldInText = false;   // a field of the document's text, not of a kept group
+    Word keptWord = Word::Unknown;
+    qsizetype start = 0;        // offset of the group's brace
+    qsizetype keptStart = 0;    // where its kept bytes start after the brace, when not at once
+    bool inTextBox = false;     // in a shape's text (\shptxt): its paragraphs are lines of the host's
+    int keptFrom = 0;           // the document position where the kept group began
+};
+
 struct FontEntry {
     QString name;
     int charset = -1; // -1 when the font names none
