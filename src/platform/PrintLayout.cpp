@@ -149,6 +149,14 @@ void useLineHeightStandIns(QTextDocument& document)
     }
 }
 
+// A copy is laid out as its original was until told otherwise: every edit made to it before
+// it is prepared for printing would lay it out again.
+QTextDocument* withoutLayout(QTextDocument* document)
+{
+    document->setPageSize(QSizeF(0, 0));
+    return document;
+}
+
 qreal heightOf(const QTextDocument& document)
 {
     return document.documentLayout()->documentSize().height();
@@ -174,6 +182,9 @@ QImage twipsDevice()
 
 void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal width)
 {
+    // No layout until the document is ready: one laid out already would be laid out again
+    // at each of the changes below, a long one taking minutes.
+    document.setPageSize(QSizeF(0, 0));
     document.setUndoRedoEnabled(false);
     // Design metrics: the font's own advance widths, not hinted ones, so lines break
     // where other word processors break them.
@@ -206,7 +217,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     , m_paper(paper)
     , m_body(body)
     , m_furniture(pageFurnitureOf(owner))
-    , m_document(text.clone())
+    , m_document(withoutLayout(text.clone()))
     , m_turned(std::make_unique<TurnedCellTexts>(*m_document)) // before the notes are found: it takes text out
 {
     const qreal width = m_body.width();

@@ -5,6 +5,7 @@
 #include "support/DocumentArea.h"
 #include "support/PdfPages.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QPageSize>
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void sectionsStartPagesAsTheySay_data();
     void sectionsStartPagesAsTheySay();
     void noteWrittenInACellRunsAcrossThePage();
+    void printingTimeGrowsWithTheText();
 
 private:
     frmDocument* openDocument(const QByteArray& rtf);
@@ -407,6 +409,30 @@ void tst_Printing::noteWrittenInACellRunsAcrossThePage()
     QVERIFY(older && one);
     QCOMPARE(one->y, older->y); // one line
     QVERIFY2(older->y > findWord(pages.first(), u"After"_s)->y, "the note stands at the page's foot");
+}
+
+// Laying a document out to print is made ready before it is laid out: a text four times as
+// long takes about four times as long, not sixteen (it once took minutes for 300 pages).
+void tst_Printing::printingTimeGrowsWithTheText()
+{
+    const auto timeFor = [this](int paragraphs) {
+        QByteArray body;
+        for (int i = 0; i < paragraphs; ++i)
+            body += "\\pard\\fi360\\sa120\\keepn Paragraph " + QByteArray::number(i)
+                + " with an indent, some space after it and {\\f4 fixed pitch words} in it.\\par"
+                  "\\pard\\li720\\box\\brdrs\\brsp40 Boxed " + QByteArray::number(i) + "\\par";
+        if (!openDocument(rtfWith("\\paperw12240\\paperh15840", body)))
+            return qint64(-1);
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Page> pages = print({});
+        return pages.isEmpty() ? qint64(-1) : std::max<qint64>(timer.elapsed(), 1);
+    };
+    timeFor(50); // fonts and the printer engine warmed up
+    const qint64 small = timeFor(400);
+    const qint64 large = timeFor(1600);
+    QVERIFY(small > 0 && large > 0);
+    QVERIFY2(large <= 6 * small + 200, qPrintable(u"%1 ms for 400 paragraph pairs, %2 ms for 1600"_s.arg(small).arg(large)));
 }
 
 QTEST_MAIN(tst_Printing)
