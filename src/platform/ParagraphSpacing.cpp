@@ -66,7 +66,7 @@ public:
             if (first)
                 ends.top = std::exchange(change.top, 0);
             else if (previous.isValid())
-                addToBottom(previous, std::exchange(change.top, 0));
+                joinSpacing(previous, block, change);
             else if (frameBefore)
                 addBelowFrame(frameBefore, std::exchange(change.top, 0));
             m_blocks.push_back(change);
@@ -131,6 +131,22 @@ private:
                 m_cells.emplace_back(cell, format);
             }
         }
+    }
+
+    // The space between two paragraphs: the one's after and the other's before added up, less
+    // what a paragraph that asks for none beside one of its own style leaves out.
+    void joinSpacing(const QTextBlock& previous, const QTextBlock& block, BlockChange& change)
+    {
+        const QTextBlockFormat above = previous.blockFormat();
+        const QTextBlockFormat below = block.blockFormat();
+        const bool sameStyle = above.hasProperty(rtf::kParagraphStyle)
+            && above.intProperty(rtf::kParagraphStyle) == below.intProperty(rtf::kParagraphStyle)
+            && below.hasProperty(rtf::kParagraphStyle);
+        if (sameStyle && above.boolProperty(rtf::kContextualSpacing))
+            changeOf(previous).bottom -= above.bottomMargin();
+        if (sameStyle && below.boolProperty(rtf::kContextualSpacing))
+            change.top = 0;
+        addToBottom(previous, std::exchange(change.top, 0));
     }
 
     // A border stands its spacing and its width away from the text, in room of its own

@@ -109,6 +109,7 @@ constexpr Entry kUnsorted[]{
     value("tb", Word::Tb), flag("tqr", Word::Tqr), flag("tqc", Word::Tqc),
     flag("tqdec", Word::Tqdec), flag("pagebb", Word::Pagebb), flag("widctlpar", Word::Widctlpar),
     flag("nowidctlpar", Word::Nowidctlpar), flag("keep", Word::Keep), flag("keepn", Word::Keepn),
+    flag("contextualspace", Word::Contextualspace),
     value("ls", Word::Ls),
     value("ilvl", Word::Ilvl), flag("intbl", Word::Intbl), value("itap", Word::Itap, 1),
     flag("cell", Word::Cell), flag("row", Word::Row), flag("trowd", Word::Trowd),

@@ -42,7 +42,7 @@ enum class Word : std::uint16_t {
     // paragraph formatting
     Par, Pard, Line, Page, Column, Sect, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tx, Tb,
     Tqr, Tqc, Tqdec, Pagebb, Ls, Ilvl, Intbl, Itap, Cell, Row, Trowd, Cellx, Nestcell,
-    Nestrow, Lin, Rin, Outlinelevel, Widctlpar, Nowidctlpar, Keep, Keepn, S, Cs,
+    Nestrow, Lin, Rin, Outlinelevel, Widctlpar, Nowidctlpar, Keep, Keepn, Contextualspace, S, Cs,
     Shading, Cfpat, Shptxt, Dptxbxtext, Shpleft, Shpright, Shptop, Shpbottom,
     Upr, Ud, Rtlpar, Ltrpar, Rtlch, Ltrch, Cbpat, Tldot, Tlhyph, Tlul, Tlth, Tleq,
     // table rows and cells

@@ -61,6 +61,9 @@ enum PropertyId : int {
     kRowBorderSides,
     // How a table cell's text runs, a CellTextFlow (FormatProperties.h).
     kCellTextFlow,
+    // \contextualspace, on a block format: no space between the paragraph and one of the
+    // same style (kParagraphStyle) beside it.
+    kContextualSpacing,
     // \striked1: struck through twice, shown struck through once.
     kDoubleStrike = QTextFormat::UserProperty + 0x5180,
     // \outlinelevelN, on a block format: the paragraph's level in the document's outline (0
@@ -116,8 +119,8 @@ inline constexpr int kPropertyIds[] = {
     kPaperWidthProperty, kPaperHeightProperty, kMarginLeftProperty, kMarginRightProperty, kMarginTopProperty,
     kMarginBottomProperty, kLandscapeProperty, kContentsKey, kTabLeaders, kUnderlineKind, kListStart,
     kListNumberStyle, kListLevelText, kListIdentity, kParagraphBorders, kRightToLeftRun, kWidowControl,
-    kListMarkerIndent, kKeepTogether, kKeepWithNext, kRowBorderSides, kCellTextFlow, kDoubleStrike, kOutlineLevel,
-    kParagraphStyle, kCharacterStyle, kAutomaticColor, kListOverride, kListLevel, kSectionStart, kColumnBreakBefore,
+    kListMarkerIndent, kKeepTogether, kKeepWithNext, kRowBorderSides, kCellTextFlow, kContextualSpacing,
+    kDoubleStrike, kOutlineLevel, kParagraphStyle, kCharacterStyle, kAutomaticColor, kListOverride, kListLevel, kSectionStart, kColumnBreakBefore,
     kLinkInstruction, kKeepRowTogether, preserved::kVerbatim, preserved::kShownOnly,
     preserved::kDocumentGroups, preserved::kFontTable, preserved::kColorTable, preserved::kDefaultFont,
     preserved::kParagraphEnd, preserved::kHiddenText, preserved::kCodePage, preserved::kPlainEncoding,

@@ -221,6 +221,7 @@ bool applyParagraphWord(ParaState& state, Word word, int param)
     case Word::Nowidctlpar: state.widowControl = 0; return true;
     case Word::Keep: state.keepTogether = true; return true;
     case Word::Keepn: state.keepWithNext = true; return true;
+    case Word::Contextualspace: state.contextualSpacing = true; return true;
     case Word::Outlinelevel: state.outlineLevel = std::int8_t(std::clamp(param, 0, 9)); return true;
     case Word::S: state.style = std::max(param, 0); return true;
     case Word::Intbl: state.inTable = true; return true;
@@ -365,6 +366,8 @@ QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& table
         format.setProperty(kKeepTogether, true);
     if (state.keepWithNext)
         format.setProperty(kKeepWithNext, true);
+    if (state.contextualSpacing)
+        format.setProperty(kContextualSpacing, true);
     if (state.outlineLevel >= 0)
         format.setProperty(kOutlineLevel, int(state.outlineLevel));
     if (state.style >= 0)

@@ -108,6 +108,7 @@ struct ParaState {
     std::int8_t widowControl = -1; // \widctlpar 1, \nowidctlpar 0: no first or last line alone on a page
     bool keepTogether = false; // \keep: all its lines on one page
     bool keepWithNext = false; // \keepn: on the page of the paragraph after it
+    bool contextualSpacing = false; // \contextualspace: no space beside paragraphs of its style
     std::int8_t outlineLevel = -1; // \outlinelevelN, -1 when not given
     int style = -1;                // \sN: the paragraph style, -1 when none is named
     bool inTable = false;
@@ -130,7 +131,7 @@ struct ParaState {
     {
         return std::tie(alignment, leftIndent, rightIndent, firstIndent, leftGiven, firstGiven, spaceBefore,
                         spaceAfter, lineSpacing, lineMultiple, pageBreakBefore, widowControl, keepTogether,
-                        keepWithNext, outlineLevel, style, inTable, tableDepth, listOverride, listLevel,
+                        keepWithNext, contextualSpacing, outlineLevel, style, inTable, tableDepth, listOverride, listLevel,
                         listContinuation, tabs, pendingTabType, pendingLeader, rightToLeft, shading, shadingShare,
                         shadingPattern, borders, borderTarget);
     }

@@ -253,6 +253,8 @@ QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const 
         add("keep");
     if (format.boolProperty(kKeepWithNext))
         add("keepn");
+    if (format.boolProperty(kContextualSpacing))
+        add("contextualspace");
     if (format.hasProperty(kOutlineLevel))
         addValue("outlinelevel", format.intProperty(kOutlineLevel));
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void sectionsStartPagesAsTheySay();
     void noteWrittenInACellRunsAcrossThePage();
     void printingTimeGrowsWithTheText();
+    void noSpaceBesideParagraphsOfTheSameStyle();
 
 private:
     frmDocument* openDocument(const QByteArray& rtf);
@@ -433,6 +434,25 @@ void tst_Printing::printingTimeGrowsWithTheText()
     const qint64 large = timeFor(1600);
     QVERIFY(small > 0 && large > 0);
     QVERIFY2(large <= 6 * small + 200, qPrintable(u"%1 ms for 400 paragraph pairs, %2 ms for 1600"_s.arg(small).arg(large)));
+}
+
+// Paragraphs of one style that ask for it (\\contextualspace, as list items in other word
+// processors' files do) take no space between them; the one of another style after them does.
+void tst_Printing::noSpaceBesideParagraphsOfTheSameStyle()
+{
+    const QByteArray item = "\\pard\\s34\\li720\\sa320\\contextualspace ";
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840",
+                                 item + "Alpha item\\par" + item + "Bravo item\\par" + item + "Charlie item\\par"
+                                     + "\\pard\\s0\\sa320 Delta body\\par\\pard\\s0 Echo body\\par")));
+    const QList<Page> pages = print({});
+    QCOMPARE(pages.size(), 1);
+    const auto top = [&](const char16_t* text) { return findWord(pages.first(), QString::fromUtf16(text))->y; };
+    const double line = top(u"Bravo") - top(u"Alpha");
+    QVERIFY2(qAbs(line - 13.8) < 0.5, qPrintable(QString::number(line)));
+    QVERIFY(qAbs(top(u"Charlie") - top(u"Bravo") - line) < 0.2);
+    // The last item's space after stands before a paragraph of another style: 16 points.
+    QVERIFY2(qAbs(top(u"Delta") - top(u"Charlie") - line - 16) < 0.5, qPrintable(QString::number(top(u"Delta") - top(u"Charlie"))));
+    QVERIFY(qAbs(top(u"Echo") - top(u"Delta") - line - 16) < 0.5);
 }
 
 QTEST_MAIN(tst_Printing)
