@@ -195,7 +195,8 @@ private:
             const int to = table.cellAt(row, table.columns() - 1).lastPosition();
             add(QRectF(box.left(), top, box.width(), std::max(next, top) - top), from, to,
                 start == 0 ? policy : QTextFormat::PageBreak_Auto);
-            if (start == row) { // rows that cells merge across stay whole
+            // Rows that cells merge across stay whole, and rows the file keeps together (\trkeep).
+            if (start == row && !table.cellAt(row, 0).format().boolProperty(rtf::kKeepRowTogether)) {
                 m_units.back().cellLines = cellLines(table, row);
                 for (int column = 0; column < table.columns(); ++column)
                     m_units.back().cellInset = std::max(m_units.back().cellInset, inset(table.cellAt(row, column)));

@@ -134,6 +134,8 @@ private Q_SLOTS:
     void noteWrittenInACellRunsAcrossThePage();
     void printingTimeGrowsWithTheText();
     void noSpaceBesideParagraphsOfTheSameStyle();
+    void rowsBreakUnlessKeptTogether_data();
+    void rowsBreakUnlessKeptTogether();
 
 private:
     frmDocument* openDocument(const QByteArray& rtf);
@@ -453,6 +455,40 @@ void tst_Printing::noSpaceBesideParagraphsOfTheSameStyle()
     // The last item's space after stands before a paragraph of another style: 16 points.
     QVERIFY2(qAbs(top(u"Delta") - top(u"Charlie") - line - 16) < 0.5, qPrintable(QString::number(top(u"Delta") - top(u"Charlie"))));
     QVERIFY(qAbs(top(u"Echo") - top(u"Delta") - line - 16) < 0.5);
+}
+
+void tst_Printing::rowsBreakUnlessKeptTogether_data()
+{
+    QTest::addColumn<QByteArray>("rowWords");
+    QTest::addColumn<bool>("broken");
+    QTest::newRow("a row breaks between its lines") << QByteArray() << true;
+    QTest::newRow("a row the file keeps together") << QByteArray("\\trkeep") << false;
+}
+
+// A tall row at the foot of a page: its first lines there and the rest on the next page, or
+// all of it on the next when the file keeps it together; its cells' lines never cut.
+void tst_Printing::rowsBreakUnlessKeptTogether()
+{
+    QFETCH(QByteArray, rowWords);
+    QFETCH(bool, broken);
+    QByteArray body;
+    for (int line = 0; line < 40; ++line)
+        body += "\\pard Filler line " + QByteArray::number(line) + "\\par";
+    QByteArray cell;
+    for (int line = 0; line < 12; ++line)
+        cell += "Cell line " + QByteArray::number(line) + "\\par ";
+    body += "\\trowd" + rowWords + "\\cellx4000\\cellx8000\\pard\\intbl " + cell + "end\\cell\\pard\\intbl Beside\\cell\\row"
+        + "\\pard After the table.\\par";
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840\\margt1440\\margb1440", body)));
+    const QList<Page> pages = print({});
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(bool(findWord(pages.first(), u"Cell"_s)), broken);
+    QVERIFY(findWord(pages.last(), u"end"_s));
+    int lines = 0;
+    for (const Page& page : pages)
+        for (const Word& word : page.words)
+            lines += word.text == u"Cell" ? 1 : 0;
+    QCOMPARE(lines, 12); // each line once: none cut, none on both pages
 }
 
 QTEST_MAIN(tst_Printing)
