@@ -41,6 +41,8 @@ struct Unit {
     qreal above = 0; // room above `top` that is the unit's own: a paragraph border's
     std::vector<CellLine> cellLines; // for a row that may break between its cells' lines
     qreal cellInset = 0; // the room above the text of the row's cells, again on a page it goes on to
+    qreal headerTop = 0; // the table's header rows, which a page that starts with this row repeats
+    qreal headerBottom = 0;
     std::vector<int> continuing; // paragraphs of a broken row that go on from the page before
 };
 
@@ -129,11 +131,13 @@ private:
         return units::twipsToPixels(borders[0].laidOutSpacing() + borders[0].width) * m_scale;
     }
 
-    // The room above the text of a cell: its padding and its top border.
-    qreal inset(const QTextTableCell& cell) const
+    // The room above the text of a cell: its padding and its top border (the half of it
+    // inside the cell where borders collapse, as neighbouring cells share them).
+    qreal inset(const QTextTable& table, const QTextTableCell& cell) const
     {
         const QTextTableCellFormat format = cell.format().toTableCellFormat();
-        return (format.topPadding() + format.topBorder()) * m_scale;
+        const qreal border = table.format().borderCollapse() ? format.topBorder() / 2 : format.topBorder();
+        return (format.topPadding() + border) * m_scale;
     }
 
     // Where the content of row `row` starts: the top of its first cell's box.
@@ -144,7 +148,7 @@ private:
             const QTextTableCell cell = table.cellAt(row, column);
             if (cell.row() != row || cell.column() != column)
                 continue;
-            const qreal at = m_layout.blockBoundingRect(cell.firstCursorPosition().block()).top() - inset(cell);
+            const qreal at = m_layout.blockBoundingRect(cell.firstCursorPosition().block()).top() - inset(table, cell);
             top = top < 0 ? at : std::min(top, at);
         }
         return top;
@@ -183,6 +187,8 @@ private:
         int reach = 0; // the last row a cell of the rows so far merges down to
         int start = 0;
         qreal top = box.top();
+        const int headers = std::min(table.format().headerRowCount(), table.rows() - 1);
+        const qreal headerBottom = headers > 0 ? rowTop(table, headers) : box.top();
         for (int row = 0; row < table.rows(); ++row) {
             for (int column = 0; column < table.columns(); ++column) {
                 const QTextTableCell cell = table.cellAt(row, column);
@@ -195,11 +201,15 @@ private:
             const int to = table.cellAt(row, table.columns() - 1).lastPosition();
             add(QRectF(box.left(), top, box.width(), std::max(next, top) - top), from, to,
                 start == 0 ? policy : QTextFormat::PageBreak_Auto);
+            if (start >= headers && headers > 0) {
+                m_units.back().headerTop = box.top();
+                m_units.back().headerBottom = headerBottom;
+            }
             // Rows that cells merge across stay whole, and rows the file keeps together (\trkeep).
             if (start == row && !table.cellAt(row, 0).format().boolProperty(rtf::kKeepRowTogether)) {
                 m_units.back().cellLines = cellLines(table, row);
                 for (int column = 0; column < table.columns(); ++column)
-                    m_units.back().cellInset = std::max(m_units.back().cellInset, inset(table.cellAt(row, column)));
+                    m_units.back().cellInset = std::max(m_units.back().cellInset, inset(table, table.cellAt(row, column)));
             }
             top = std::max(next, top);
             start = row + 1;
@@ -305,6 +315,12 @@ private:
         // The rest of a row that breaks stands as far below the page's top as its cells' text
         // stood below the row's.
         page.lead = opening.continuing.empty() || opening.line > 0 ? 0 : opening.cellInset;
+        // A table that goes on from the page before shows its header rows again first.
+        if (first > 0 && opening.headerBottom > opening.headerTop) {
+            page.headerTop = opening.headerTop;
+            page.headerBottom = opening.headerBottom;
+            page.lead += page.headerBottom - page.headerTop;
+        }
         const qreal height = std::max(m_room.body(int(m_pages.size())), kLeastRoom) - page.lead;
         qreal notes = 0;
         std::size_t end = first; // the units the page holds whole

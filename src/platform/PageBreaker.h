@@ -23,6 +23,10 @@ struct PageSlice {
     // cells of a table row that the page before breaks.
     std::vector<int> continuing;
     qreal lead = 0; // room on the paper above `top`, where a table row goes on from the page before
+    // The header rows of a table the page goes on with, drawn again above it (in the
+    // layout's coordinates; empty for none): part of `lead`.
+    qreal headerTop = 0;
+    qreal headerBottom = 0;
 };
 
 // What the pages leave for the text and its footnotes.

@@ -309,6 +309,8 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
     if (index < 0 || index >= pageCount())
         return;
     const PageSlice& slice = m_pages[std::size_t(index)];
+    if (slice.headerBottom > slice.headerTop)
+        drawRepeatedHeader(painter, slice, bodyTop(index));
     const qreal top = bodyTop(index) + slice.lead;
     painter.save();
     painter.translate(m_body.left(), top - slice.top);
@@ -346,6 +348,18 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
     if (const Furniture* footer = footerOf(index))
         drawFurniture(painter, *footer, m_paper.height() - m_furniture.footerBottom - footer->height, index);
     drawNotes(painter, slice, bodyBottom(index));
+}
+
+// A table's header rows again, at the top of a page the table goes on to.
+void PrintLayout::drawRepeatedHeader(QPainter& painter, const PageSlice& slice, qreal top) const
+{
+    painter.save();
+    painter.translate(m_body.left(), top - slice.headerTop);
+    const QRectF band(-m_body.left(), slice.headerTop, m_paper.width(), slice.headerBottom - slice.headerTop);
+    painter.setClipRect(band);
+    drawParagraphBackgrounds(painter, *m_document, band);
+    drawText(painter, *m_document, band.adjusted(0, kClipEnd, 0, -kClipEnd));
+    painter.restore();
 }
 
 void PrintLayout::drawFurniture(QPainter& painter, const Furniture& furniture, qreal top, int page) const

@@ -49,6 +49,7 @@ private:
     qreal bodyBottom(int page) const;
     void appendEndnotes(const QTextDocument& owner);
     void drawFurniture(QPainter& painter, const Furniture& furniture, qreal top, int page) const;
+    void drawRepeatedHeader(QPainter& painter, const PageSlice& slice, qreal top) const;
     void drawNotes(QPainter& painter, const PageSlice& slice, qreal bottom) const;
 
     QImage m_device; // of the layout's resolution, for every document laid out here

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void noSpaceBesideParagraphsOfTheSameStyle();
     void rowsBreakUnlessKeptTogether_data();
     void rowsBreakUnlessKeptTogether();
+    void headerRowsOnEveryPageOfTheirTable();
 
 private:
     frmDocument* openDocument(const QByteArray& rtf);
@@ -489,6 +490,39 @@ void tst_Printing::rowsBreakUnlessKeptTogether()
         for (const Word& word : page.words)
             lines += word.text == u"Cell" ? 1 : 0;
     QCOMPARE(lines, 12); // each line once: none cut, none on both pages
+}
+
+// A long table's header rows (\\trhdr) head each page it goes on to, its other rows printed
+// once each; the text after the table does not repeat them.
+void tst_Printing::headerRowsOnEveryPageOfTheirTable()
+{
+    const QByteArray rowWords = "\\trgaph108\\trbrdrt\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10\\trbrdrh\\brdrs\\brdrw10"
+                                "\\cellx3000\\cellx6000";
+    QByteArray body = "\\pard Before the table.\\par\\trowd\\trhdr" + rowWords
+        + "\\pard\\intbl Station\\cell\\pard\\intbl Depth\\cell\\row";
+    for (int row = 0; row < 100; ++row)
+        body += "\\trowd" + rowWords + "\\pard\\intbl Post " + QByteArray::number(row) + "\\cell\\pard\\intbl "
+            + QByteArray::number(row * 3) + " m\\cell\\row";
+    for (int line = 0; line < 60; ++line)
+        body += "\\pard After the table " + QByteArray::number(line) + "\\par";
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840", body)));
+    const QList<Page> pages = print({});
+    QVERIFY(pages.size() >= 3);
+    int posts = 0;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        const QList<Word>& words = pages[page].words;
+        QVERIFY(!words.isEmpty());
+        const Word* header = findWord(pages[page], u"Station"_s);
+        const bool tableGoesOn = page > 0 && findWord(pages[page], u"Post"_s) && !findWord(pages[page - 1], u"After"_s);
+        if (page > 0)
+            QCOMPARE(bool(header), tableGoesOn);
+        if (header) // above every row of the page
+            for (const Word& word : words)
+                QVERIFY(word.text != u"Post" || word.y > header->y + 5);
+        for (const Word& word : words)
+            posts += word.text == u"Post" ? 1 : 0;
+    }
+    QCOMPARE(posts, 100);
 }
 
 QTEST_MAIN(tst_Printing)
