@@ -220,8 +220,7 @@ void Reader::groupEnd()
         m_fontTable.keepBytes(m_tokenizer.input().sliced(closing.start, m_tokenizer.position() - closing.start).toByteArray());
     if (closing.opensVerbatim)
         finishKept(closing);
-    if (int(m_stack.size()) == m_shapeDepth)
-        m_shapeDepth = 0;
+    m_shape.groupClosed(int(m_stack.size()));
     m_stack.pop_back();
 }
 
@@ -384,10 +383,10 @@ void Reader::documentWord(Word word, int param)
         m_builder.sectionStartsNext(m_sectionNewPage);
         return;
     case Word::Column: m_builder.columnBreak(s.para, s.chr); return;
-    case Word::Shpleft: m_shapeBounds.left = param; return;
-    case Word::Shpright: m_shapeBounds.right = param; return;
-    case Word::Shptop: m_shapeBounds.top = param; return;
-    case Word::Shpbottom: m_shapeBounds.bottom = param; return;
+    case Word::Shpleft:
+    case Word::Shpright:
+    case Word::Shptop:
+    case Word::Shpbottom: m_shape.word(word, param); return;
     case Word::Deftab:
         if (m_wholeDocument && param > 0) {
             QTextDocument* document = m_cursor.document();
@@ -561,8 +560,7 @@ void Reader::routeText(QStringView text)
         m_oldList.textAfter(text);
         return;
     case Destination::ShapePropertyName:
-        if (m_shapeProperty.size() < limits::kMaxNameLength)
-            m_shapeProperty += text;
+        m_shape.propertyNameText(text);
         return;
     case Destination::ColorTable: m_colorTable.text(text); return;
     default: return;

@@ -14,6 +14,7 @@
 #include "rtf/PastedStyles.h"
 #include "rtf/Pictures.h"
 #include "rtf/ReaderState.h"
+#include "rtf/ShapeReader.h"
 #include "rtf/StyleSheet.h"
 #include "rtf/Tables.h"
 #include "rtf/TextBytes.h"
@@ -111,15 +112,7 @@ private:
     FontTableReader m_fontTable;
     ColorTableReader m_colorTable;
     OldListReader m_oldList;
-    QString m_shapeProperty;
-    bool m_shapeHasPicture = false;
-    int m_shapeDepth = 0;  // the group depth of the shape open, 0 outside shapes
-    struct ShapeBounds {
-        int left = 0, top = 0, right = 0, bottom = 0; // \shpleft ..., twips
-        bool isValid() const { return right > left && bottom > top; }
-        int width() const { return right - left; }
-        int height() const { return bottom - top; }
-    } m_shapeBounds;
+    ShapeReader m_shape;
 
     DocumentInfo m_info;
     std::vector<QString> m_fieldInstructions;

@@ -134,9 +134,7 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
     // or else the result a writer left for readers without shapes.
     {Word::Shp, in({Destination::Text}), Destination::Text,
      [](Reader& r, GroupState&, Destination) {
-         r.m_shapeHasPicture = false;
-         r.m_shapeDepth = int(r.m_stack.size());
-         r.m_shapeBounds = {};
+         r.m_shape.begin(int(r.m_stack.size()));
          return true;
      }},
     // A text box's text, in a shape or an older drawing object, is shown where it stands.
@@ -153,16 +151,11 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
     {Word::Shpinst, in({Destination::Text}), Destination::ShapeInstance},
     {Word::Sp, in({Destination::ShapeInstance}), Destination::ShapeProperty},
     {Word::Sn, in({Destination::ShapeProperty}), Destination::ShapePropertyName,
-     [](Reader& r, GroupState&, Destination) { r.m_shapeProperty.clear(); return true; }},
+     [](Reader& r, GroupState&, Destination) { r.m_shape.beginPropertyName(); return true; }},
     {Word::Sv, in({Destination::ShapeProperty}), Destination::Text,
-     [](Reader& r, GroupState&, Destination) {
-         if (r.m_shapeProperty.trimmed() != u"pib")
-             return false;
-         r.m_shapeHasPicture = true;
-         return true;
-     }},
+     [](Reader& r, GroupState&, Destination) { return r.m_shape.valueShown(); }},
     {Word::Shprslt, in({Destination::Text}), Destination::Text,
-     [](Reader& r, GroupState&, Destination) { return !r.m_shapeHasPicture; }},
+     [](Reader& r, GroupState&, Destination) { return r.m_shape.resultShown(); }},
 };
 
 void Reader::destinationWord(Word word)
@@ -194,15 +187,7 @@ bool Reader::structureWord(Word word, int param)
     case Destination::ListLevel: m_lists.levelWord(word, param); return true;
     case Destination::ListOverride: m_lists.overrideWord(word, param); return true;
     case Destination::OldList: m_oldList.word(word, param); return true;
-    case Destination::ShapeInstance:
-        switch (word) {
-        case Word::Shpleft: m_shapeBounds.left = param; break;
-        case Word::Shpright: m_shapeBounds.right = param; break;
-        case Word::Shptop: m_shapeBounds.top = param; break;
-        case Word::Shpbottom: m_shapeBounds.bottom = param; break;
-        default: break;
-        }
-        return true;
+    case Destination::ShapeInstance: m_shape.word(word, param); return true;
     case Destination::ListTable:
     case Destination::ListOverrideTable:
     case Destination::Info:
@@ -216,10 +201,7 @@ void Reader::finishPicture()
 {
     const GroupState& s = state();
     PictureReader::Placed placed = m_picture.finish(*m_cursor.document());
-    // A shape's picture fills the shape, whatever its own size.
-    if (m_shapeDepth > 0 && m_shapeHasPicture && m_shapeBounds.isValid())
-        placed.size = QSizeF(std::min(twipsToPixels(m_shapeBounds.width()), qreal(limits::kMaxPictureSide)),
-                             std::min(twipsToPixels(m_shapeBounds.height()), qreal(limits::kMaxPictureSide)));
+    placed.size = m_shape.pictureSize(placed.size);
     if (!s.chr.hidden) {
         flushKept();
         m_kept.startBody();
