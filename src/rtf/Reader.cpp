@@ -64,8 +64,6 @@ Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, co
       m_notes(m_builder, m_tables), m_kept(m_builder, m_tables, m_notes, wholeDocument)
 {
     const std::stop_token stop = options.stop;
-    m_stack.reserve(64);
-    m_stack.emplace_back();
     m_builder.setTablePlanner([this, stop](int cells) {
         return planTable(m_tokenizer.input(), m_scanFrom, m_rowDefinition, cells, state().para.inTable, stop);
     });
@@ -89,7 +87,8 @@ Reader::~Reader() = default;
 void Reader::read()
 {
     parse();
-    m_builder.finish(m_documentEnded ? m_lastPara : state().para, m_wholeDocument);
+    const ParaState* documentEnd = m_stack.documentEnd();
+    m_builder.finish(documentEnd ? *documentEnd : state().para, m_wholeDocument);
     finishDocument();
 }
 
@@ -110,7 +109,7 @@ void Reader::parse()
         m_scanFrom = m_tokenizer.position();
         // Whatever follows the document's closing brace is not part of it.
         const bool atEnd = token.kind == Token::Kind::End
-            || (token.kind == Token::Kind::GroupEnd && m_stack.size() == 2 && m_overflowDepth == 0);
+            || (token.kind == Token::Kind::GroupEnd && m_stack.size() == 2 && m_stack.overflow() == 0);
         switch (atEnd ? Token::Kind::End : token.kind) {
         case Token::Kind::End:
             while (m_stack.size() > 1)
@@ -164,39 +163,16 @@ void Reader::groupStart()
 {
     m_fallbackRemaining = 0;
     m_starPending = false;
-    if (int(m_stack.size()) >= limits::kMaxGroupDepth) {
-        ++m_overflowDepth;
-        return;
-    }
-    // Copied in place: a group opens for every few words, and a second copy of the
-    // state (its strings and lists counted in and out again) is a fair share of the cost.
-    m_stack.push_back(m_stack.back());
-    GroupState& next = m_stack.back();
-    next.opensField = next.opensPicture = next.opensFont = false;
-    next.opensList = next.opensOverride = next.opensOldList = false;
-    next.opensVerbatim = next.opensFontTable = next.fieldInText = false;
-    next.keptWord = Word::Unknown;
-    next.start = m_tokenizer.position() - 1;
-    next.keptStart = 0;
+    m_stack.open(m_tokenizer.position() - 1);
 }
 
 void Reader::groupEnd()
 {
     m_fallbackRemaining = 0;
     m_starPending = false;
-    if (m_overflowDepth > 0) {
-        if (m_overflowDepth == m_overflowSkipFrom)
-            m_overflowSkipFrom = 0;
-        --m_overflowDepth;
-        return;
-    }
-    if (m_stack.size() <= 1)
-        return; // an extra closer
+    if (m_stack.closeOverflow() || m_stack.size() <= 1)
+        return; // a group past the cap, or an extra closer
     GroupState& closing = state();
-    if (m_stack.size() == 2) {
-        m_documentEnded = true; // the last paragraph keeps the document group's formatting
-        m_lastPara = closing.para;
-    }
     if (closing.opensFont)
         m_fontTable.commit();
     if (closing.opensField && !m_fieldInstructions.empty())
@@ -208,7 +184,7 @@ void Reader::groupEnd()
     if (closing.opensPicture)
         finishPicture();
     if (closing.opensOldList && m_stack.size() >= 2) // the list goes to the paragraph the group is in
-        m_oldList.finish(m_stack[m_stack.size() - 2].para, m_lists);
+        m_oldList.finish(m_stack.parent().para, m_lists);
     if (m_wholeDocument && (closing.dest == Destination::ListTable || closing.dest == Destination::ListOverrideTable)) {
         QByteArray group = m_tokenizer.input().sliced(closing.start, m_tokenizer.position() - closing.start).toByteArray();
         if (closing.dest == Destination::ListTable)
@@ -221,7 +197,7 @@ void Reader::groupEnd()
     if (closing.opensVerbatim)
         finishKept(closing);
     m_shape.groupClosed(int(m_stack.size()));
-    m_stack.pop_back();
+    m_stack.pop();
 }
 
 void Reader::controlWord(const Token& token)
@@ -242,20 +218,20 @@ void Reader::controlWord(const Token& token)
     if (s.dest == Destination::Skip)
         return;
     // A third of the words of a text in other scripts are \u: read at once.
-    if (info.word == Word::U && s.dest == Destination::Text && !starred && m_overflowDepth == 0) {
+    if (info.word == Word::U && s.dest == Destination::Text && !starred && m_stack.overflow() == 0) {
         unicode(param);
         return;
     }
     // Beyond the depth cap groups have no state of their own: only characters are read
     // there, so nothing in them can change the state of the group they share, and a
     // destination other than a field's result is skipped as a whole.
-    if (m_overflowDepth > 0) {
+    if (m_stack.overflow() > 0) {
         const bool shown = info.word == Word::Field || info.word == Word::Fldrslt || info.word == Word::Shppict;
-        if ((starred || info.kind == WordKind::Destination) && !shown && m_overflowSkipFrom == 0)
-            m_overflowSkipFrom = m_overflowDepth;
+        if ((starred || info.kind == WordKind::Destination) && !shown)
+            m_stack.skipOverflowFromHere();
         if (info.kind == WordKind::Symbol)
             symbol(info.word);
-        else if (info.word == Word::U && m_overflowSkipFrom == 0)
+        else if (info.word == Word::U && !m_stack.skippingOverflow())
             unicode(param);
         return;
     }
@@ -437,7 +413,7 @@ void Reader::tableWord(Word word, int param)
 
 void Reader::symbol(Word word)
 {
-    if (consumeFallback() || m_overflowSkipFrom != 0)
+    if (consumeFallback() || m_stack.skippingOverflow())
         return;
     const GroupState& s = state();
     if (s.dest != Destination::Text && s.dest != Destination::Title
@@ -479,7 +455,7 @@ void Reader::text(QByteArrayView bytes)
         bytes = bytes.sliced(skipped);
     }
     const Destination dest = state().dest;
-    if (bytes.isEmpty() || dest == Destination::Skip || m_overflowSkipFrom != 0)
+    if (bytes.isEmpty() || dest == Destination::Skip || m_stack.skippingOverflow())
         return;
     if (dest == Destination::Picture) {
         m_picture.hexText(bytes);
@@ -499,7 +475,7 @@ void Reader::text(QByteArrayView bytes)
 
 void Reader::hex(std::uint8_t byte)
 {
-    if (consumeFallback() || state().dest == Destination::Skip || m_overflowSkipFrom != 0)
+    if (consumeFallback() || state().dest == Destination::Skip || m_stack.skippingOverflow())
         return;
     m_bytes.append(char(byte));
 }
@@ -516,7 +492,7 @@ void Reader::flushBytes()
 
 int Reader::currentCodePage() const
 {
-    const GroupState& s = m_stack.back();
+    const GroupState& s = m_stack.top();
     if (s.dest == Destination::FontTable)
         return m_bytes.codePageOfName(m_fontTable.entry());
     return m_bytes.codePageOfFont(s.chr.font, m_tables, m_fontTable.generation());

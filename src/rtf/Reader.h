@@ -6,6 +6,7 @@
 #include "rtf/DocumentBuilder.h"
 #include "rtf/DocumentInfo.h"
 #include "rtf/FontTableReader.h"
+#include "rtf/GroupStack.h"
 #include "rtf/KeptGroups.h"
 #include "rtf/Lists.h"
 #include "rtf/NoteReader.h"
@@ -50,7 +51,7 @@ private:
     struct DestinationRule;
     static const DestinationRule kDestinationRules[];
 
-    GroupState& state() { return m_stack.back(); }
+    GroupState& state() { return m_stack.top(); }
     void parse();
     void groupStart();
     void groupEnd();
@@ -94,16 +95,12 @@ private:
     PastedStyles m_pastedStyles; // the numbers a paste's styles take in the document
     DocumentBuilder m_builder;
     PictureReader m_picture;
-    std::vector<GroupState> m_stack;
+    GroupStack m_stack;
     RowDefinition m_rowDefinition; // the table row properties in force
     RowDefinition m_nestedRowDefinition; // those of a table inside a cell (\nesttableprops)
     qsizetype m_scanFrom = 0;      // where a look ahead for a table's shape starts
-    int m_overflowDepth = 0;   // groups opened beyond the depth cap
-    int m_overflowSkipFrom = 0; // the overflow depth of a destination being skipped there
-    bool m_documentEnded = false;
     qsizetype m_wordStart = 0; // the offset of the control word read last
     bool m_sectionNewPage = true; // the section's words put its start on a new page (\sbk*)
-    ParaState m_lastPara;
 
     TextBytes m_bytes;
     bool m_starPending = false;

@@ -81,7 +81,7 @@ const Reader::DestinationRule Reader::kDestinationRules[] = {
     {Word::Field, kAnyParent, kParentsOwn,
      [](Reader& r, GroupState& s, Destination parent) {
          r.beginField();
-         s.fieldInText = parent == Destination::Text && r.m_kept.depth() == 0 && r.m_overflowDepth == 0;
+         s.fieldInText = parent == Destination::Text && r.m_kept.depth() == 0 && r.m_stack.overflow() == 0;
          return true;
      }},
     {Word::Fldinst, in({Destination::Text, Destination::FieldInstruction}), Destination::FieldInstruction},
@@ -232,7 +232,7 @@ void Reader::beginFieldResult()
     // Any other field is kept whole, its result shown: the field's group is the parent.
     if (m_stack.size() < 3 || m_kept.depth() > 0)
         return;
-    GroupState& field = m_stack[m_stack.size() - 2];
+    GroupState& field = m_stack.parent();
     if (!field.opensField || !field.fieldInText)
         return;
     flushKept();

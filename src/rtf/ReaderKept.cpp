@@ -11,7 +11,7 @@ namespace quillstow::rtf {
 
 void Reader::keepGroup(GroupState& group, Word word)
 {
-    if (m_kept.depth() > 0 || m_overflowDepth > 0 || group.opensVerbatim)
+    if (m_kept.depth() > 0 || m_stack.overflow() > 0 || group.opensVerbatim)
         return;
     flushKept();
     m_kept.open(group, word, showedBefore(group.start) ? m_wordStart : 0);
@@ -46,7 +46,7 @@ void Reader::finishKept(GroupState& closing)
         if (!m_wholeDocument)
             m_pastedStyles = PastedStyles(m_styles, bytes, m_tables, *m_cursor.document());
     }
-    m_kept.close(closing, m_stack[m_stack.size() - 2], bytes);
+    m_kept.close(closing, m_stack.parent(), bytes);
 }
 
 void Reader::keepWord(const Token& token)
