@@ -17,6 +17,7 @@
 #include "rtf/ReaderState.h"
 #include "rtf/ShapeReader.h"
 #include "rtf/StyleSheet.h"
+#include "rtf/TableRows.h"
 #include "rtf/Tables.h"
 #include "rtf/TextBytes.h"
 #include "rtf/Tokenizer.h"
@@ -55,7 +56,13 @@ private:
     void parse();
     void groupStart();
     void groupEnd();
+    // A control word, dispatched by its kind (ControlWords.h) and then by the destination.
     void controlWord(const Token& token);
+    void overflowWord(const WordInfo& info, bool starred, int param);
+    // A word in the font or colour table or a list's texts; false in the text's destinations.
+    bool tableDestinationWord(Word word, int param);
+    // A formatting or structure word in the text, a field's instruction, the title or a note.
+    void textWord(Word word, int param);
     void destinationWord(Word word);
     void documentWord(Word word, int param);
     void tableWord(Word word, int param);
@@ -96,8 +103,7 @@ private:
     DocumentBuilder m_builder;
     PictureReader m_picture;
     GroupStack m_stack;
-    RowDefinition m_rowDefinition; // the table row properties in force
-    RowDefinition m_nestedRowDefinition; // those of a table inside a cell (\nesttableprops)
+    TableRows m_rows;
     qsizetype m_scanFrom = 0;      // where a look ahead for a table's shape starts
     qsizetype m_wordStart = 0; // the offset of the control word read last
     bool m_sectionNewPage = true; // the section's words put its start on a new page (\sbk*)
