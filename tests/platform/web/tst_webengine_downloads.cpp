@@ -189,10 +189,14 @@ void tst_WebEngineDownloads::whatAPageStartsWhileTheUserWaitsIsStillThePages()
         else
             server.serve(path, "application/octet-stream", "sprayed " + QByteArray::number(i));
     }
-    // Frames that turn into downloads, one every tenth of a second, a document among them.
+    // Frames that turn into downloads, one every tenth of a second, a document among them;
+    // held from the moment the pointer comes over the page (one arriving with the click would
+    // take it for itself) until told to go on.
     server.serve("/spray", "text/html",
                  linksPage("<a href=\"/clicked.bin\" style=\"display:block;height:50px\">clicked</a>",
-                           "let i = 0; setInterval(() => { const f = document.createElement('iframe');"
+                           "let i = 0, held = false; addEventListener('mouseover', () => { held = true; }, true);"
+                           " window.goOn = () => { held = false; };"
+                           " setInterval(() => { if (held) return; const f = document.createElement('iframe');"
                            " f.src = '/spray' + (i++ % 10); document.body.append(f); }, 100);"));
     Host host;
     auto* browser = host.add<EngineBrowser>();
@@ -206,6 +210,7 @@ void tst_WebEngineDownloads::whatAPageStartsWhileTheUserWaitsIsStillThePages()
     } else {
         QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("clicked")));
         QVERIFY(waitUntil([&] { return barReads(browser, QStringLiteral("Saved \"clicked.bin\"")); }));
+        evaluate(browser->page(), QStringLiteral("goOn()"));
     }
     // The page goes on starting downloads: each is refused as before, and said so.
     const int before = sprayed();
