@@ -98,6 +98,7 @@ EngineBrowser::EngineBrowser(const Volumes& volumes, const EngineOptions& option
     m_page->setUrlRequestInterceptor(new RequestBudget(m_options.requestBurst, m_options.requestsPerSecond, this));
     applySafeSettings(m_page);
     m_view->setPage(m_page);
+    m_bar->returnFocusTo(m_view);
     m_stack->addWidget(m_view);
     m_noticeView = new NoticeView(m_frame);
     m_stack->addWidget(m_noticeView);

@@ -111,6 +111,8 @@ void PageBarLine::remove()
         return;
     m_removed = true;
     m_cancel = nullptr;
+    if (m_bar->m_page && isAncestorOf(QApplication::focusWidget()))
+        m_bar->m_page->setFocus(Qt::OtherFocusReason);
     hide();
     deleteLater();
     m_bar->followLines();

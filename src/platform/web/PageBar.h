@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -87,6 +88,9 @@ public:
     // Gives `widget` of a line the keyboard when the user is in the page below the bar
     // (the question is then the answer's next step), not when the user is elsewhere.
     void offerFocus(QWidget* widget, const QWidget* page) const;
+    // Where the keyboard goes back to when a line that holds it goes: the page, as it was,
+    // rather than the next widget in turn, which the page takes as a Tab to its first link.
+    void returnFocusTo(QWidget* page) { m_page = page; }
 
 private:
     friend class PageBarLine;
@@ -97,6 +101,7 @@ private:
     QWidget* m_more = nullptr;
     QLabel* m_moreText = nullptr;
     QPushButton* m_dismissAll = nullptr;
+    QPointer<QWidget> m_page;
     int m_generation = 0;
     bool m_following = false;
 };

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void pageDialogsWaitInTheBar_data();
     void pageDialogsWaitInTheBar();
     void aQuestionIsAnsweredFromTheKeyboard();
+    void anAnswerGivesTheKeyboardBackToThePage();
     void aMessageOfMegabytesIsShownShort();
     void aPageThatKeepsAskingIsShownFiveDialogs();
     void theBarStaysSmallAndGoesWithThePage();
@@ -153,6 +154,33 @@ void tst_WebEngineDialogs::aQuestionIsAnsweredFromTheKeyboard()
     QTest::keyClicks(field, QStringLiteral("Ann"));
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return pageTitle(pane.browser->page()) == u"got Ann"; }));
+}
+
+void tst_WebEngineDialogs::anAnswerGivesTheKeyboardBackToThePage()
+{
+    LocalServer server;
+    // Its first link leads elsewhere; a click in the page asks a question.
+    server.serve("/ask", "text/html",
+                 "<html><head><title>asking</title></head><body style=\"margin:0;height:2000px\">"
+                 "<a href=\"/next\">next</a><script>document.addEventListener('click', () => setTimeout(() => {"
+                 " document.title = 'got ' + prompt('Your name?', 'nobody'); }, 100), {once: true});</script></body></html>");
+    EnginePane pane(server.address("/ask"));
+    pane.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pane.form));
+    QVERIFY(pane.idle());
+    // The user clicks in the page, which takes the keyboard.
+    pane.browser->engineView()->setFocus(Qt::MouseFocusReason);
+    QVERIFY(touch(pane.browser));
+    // The user is in the page: the question takes the keyboard, Enter answers it, and the
+    // keyboard goes back where it was, not to the page's first link (where a second Enter
+    // would follow it).
+    QVERIFY(waitUntil([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ann"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return pageTitle(pane.browser->page()) == u"got Ann"; }));
+    QVERIFY(pane.browser->engineView()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(evaluate(pane.browser->page(), QStringLiteral("document.activeElement.tagName")).toString(),
+             QStringLiteral("BODY"));
 }
 
 void tst_WebEngineDialogs::aMessageOfMegabytesIsShownShort()
