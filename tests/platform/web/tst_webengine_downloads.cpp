@@ -189,17 +189,20 @@ void tst_WebEngineDownloads::whatAPageStartsWhileTheUserWaitsIsStillThePages()
         else
             server.serve(path, "application/octet-stream", "sprayed " + QByteArray::number(i));
     }
-    // Frames that turn into downloads, one every tenth of a second, a document among them;
-    // held from the moment the pointer comes over the page (one arriving with the click would
-    // take it for itself) until told to go on.
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    // Frames that turn into downloads, one every tenth of a second, a document among them,
+    // until held and after told to go on.
     server.serve("/spray", "text/html",
                  linksPage("<a href=\"/clicked.bin\" style=\"display:block;height:50px\">clicked</a>",
-                           "let i = 0, held = false; addEventListener('mouseover', () => { held = true; }, true);"
+                           "let i = 0, held = false; window.hold = () => { held = true; };"
                            " window.goOn = () => { held = false; };"
                            " setInterval(() => { if (held) return; const f = document.createElement('iframe');"
                            " f.src = '/spray' + (i++ % 10); document.body.append(f); }, 100);"));
-    Host host;
-    auto* browser = host.add<EngineBrowser>();
+    const auto refusedSoFar = [&] {
+        const QStringList refused = barLines(browser).filter(QStringLiteral("nobody asked for"));
+        return refused.isEmpty() ? 0 : refused.first().section(u' ', 5, 5).toInt();
+    };
     QSignalSpy opened(browser, &WebBrowser::OpenDocument);
     browser->Navigate(server.address("/spray"));
     QVERIFY(waitUntil([&] { return barButton(browser, QStringLiteral("This page wants to save"), QStringLiteral("Save")); }));
@@ -208,6 +211,10 @@ void tst_WebEngineDownloads::whatAPageStartsWhileTheUserWaitsIsStillThePages()
     if (act == u"type") {
         browser->Navigate(server.address("/slow"));
     } else {
+        // None arrives with the click, to take it for itself: the page holds its frames,
+        // and every one it made has been refused.
+        evaluate(browser->page(), QStringLiteral("hold()"));
+        QVERIFY(waitUntil([&] { return refusedSoFar() >= sprayed() - 1; }));
         QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("clicked")));
         QVERIFY(waitUntil([&] { return barReads(browser, QStringLiteral("Saved \"clicked.bin\"")); }));
         evaluate(browser->page(), QStringLiteral("goOn()"));
@@ -215,11 +222,7 @@ void tst_WebEngineDownloads::whatAPageStartsWhileTheUserWaitsIsStillThePages()
     // The page goes on starting downloads: each is refused as before, and said so.
     const int before = sprayed();
     QVERIFY(waitUntil([&] { return sprayed() >= before + 15; }));
-    QVERIFY2(waitUntil([&] {
-                 const QStringList refused = barLines(browser).filter(QStringLiteral("nobody asked for"));
-                 return !refused.isEmpty() && refused.first().section(u' ', 5, 5).toInt() >= before + 5;
-             }),
-             qPrintable(barLines(browser).join(u'|')));
+    QVERIFY2(waitUntil([&] { return refusedSoFar() >= before + 5; }), qPrintable(barLines(browser).join(u'|')));
     QCOMPARE(savedFiles(), saved);
     QCOMPARE(opened.count(), 0);
 }

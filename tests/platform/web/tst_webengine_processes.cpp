@@ -158,11 +158,11 @@ qint64 ownMemory()
 void tst_WebEngineProcesses::aPageFloodingRequestsCostsTheProgramNoMemory()
 {
     LocalServer server;
-    // Twenty thousand requests a second to its own server, counting those refused.
+    // Five thousand requests a second to its own server, counting those refused.
     server.serve("/flood", "text/html",
                  "<html><head><title>flood</title></head><body><script>"
                  "window.sent = 0; window.refused = 0;"
-                 "setInterval(() => { for (let i = 0; i < 200; i++) { const r = new XMLHttpRequest();"
+                 "setInterval(() => { for (let i = 0; i < 50; i++) { const r = new XMLHttpRequest();"
                  " r.open('GET', '/n' + (sent++)); r.onerror = () => { refused++; }; r.send(); } }, 10);"
                  "</script></body></html>");
     Host host;
@@ -173,16 +173,16 @@ void tst_WebEngineProcesses::aPageFloodingRequestsCostsTheProgramNoMemory()
     const auto sent = [&](int count) {
         return waitUntil([&] { return evaluate(browser->page(), QStringLiteral("window.sent")).toInt() >= count; });
     };
-    // Once the flood runs, twenty thousand more of its requests take nothing in: the
+    // Once the flood runs, twelve thousand more of its requests take nothing in: the
     // program's engine, which every pane and document shares, does not hold on to them.
-    QVERIFY(sent(5000));
+    QVERIFY(sent(3000));
     const qint64 before = ownMemory();
     QVERIFY(before > 0);
-    QVERIFY(sent(25000));
+    QVERIFY(sent(15000));
     const qint64 after = ownMemory();
-    QVERIFY2(after - before < before / 10, qPrintable(QStringLiteral("%1 MB, then %2 MB").arg(before >> 20).arg(after >> 20)));
+    QVERIFY2(after - before < before / 20, qPrintable(QStringLiteral("%1 MB, then %2 MB").arg(before >> 20).arg(after >> 20)));
     // The page sees most of them refused, and the user leaves it as ever.
-    QVERIFY(waitUntil([&] { return evaluate(browser->page(), QStringLiteral("window.refused")).toInt() > 10000; }));
+    QVERIFY(waitUntil([&] { return evaluate(browser->page(), QStringLiteral("window.refused")).toInt() > 6000; }));
     browser->Navigate(server.address("/elsewhere"));
     QVERIFY(loaded(browser, completions, 2));
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Served page"));
