@@ -315,8 +315,11 @@ private:
         // The rest of a row that breaks stands as far below the page's top as its cells' text
         // stood below the row's.
         page.lead = opening.continuing.empty() || opening.line > 0 ? 0 : opening.cellInset;
-        // A table that goes on from the page before shows its header rows again first.
-        if (first > 0 && opening.headerBottom > opening.headerTop) {
+        // A table that goes on from the page before shows its header rows again first, when
+        // they leave the page room for more than themselves.
+        const qreal room = std::max(m_room.body(int(m_pages.size())), kLeastRoom);
+        if (first > 0 && opening.headerBottom > opening.headerTop
+            && opening.headerBottom - opening.headerTop < room / 2) {
             page.headerTop = opening.headerTop;
             page.headerBottom = opening.headerBottom;
             page.lead += page.headerBottom - page.headerTop;

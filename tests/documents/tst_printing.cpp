@@ -137,6 +137,7 @@ private Q_SLOTS:
     void rowsBreakUnlessKeptTogether_data();
     void rowsBreakUnlessKeptTogether();
     void headerRowsOnEveryPageOfTheirTable();
+    void headerRowsTallerThanHalfAPageShownOnce();
 
 private:
     frmDocument* openDocument(const QByteArray& rtf);
@@ -523,6 +524,25 @@ void tst_Printing::headerRowsOnEveryPageOfTheirTable()
             posts += word.text == u"Post" ? 1 : 0;
     }
     QCOMPARE(posts, 100);
+}
+
+// Header rows that would leave a page little room for anything else head only their first.
+void tst_Printing::headerRowsTallerThanHalfAPageShownOnce()
+{
+    QByteArray header;
+    for (int line = 0; line < 30; ++line)
+        header += "Heading line\\par ";
+    QByteArray body = "\\trowd\\trhdr\\cellx3000\\pard\\intbl " + header + "\\cell\\row";
+    for (int row = 0; row < 120; ++row)
+        body += "\\trowd\\cellx3000\\pard\\intbl Post " + QByteArray::number(row) + "\\cell\\row";
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840", body + "\\pard After.\\par")));
+    const QList<Page> pages = print({});
+    int headings = 0;
+    for (const Page& page : pages)
+        for (const Word& word : page.words)
+            headings += word.text == u"Heading" ? 1 : 0;
+    QCOMPARE(headings, 30);
+    QVERIFY2(pages.size() <= 4, qPrintable(QString::number(pages.size())));
 }
 
 QTEST_MAIN(tst_Printing)
