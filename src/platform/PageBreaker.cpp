@@ -317,14 +317,14 @@ private:
         page.lead = opening.continuing.empty() || opening.line > 0 ? 0 : opening.cellInset;
         // A table that goes on from the page before shows its header rows again first, when
         // they leave the page room for more than themselves.
-        const qreal room = std::max(m_room.body(int(m_pages.size())), kLeastRoom);
+        const qreal room = std::max(m_room.body(int(m_pages.size()), opening.from), kLeastRoom);
         if (first > 0 && opening.headerBottom > opening.headerTop
             && opening.headerBottom - opening.headerTop < room / 2) {
             page.headerTop = opening.headerTop;
             page.headerBottom = opening.headerBottom;
             page.lead += page.headerBottom - page.headerTop;
         }
-        const qreal height = std::max(m_room.body(int(m_pages.size())), kLeastRoom) - page.lead;
+        const qreal height = std::max(m_room.body(int(m_pages.size()), opening.from), kLeastRoom) - page.lead;
         qreal notes = 0;
         std::size_t end = first; // the units the page holds whole
         for (; end < m_units.size(); ++end) {

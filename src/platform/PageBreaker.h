@@ -31,8 +31,9 @@ struct PageSlice {
 
 // What the pages leave for the text and its footnotes.
 struct PageRoom {
-    // The height the body may take on page `page` (counted from 0), notes included.
-    std::function<qreal(int page)> body;
+    // The height the body may take on page `page` (counted from 0), whose text starts at
+    // document position `position`, notes included.
+    std::function<qreal(int page, int position)> body;
     // Where each footnote's reference stands in the document, and how tall the note is.
     std::vector<int> notePositions;
     std::vector<qreal> noteHeights;

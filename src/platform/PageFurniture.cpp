@@ -211,10 +211,11 @@ int PageFurniture::pick(int page, Slot all) const
     return every < 0 ? given(HeaderRight) : every;
 }
 
-PageFurniture pageFurnitureOf(const QTextDocument& document)
+namespace {
+
+// Reads a section's words and its header and footer groups into `furniture`.
+void applyFurniture(PageFurniture& furniture, const QByteArray& groups)
 {
-    PageFurniture furniture;
-    const QByteArray groups = rootBytes(document, preserved::kDocumentGroups);
     rtf::Tokenizer tokens(groups);
     for (;;) {
         const qsizetype start = tokens.position();
@@ -235,7 +236,44 @@ PageFurniture pageFurnitureOf(const QTextDocument& document)
                 furniture.groups[destination.slot] = groups.sliced(start, tokens.position() - start);
         }
     }
+}
+
+// The kept bytes of the anchors a paragraph opens with, before its first text: where the
+// words of the section the paragraph starts are kept.
+QByteArray openingKeptBytes(const QTextBlock& block)
+{
+    QByteArray bytes;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        if (!format.hasProperty(preserved::kVerbatim))
+            break;
+        bytes += format.property(preserved::kVerbatim).toByteArray();
+    }
+    return bytes;
+}
+
+} // namespace
+
+PageFurniture pageFurnitureOf(const QTextDocument& document)
+{
+    PageFurniture furniture;
+    applyFurniture(furniture, rootBytes(document, preserved::kDocumentGroups));
     return furniture;
+}
+
+std::vector<SectionFurniture> sectionFurnitureOf(const QTextDocument& text, const PageFurniture& first)
+{
+    std::vector<SectionFurniture> sections{{0, first}};
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        const QTextBlock next = block.next();
+        if (!next.isValid() || block.blockFormat().property(preserved::kParagraphEnd).toByteArray() != "sect")
+            continue;
+        PageFurniture furniture = sections.back().furniture;
+        applyFurniture(furniture, openingKeptBytes(next));
+        sections.push_back({next.position(), std::move(furniture)});
+    }
+    return sections;
 }
 
 rtf::PageSetup printedPageOf(const QTextDocument& document, const PageFurniture& furniture)

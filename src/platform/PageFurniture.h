@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 
@@ -33,6 +34,15 @@ private:
 
 // The furniture the document read from the file keeps (rtf/Preserved.h).
 PageFurniture pageFurnitureOf(const QTextDocument& document);
+
+// What each section of a text carries, from the position where it starts; `first` is the
+// first section's, from the start. A section keeps the headers and footers of the one before
+// unless its own words give it others.
+struct SectionFurniture {
+    int start = 0;
+    PageFurniture furniture;
+};
+std::vector<SectionFurniture> sectionFurnitureOf(const QTextDocument& text, const PageFurniture& first);
 
 // The page a document is printed on: its section's words over the document's.
 rtf::PageSetup printedPageOf(const QTextDocument& document, const PageFurniture& furniture);

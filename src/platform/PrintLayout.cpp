@@ -206,6 +206,12 @@ struct PrintLayout::Furniture {
     qreal height = 0;
 };
 
+struct PrintLayout::Section {
+    int start = 0; // the first position of the printed text it holds
+    PageFurniture furniture;
+    std::vector<std::unique_ptr<Furniture>> texts; // by PageFurniture::Slot, null when empty
+};
+
 struct PrintLayout::Note {
     std::unique_ptr<QTextDocument> text;
     qreal height = 0;
@@ -216,22 +222,26 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     : m_device(twipsDevice())
     , m_paper(paper)
     , m_body(body)
-    , m_furniture(pageFurnitureOf(owner))
     , m_document(withoutLayout(text.clone()))
     , m_turned(std::make_unique<TurnedCellTexts>(*m_document)) // before the notes are found: it takes text out
 {
     const qreal width = m_body.width();
-    for (const QByteArray& group : m_furniture.groups) {
-        if (group.isEmpty()) {
-            m_furnitureText.push_back(nullptr);
-            continue;
+    for (SectionFurniture& section : sectionFurnitureOf(*m_document, pageFurnitureOf(owner))) {
+        Section& laid = m_sections.emplace_back();
+        laid.start = section.start;
+        laid.furniture = std::move(section.furniture);
+        for (const QByteArray& group : laid.furniture.groups) {
+            if (group.isEmpty()) {
+                laid.texts.push_back(nullptr);
+                continue;
+            }
+            auto furniture = std::make_unique<Furniture>();
+            furniture->text = keptGroupDocument(owner, group);
+            const std::unique_ptr<QTextDocument> laidOut(furniture->text->clone());
+            prepareForPrinting(*laidOut, m_device, width);
+            furniture->height = heightOf(*laidOut);
+            laid.texts.push_back(std::move(furniture));
         }
-        auto furniture = std::make_unique<Furniture>();
-        furniture->text = keptGroupDocument(owner, group);
-        const std::unique_ptr<QTextDocument> laidOut(furniture->text->clone());
-        prepareForPrinting(*laidOut, m_device, width);
-        furniture->height = heightOf(*laidOut);
-        m_furnitureText.push_back(std::move(furniture));
     }
     PageRoom room;
     for (const rtf::Note& note : rtf::notesOf(*m_document)) {
@@ -248,7 +258,21 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     prepareForPrinting(*m_document, m_device, width);
     m_numbering = std::make_unique<rtf::ListNumbering>(*m_document);
     m_borders = rtf::hasParagraphBorders(*m_document);
-    room.body = [this](int page) { return bodyBottom(page) - bodyTop(page); };
+    room.body = [this](int page, int position) {
+        // The page's section is the one its first position is in, and it starts on the
+        // first page that is so.
+        const auto after = std::upper_bound(m_sections.begin(), m_sections.end(), position,
+                                            [](int at, const Section& section) { return at < section.start; });
+        const int section = int(std::max<std::ptrdiff_t>(after - m_sections.begin() - 1, 0));
+        if (int(m_pageSection.size()) <= page)
+            m_pageSection.resize(std::size_t(page) + 1, section);
+        m_pageSection[std::size_t(page)] = section;
+        if (int(m_sectionStartPage.size()) <= section)
+            m_sectionStartPage.resize(std::size_t(section) + 1, -1);
+        if (m_sectionStartPage[std::size_t(section)] < 0)
+            m_sectionStartPage[std::size_t(section)] = page;
+        return bodyBottom(page) - bodyTop(page);
+    };
     room.noteSeparator = 2 * kSeparatorGap + kSeparatorLine;
     m_pages = breakPages(*m_document, room);
     m_turned->layOut(m_device);
@@ -276,30 +300,41 @@ void PrintLayout::appendEndnotes(const QTextDocument& owner)
     }
 }
 
+const PrintLayout::Section& PrintLayout::sectionOf(int page) const
+{
+    const std::size_t at = std::size_t(std::clamp(page, 0, int(m_pageSection.size()) - 1));
+    return m_sections[m_pageSection.empty() ? 0 : std::size_t(m_pageSection[at])];
+}
+
+// The page's header and footer: its section's, the first page's own on its section's first.
 const PrintLayout::Furniture* PrintLayout::headerOf(int page) const
 {
-    const int slot = m_furniture.headerOf(page + 1);
-    return slot < 0 ? nullptr : m_furnitureText[std::size_t(slot)].get();
+    const Section& section = sectionOf(page);
+    const int first = m_sectionStartPage.empty() ? 0 : m_sectionStartPage[std::size_t(&section - m_sections.data())];
+    const int slot = section.furniture.headerOf(page - std::max(first, 0) + 1);
+    return slot < 0 ? nullptr : section.texts[std::size_t(slot)].get();
 }
 
 const PrintLayout::Furniture* PrintLayout::footerOf(int page) const
 {
-    const int slot = m_furniture.footerOf(page + 1);
-    return slot < 0 ? nullptr : m_furnitureText[std::size_t(slot)].get();
+    const Section& section = sectionOf(page);
+    const int first = m_sectionStartPage.empty() ? 0 : m_sectionStartPage[std::size_t(&section - m_sections.data())];
+    const int slot = section.furniture.footerOf(page - std::max(first, 0) + 1);
+    return slot < 0 ? nullptr : section.texts[std::size_t(slot)].get();
 }
 
 // A header taller than the top margin leaves pushes the text down, as does a footer.
 qreal PrintLayout::bodyTop(int page) const
 {
     const Furniture* header = headerOf(page);
-    const qreal top = header ? std::max(m_body.top(), m_furniture.headerTop + header->height) : m_body.top();
+    const qreal top = header ? std::max(m_body.top(), sectionOf(page).furniture.headerTop + header->height) : m_body.top();
     return std::min(top, m_body.bottom() - kLeastPageText);
 }
 
 qreal PrintLayout::bodyBottom(int page) const
 {
     const Furniture* footer = footerOf(page);
-    const qreal bottom = footer ? std::min(m_body.bottom(), m_paper.height() - m_furniture.footerBottom - footer->height)
+    const qreal bottom = footer ? std::min(m_body.bottom(), m_paper.height() - sectionOf(page).furniture.footerBottom - footer->height)
                                 : m_body.bottom();
     return std::max(bottom, bodyTop(page) + kLeastPageText);
 }
@@ -344,9 +379,9 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
                              palette);
     painter.restore();
     if (const Furniture* header = headerOf(index))
-        drawFurniture(painter, *header, m_furniture.headerTop, index);
+        drawFurniture(painter, *header, sectionOf(index).furniture.headerTop, index);
     if (const Furniture* footer = footerOf(index))
-        drawFurniture(painter, *footer, m_paper.height() - m_furniture.footerBottom - footer->height, index);
+        drawFurniture(painter, *footer, m_paper.height() - sectionOf(index).furniture.footerBottom - footer->height, index);
     drawNotes(painter, slice, bodyBottom(index));
 }
 

@@ -42,7 +42,9 @@ public:
 
 private:
     struct Furniture; // a header or footer, laid out
+    struct Section;   // a section's furniture, laid out
     struct Note;      // a footnote, laid out
+    const Section& sectionOf(int page) const;
     const Furniture* headerOf(int page) const;
     const Furniture* footerOf(int page) const;
     qreal bodyTop(int page) const;
@@ -55,12 +57,14 @@ private:
     QImage m_device; // of the layout's resolution, for every document laid out here
     QRectF m_paper;
     QRectF m_body;
-    PageFurniture m_furniture;
     std::unique_ptr<QTextDocument> m_document;
     std::unique_ptr<rtf::ListNumbering> m_numbering;
     std::unique_ptr<TurnedCellTexts> m_turned;
     bool m_borders = false;
-    std::vector<std::unique_ptr<Furniture>> m_furnitureText; // by PageFurniture::Slot, null when empty
+    std::vector<Section> m_sections;
+    // Each page's section, and the page each section starts on, as the pages are made.
+    mutable std::vector<int> m_pageSection;
+    mutable std::vector<int> m_sectionStartPage;
     std::vector<Note> m_notes;
     std::vector<PageSlice> m_pages;
 };

@@ -296,6 +296,9 @@ void tst_PrintedPages::sameAsLibreOffice_data()
     QTest::newRow("empty paragraphs of several sizes and spacings, before a table too")
         << u"empty-paragraphs"_s << QStringList{u"After empty Double paragraphs 4."_s, u"Cell 11"_s} << QStringList()
         << 0.0 << false << 1.0 << QStringList();
+    QTest::newRow("sections with headers of their own, the second's first page its own")
+        << u"sections-by-hand"_s << QStringList{u"Second part opening head"_s, u"Third part paragraph 29"_s}
+        << QStringList() << 0.0 << false << 1.0 << QStringList();
     QTest::newRow("shaded and boxed headings")
         << u"shading"_s << QStringList{u"Soundings at station 3"_s} << QStringList() << 0.0 << false << 1.0
         << QStringList();
