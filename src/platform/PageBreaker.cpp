@@ -47,6 +47,9 @@ struct Unit {
 };
 
 constexpr qreal kLeastRoom = kLeastPageText;
+// The least of a note that stands at a page's foot rather than taking its reference along
+// to the next page: three lines or so (twips).
+constexpr qreal kLeastNote = 720;
 // Lines meet where one ends and the next begins, give or take the layout's rounding.
 constexpr qreal kTouching = 0.5;
 
@@ -280,6 +283,14 @@ public:
     {
         while (m_next < m_units.size())
             fillPage();
+        // Notes that go on past the text's last page, on pages of their own.
+        while (!m_carried.empty()) {
+            PageSlice page;
+            page.top = page.bottom = m_pages.empty() ? 0 : m_pages.back().bottom;
+            const qreal height = std::max(m_room.body(int(m_pages.size()), m_units.empty() ? 0 : m_units.back().to), kLeastRoom);
+            placeNotes(page, {}, height);
+            m_pages.push_back(std::move(page));
+        }
         if (m_pages.empty())
             m_pages.push_back({});
         return std::move(m_pages);
@@ -325,15 +336,23 @@ private:
             page.lead += page.headerBottom - page.headerTop;
         }
         const qreal height = std::max(m_room.body(int(m_pages.size()), opening.from), kLeastRoom) - page.lead;
-        qreal notes = 0;
+        // Notes going on from the page before come first, leaving the text some room.
+        qreal notes = m_carried.empty() ? 0 : std::min(carriedHeight(), height - kLeastRoom);
         std::size_t end = first; // the units the page holds whole
         for (; end < m_units.size(); ++end) {
             const Unit& unit = m_units[end];
             if (end > first && unit.breakBefore)
                 break;
-            const qreal more = notesHeight(notesIn(unit), notes == 0);
-            if (unit.bottom - page.top + notes + more > height)
+            const std::vector<int> here = notesIn(unit);
+            const qreal more = notesHeight(here, notes == 0);
+            if (unit.bottom - page.top + notes + more > height) {
+                // A unit whose notes do not all fit stays with what of them does, when that is
+                // some lines: the rest go on at the foot of the next page.
+                const qreal separator = notes == 0 ? m_room.noteSeparator : 0;
+                if (!here.empty() && unit.bottom - page.top + notes + separator + kLeastNote <= height)
+                    ++end;
                 break;
+            }
             notes += more;
         }
         if (end < m_units.size() && !m_units[end].breakBefore && !m_units[end].cellLines.empty()) {
@@ -341,32 +360,84 @@ private:
             Unit& row = m_units[end];
             const qreal limit = page.top + height - notes - notesHeight(notesIn(row), notes == 0);
             if (const std::optional<qreal> at = rowBreak(row, limit)) {
-                finishPage(page, first, end, *at);
+                finishPage(page, first, end, *at, height);
                 continueRow(row, *at);
                 return;
             }
         }
         if (end == first) {
+            // A unit whose notes are too tall to go with it stands here with what of them fits.
             const Unit& unit = m_units[first];
-            const qreal cut = page.top + std::max(height - notesHeight(notesIn(unit), true), kLeastRoom);
-            if (cut < unit.bottom) {
-                cutUnit(page, cut);
+            const qreal cut = page.top + std::max(height - notes - notesHeight(notesIn(unit), notes == 0), kLeastRoom);
+            const bool fitsAlone = unit.bottom - page.top + notes + m_room.noteSeparator + kLeastNote <= height;
+            if (cut < unit.bottom && !fitsAlone) {
+                cutUnit(page, cut, height);
                 return;
             }
         }
         end = std::max(end, first + 1);
         end = avoidWidows(first, end);
         end = keepTogether(first, end);
-        finishPage(page, first, end, m_units[end - 1].bottom);
+        finishPage(page, first, end, m_units[end - 1].bottom, height);
         m_next = end;
     }
 
+    qreal carriedHeight() const
+    {
+        qreal height = m_room.noteSeparator;
+        for (const auto& [note, from] : m_carried)
+            height += m_room.noteHeights[std::size_t(note)] - from;
+        return height;
+    }
+
+    // Where the note's part from `from` ends when it may take `room`: at the end of the last
+    // line that fits, the note's end when all of it does.
+    qreal lineEndBefore(int note, qreal from, qreal room) const
+    {
+        const qreal whole = m_room.noteHeights[std::size_t(note)];
+        if (whole - from <= room)
+            return whole;
+        qreal end = from;
+        if (std::size_t(note) < m_room.noteLineEnds.size()) {
+            for (const qreal line : m_room.noteLineEnds[std::size_t(note)]) {
+                if (line > from && line - from <= room)
+                    end = line;
+            }
+        }
+        return end;
+    }
+
+    // The page's notes, those going on from the page before first: as many as fit under its
+    // text whole, then what fits of the next, the rest going on to the next page.
+    void placeNotes(PageSlice& page, const std::vector<int>& notes, qreal height)
+    {
+        std::vector<std::pair<int, qreal>> waiting = std::move(m_carried);
+        m_carried.clear();
+        for (const int note : notes)
+            waiting.emplace_back(note, 0);
+        if (waiting.empty())
+            return;
+        const qreal available = height - (page.bottom - page.top) - m_room.noteSeparator;
+        qreal used = 0;
+        for (const auto& [note, from] : waiting) {
+            const qreal whole = m_room.noteHeights[std::size_t(note)];
+            const qreal shown = m_carried.empty() ? lineEndBefore(note, from, available - used) - from : 0;
+            if (shown > 0) {
+                page.notes.push_back(note);
+                page.noteParts.push_back({note, from, from + shown});
+                used += shown;
+            }
+            if (from + shown < whole)
+                m_carried.emplace_back(note, from + shown);
+        }
+    }
+
     // A unit taller than the page is cut where the page ends, the rest on the next.
-    void cutUnit(PageSlice& page, qreal cut)
+    void cutUnit(PageSlice& page, qreal cut, qreal height)
     {
         Unit& unit = m_units[m_next];
         page.bottom = cut;
-        page.notes = notesIn(unit);
+        placeNotes(page, notesIn(unit), height);
         unit.top = cut;
         unit.from = unit.to; // its notes are on this page
         unit.breakBefore = false;
@@ -374,13 +445,15 @@ private:
         m_pages.push_back(std::move(page));
     }
 
-    void finishPage(PageSlice& page, std::size_t first, std::size_t end, qreal bottom)
+    void finishPage(PageSlice& page, std::size_t first, std::size_t end, qreal bottom, qreal height)
     {
         page.bottom = bottom;
+        std::vector<int> notes;
         for (std::size_t unit = first; unit < end; ++unit) {
             const std::vector<int> here = notesIn(m_units[unit]);
-            page.notes.insert(page.notes.end(), here.begin(), here.end());
+            notes.insert(notes.end(), here.begin(), here.end());
         }
+        placeNotes(page, notes, height);
         if (m_units[first].line > 0)
             page.continuing.push_back(m_units[first].from);
         m_next = end;
@@ -418,6 +491,7 @@ private:
     std::vector<Unit> m_units;
     const PageRoom& m_room;
     std::vector<std::pair<int, int>> m_notes;
+    std::vector<std::pair<int, qreal>> m_carried; // notes going on to the next page, and from where
     std::vector<PageSlice> m_pages;
     std::size_t m_next = 0;
 };

@@ -19,6 +19,15 @@ struct PageSlice {
     qreal top = 0;
     qreal bottom = 0;
     std::vector<int> notes; // indexes into the notes given to breakPages
+    // The part of each of those notes the page shows, from where to where in the note's own
+    // height: all of it, but for a note too tall for the page's foot, which goes on at the
+    // foot of the next.
+    struct NotePart {
+        int note = 0;
+        qreal from = 0;
+        qreal to = 0;
+    };
+    std::vector<NotePart> noteParts;
     // A position in each paragraph the page starts inside: one of the text, or those of the
     // cells of a table row that the page before breaks.
     std::vector<int> continuing;
@@ -37,6 +46,9 @@ struct PageRoom {
     // Where each footnote's reference stands in the document, and how tall the note is.
     std::vector<int> notePositions;
     std::vector<qreal> noteHeights;
+    // Where each note's lines end, in its own height: a note too tall for a page's foot goes
+    // on to the next page after one of them.
+    std::vector<std::vector<qreal>> noteLineEnds;
     // The separator above a page's notes and the room around it.
     qreal noteSeparator = 0;
 };

@@ -157,6 +157,37 @@ QTextDocument* withoutLayout(QTextDocument* document)
     return document;
 }
 
+// Where a document's lines end, top to bottom.
+std::vector<qreal> lineEndsOf(const QTextDocument& document)
+{
+    std::vector<qreal> ends;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+        for (int i = 0; block.layout() && i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            ends.push_back(rect.top() + line.y() + line.height());
+        }
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+// Draws the lines of `document` that stand between `from` and `to`, line by line: Qt would
+// draw the line before the first too, hidden by the clip but still in the page's text.
+void drawLinesBetween(QPainter& painter, const QTextDocument& document, qreal from, qreal to)
+{
+    painter.setPen(Qt::black);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+        for (int i = 0; block.layout() && i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            const qreal top = rect.top() + line.y();
+            if (top >= from - kClipEnd && top + line.height() <= to + kClipEnd)
+                line.draw(&painter, rect.topLeft());
+        }
+    }
+}
+
 qreal heightOf(const QTextDocument& document)
 {
     return document.documentLayout()->documentSize().height();
@@ -252,6 +283,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
         laid.height = heightOf(*laid.text);
         room.notePositions.push_back(note.position);
         room.noteHeights.push_back(laid.height);
+        room.noteLineEnds.push_back(lineEndsOf(*laid.text));
         m_notes.push_back(std::move(laid));
     }
     appendEndnotes(owner);
@@ -412,23 +444,26 @@ void PrintLayout::drawFurniture(QPainter& painter, const Furniture& furniture, q
 // The page's footnotes, at the foot of its text, under a short line.
 void PrintLayout::drawNotes(QPainter& painter, const PageSlice& slice, qreal bottom) const
 {
-    if (slice.notes.empty())
+    if (slice.noteParts.empty())
         return;
     qreal height = 2 * kSeparatorGap + kSeparatorLine;
-    for (const int note : slice.notes)
-        height += m_notes[std::size_t(note)].height;
+    for (const PageSlice::NotePart& part : slice.noteParts)
+        height += part.to - part.from;
     qreal y = bottom - height;
     painter.save();
     painter.translate(m_body.left(), 0);
     painter.fillRect(QRectF(0, y + kSeparatorGap, m_body.width() * kSeparatorLength, kSeparatorLine), Qt::black);
     y += 2 * kSeparatorGap + kSeparatorLine;
-    for (const int index : slice.notes) {
-        const Note& note = m_notes[std::size_t(index)];
+    for (const PageSlice::NotePart& part : slice.noteParts) {
+        const Note& note = m_notes[std::size_t(part.note)];
         painter.save();
-        painter.translate(0, y);
-        drawText(painter, *note.text, QRectF(QPointF(0, 0), QSizeF(m_body.width(), note.height)));
+        painter.translate(0, y - part.from);
+        if (part.from == 0 && part.to == note.height)
+            drawText(painter, *note.text, QRectF(QPointF(0, 0), QSizeF(m_body.width(), note.height)));
+        else
+            drawLinesBetween(painter, *note.text, part.from, part.to);
         painter.restore();
-        y += note.height;
+        y += part.to - part.from;
     }
     painter.restore();
 }

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +139,7 @@ private Q_SLOTS:
     void rowsBreakUnlessKeptTogether();
     void headerRowsOnEveryPageOfTheirTable();
     void headerRowsTallerThanHalfAPageShownOnce();
+    void footnoteTallerThanThePageGoesOn();
 
 private:
     frmDocument* openDocument(const QByteArray& rtf);
@@ -543,6 +545,45 @@ void tst_Printing::headerRowsTallerThanHalfAPageShownOnce()
             headings += word.text == u"Heading" ? 1 : 0;
     QCOMPARE(headings, 30);
     QVERIFY2(pages.size() <= 4, qPrintable(QString::number(pages.size())));
+}
+
+// A footnote taller than its page's foot: its first lines under the text of its reference's
+// page, the rest at the foot of the pages after, every line once and below that page's text.
+void tst_Printing::footnoteTallerThanThePageGoesOn()
+{
+    QByteArray note;
+    for (int line = 0; line < 140; ++line)
+        note += "Note line " + QByteArray::number(line) + " with words enough to make it long. ";
+    QByteArray body;
+    for (int line = 0; line < 5; ++line)
+        body += "\\pard Body line before " + QByteArray::number(line) + "\\par";
+    body += "\\pard The reference stands here{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} " + note + "}.\\par";
+    for (int line = 0; line < 60; ++line)
+        body += "\\pard Body line after " + QByteArray::number(line) + "\\par";
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840", body)));
+    const QList<Page> pages = print({});
+    QVERIFY(pages.size() >= 2);
+    QVERIFY(findWord(pages.first(), u"reference"_s));
+    QSet<QString> seen;
+    int lines = 0;
+    for (const Page& page : pages) {
+        double lowestBody = 0;
+        double highestNote = page.height;
+        for (qsizetype i = 0; i < page.words.size(); ++i) {
+            const Word& word = page.words[i];
+            if (word.text == u"Body")
+                lowestBody = std::max(lowestBody, word.y);
+            if (word.text == u"Note" && i + 2 < page.words.size()) {
+                highestNote = std::min(highestNote, word.y);
+                seen.insert(page.words[i + 2].text);
+                ++lines;
+            }
+        }
+        QVERIFY2(lowestBody < highestNote, "a note line stands among the text");
+    }
+    QCOMPARE(lines, 140);
+    QCOMPARE(seen.size(), 140); // each once
+    QVERIFY(findWord(pages.first(), u"Note"_s));
 }
 
 QTEST_MAIN(tst_Printing)
