@@ -56,8 +56,8 @@ void Reader::parse()
         }
         if (token.kind != Token::Kind::Text && token.kind != Token::Kind::Hex) {
             m_scanFrom = start; // text waiting for this token comes before it
-            if (!m_bytes.isEmpty() && !keepsLeadByte(token)) // most tokens follow no bytes
-                flushBytes();
+            if (!m_bytes.isEmpty()) // most tokens follow no bytes: no call for them
+                flushBytes(keepsLeadByte(token));
         }
         m_scanFrom = m_tokenizer.position();
         // Whatever follows the document's closing brace is not part of it.

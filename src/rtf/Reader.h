@@ -72,7 +72,8 @@ private:
     void text(QByteArrayView bytes);
     void hex(std::uint8_t byte);
     void unicode(int value);
-    void flushBytes();
+    // `keepLead`: the last byte, a character's first, waits for its second one.
+    void flushBytes(bool keepLead = false);
     void routeText(QStringView text);
     void routeText(QLatin1StringView text);
     bool consumeFallback();

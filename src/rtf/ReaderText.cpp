@@ -150,11 +150,11 @@ void Reader::hex(std::uint8_t byte)
     m_bytes.append(char(byte));
 }
 
-void Reader::flushBytes()
+void Reader::flushBytes(bool keepLead)
 {
     if (m_bytes.isEmpty())
         return;
-    QString decoded = m_bytes.take(currentCodePage());
+    QString decoded = keepLead ? m_bytes.takeBeforeLead(currentCodePage()) : m_bytes.take(currentCodePage());
     if (state().dest != Destination::LevelText) // its placeholders are control characters
         decoded.removeIf([](QChar c) { return isStructural(c.unicode()); });
     routeText(QStringView(decoded));

@@ -47,6 +47,15 @@ bool TextBytes::waitsForTrailByte(int codePage) const
     return leads > 0;
 }
 
+QString TextBytes::takeBeforeLead(int codePage)
+{
+    const char lead = m_pending.back();
+    m_pending.chop(1);
+    QString decoded = take(codePage);
+    m_pending.append(lead);
+    return decoded;
+}
+
 QString TextBytes::take(int codePage)
 {
     QString decoded;

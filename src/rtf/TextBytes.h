@@ -32,6 +32,9 @@ public:
     bool waitsForTrailByte(int codePage) const;
     // The bytes so far as text, and none left.
     QString take(int codePage);
+    // The same but for the last byte, which waits for the rest of its character (a word
+    // stands between a character's two bytes): the characters before it are whole.
+    QString takeBeforeLead(int codePage);
 
 private:
     int codePageOf(const FontEntry* font, bool name) const;
