@@ -41,6 +41,24 @@ QByteArray ownTabStops(int n)
     }) + '}';
 }
 
+// Double-byte characters each split by a formatting word between its two bytes.
+QByteArray splitCharacters(int n)
+{
+    return "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 "
+        + repeat(n, [](int i) -> QByteArray { return i % 2 ? "\\'82\\b\\'a0" : "\\'82\\b0\\'a0"; }) + '}';
+}
+
+// Styled paragraphs in every style of a long style sheet.
+QByteArray styledParagraphs(int n)
+{
+    QByteArray sheet = "{\\stylesheet";
+    for (int i = 1; i <= 200; ++i)
+        sheet += "{\\s" + num(i) + "\\qc\\keepn\\tx" + num(i * 10) + " Style " + num(i) + ";}";
+    return kHeader + sheet + "}\n" + repeat(n, [](int i) -> QByteArray {
+        return "\\pard\\s" + num(1 + i % 200) + " styled {\\cs" + num(1 + i % 7) + " run}\\par\n";
+    }) + '}';
+}
+
 QByteArray bookmarks(int n)
 {
     return kHeader + repeat(n, [](int i) -> QByteArray {
@@ -222,6 +240,8 @@ void tst_Scaling::linearInTheInput_data()
     QTest::newRow("one long list") << Pattern(longList) << 10000;
     QTest::newRow("every colour of the table used") << Pattern(colours) << 4000;
     QTest::newRow("every paragraph its own size") << Pattern(sizes) << 8000;
+    QTest::newRow("characters split by formatting words") << Pattern(splitCharacters) << 40000;
+    QTest::newRow("paragraphs in the styles of a long sheet") << Pattern(styledParagraphs) << 8000;
 }
 
 void tst_Scaling::linearInTheInput()
