@@ -50,7 +50,10 @@ void DocumentWriter::limitTo(int start, int end)
     piece.container = m_document.frameAt(start);
     piece.first = m_document.findBlock(start);
     piece.last = m_document.findBlock(end);
-    piece.detachedFirst = start != 0;
+    // A paragraph copied whole, from its start to past its end, carries its formatting (its
+    // style, its list) to where it is pasted, as its mark does in other word processors.
+    const bool wholeFirst = start == piece.first.position() && end >= piece.first.position() + piece.first.length();
+    piece.detachedFirst = start != 0 && !wholeFirst;
     m_piece = std::move(piece);
 }
 

@@ -1,6 +1,7 @@
 // A selection is written straight from its document, without copying it first; what it
 // writes must be what a copy of the selection holds, which is what Qt's own copy and paste
-// and every earlier version of the clipboard gave.
+// and every earlier version of the clipboard gave, but for a first paragraph copied whole:
+// that one carries its format (its style, its list) as its mark does in word processors.
 
 #include "rtf/Codec.h"
 
@@ -95,6 +96,8 @@ class tst_WriterSelection final : public QObject {
 private Q_SLOTS:
     void asCopied_data();
     void asCopied();
+    void aWholeFirstParagraphCarriesItsFormat_data();
+    void aWholeFirstParagraphCarriesItsFormat();
     void rangeIntoATableTakesTheTable();
     void nothingOfTheRestOfTheDocument();
 };
@@ -136,9 +139,32 @@ void tst_WriterSelection::asCopied()
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     const QByteArray straight = rtf::writeSelection(cursor);
-    const QByteArray copied = writtenFromCopy(cursor);
-    QCOMPARE(QString::fromLatin1(straight), QString::fromLatin1(copied));
+    const QTextBlock first = document.findBlock(start);
+    if (start == 0 || start != first.position() || end < first.position() + first.length())
+        QCOMPARE(QString::fromLatin1(straight), QString::fromLatin1(writtenFromCopy(cursor)));
     QCOMPARE(rtf::writeRange(document, start, end), straight);
+}
+
+void tst_WriterSelection::aWholeFirstParagraphCarriesItsFormat_data()
+{
+    QTest::addColumn<QString>("from"); // the paragraph the selection starts at
+    QTest::addColumn<QByteArray>("format"); // words its paragraph starts with, in a paste
+
+    QTest::newRow("centred") << u"bold-typed-run"_qs << QByteArray("\\pard\\qc{\\b bold-typed-run}");
+    QTest::newRow("list item") << u"item two"_qs << QByteArray("\\ls1\\ilvl0{\\listtext\\pard\\plain 1.\\tab}{");
+}
+
+void tst_WriterSelection::aWholeFirstParagraphCarriesItsFormat()
+{
+    QFETCH(QString, from);
+    QFETCH(QByteArray, format);
+    QTextDocument document;
+    fill(document);
+    QTextCursor cursor(&document);
+    cursor.setPosition(positionOf(document, from));
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    QByteArray written = rtf::writeSelection(cursor);
+    QVERIFY2(written.replace('\n', "").contains(format), written.constData());
 }
 
 void tst_WriterSelection::rangeIntoATableTakesTheTable()
