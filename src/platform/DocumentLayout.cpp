@@ -28,6 +28,9 @@ namespace {
 constexpr int kImmediateBlocks = 64;
 // Idle work goes in steps this short, so that a key waits for no more.
 constexpr qint64 kStepNanoseconds = 4000000;
+// While idle work goes on, the scroll bar hears of the height this often, not after every
+// step: each telling repaints it.
+constexpr qint64 kSizeIntervalMs = 100;
 
 } // namespace
 
@@ -184,8 +187,9 @@ void DocumentLayout::scheduleBackground() const
 
 // Tells of what laying out moved: at once when the layout itself chose to lay out (an edit,
 // idle work), and once the caller is done when asked in passing (a paint, a query), for the
-// scroll bars must not change under a paint or a cursor move.
-void DocumentLayout::settle(bool now) const
+// scroll bars must not change under a paint or a cursor move. Idle work may leave the new
+// height for a later step to tell (`sizeMayWait`).
+void DocumentLayout::settle(bool now, bool sizeMayWait) const
 {
     auto* self = const_cast<DocumentLayout*>(this);
     if (!now) {
@@ -199,9 +203,10 @@ void DocumentLayout::settle(bool now) const
         m_viewport.translate(0, dy);
         Q_EMIT self->viewportShifted(dy);
     }
-    if (m_sizeChanged) {
+    if (m_sizeChanged && !(sizeMayWait && m_sizeClock.isValid() && m_sizeClock.elapsed() < kSizeIntervalMs)) {
         m_sizeChanged = false;
         m_sizeTimer.stop();
+        m_sizeClock.start();
         Q_EMIT self->documentSizeChanged(documentSize());
     }
 }
@@ -235,8 +240,10 @@ bool DocumentLayout::backgroundStep(bool complete) const
     const bool shifted = m_shift != 0;
     if (shifted || (m_changedFrom >= 0 && m_changedFrom < m_viewport.bottom()))
         Q_EMIT const_cast<DocumentLayout*>(this)->update();
-    settle(true);
-    return m_dirtyFrom != kDone;
+    // The view moving down needs the scroll range at once; the last step tells the last size.
+    const bool more = m_dirtyFrom != kDone;
+    settle(true, more && !shifted);
+    return more;
 }
 
 void DocumentLayout::finishLayout() const

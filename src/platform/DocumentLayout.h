@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
 #include <QTextBlock>
@@ -143,7 +144,7 @@ private:
     void setHeight(const Item& item, qreal height) const;
     int estimate(const QTextBlock& block, const Flow& flow) const;
     void estimateRange(const QTextBlock& first, const QTextBlock& last, const Flow& flow) const;
-    void settle(bool now) const;
+    void settle(bool now, bool sizeMayWait = false) const;
 
     // Where the paragraph's layout stands: its lines start there.
     QPointF paragraphOrigin(const Item& item, const Flow& flow) const;
@@ -183,6 +184,7 @@ private:
     mutable bool m_sizeChanged = false;
     mutable QBasicTimer m_background;
     mutable QBasicTimer m_sizeTimer;
+    mutable QElapsedTimer m_sizeClock; // since the scroll bar last heard of the height
     mutable std::unordered_map<const QTextFrame*, FrameSlot> m_frames;
     // The frame being copied: the cursor that selects it asks about its blocks meanwhile.
     mutable const QTextFrame* m_copying = nullptr;

@@ -187,13 +187,16 @@ void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& la
 {
     const int end = last.isValid() ? last.position() : kDone;
     QTextBlock block = first;
-    while (block.isValid() && block.position() <= end) {
-        QTextFrame* frame = topFrameAt(block.position());
+    while (block.isValid()) {
+        // Without frames no block's position is asked: each asking walks the tree.
+        QTextFrame* frame = m_hasFrames ? topFrameAt(block.position()) : nullptr;
         if (!frame) {
             if (!isKnown(block)) {
                 block.setLineCount(estimate(block, flow));
                 block.setUserState(m_known);
             }
+            if (block == last)
+                break;
             block = block.next();
             continue;
         }
@@ -208,6 +211,8 @@ void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& la
             QTextBlock holder = head;
             holder.setLineCount(qRound(cells * m_lineSpacing * m_unit));
         }
+        if (block.isValid() && block.position() > end)
+            break;
     }
 }
 
