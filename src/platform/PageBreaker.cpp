@@ -39,6 +39,7 @@ struct Unit {
     bool widows = false;
     bool keepsWithNext = false; // on the page of the unit after it
     qreal above = 0; // room above `top` that is the unit's own: a paragraph border's
+    qreal spaceAbove = 0; // the paragraph's space above its first line, kept after a page break
     std::vector<CellLine> cellLines; // for a row that may break between its cells' lines
     qreal cellInset = 0; // the room above the text of the row's cells, again on a page it goes on to
     qreal headerTop = 0; // the table's header rows, which a page that starts with this row repeats
@@ -117,8 +118,10 @@ private:
             unit.lines = lines->lineCount();
             unit.widows = widows;
             unit.keepsWithNext = i + 1 < lines->lineCount() ? together : withNext;
-            if (i == 0)
+            if (i == 0) {
                 unit.above = above;
+                unit.spaceAbove = format.topMargin() * m_scale;
+            }
         }
         m_breakAfter = policy & QTextFormat::PageBreak_AlwaysAfter;
     }
@@ -319,9 +322,11 @@ private:
         PageSlice page;
         const std::size_t first = m_next;
         // The first page starts at the document's top, the others at their first line:
-        // the space above a paragraph stays on the page before.
+        // the space above a paragraph stays on the page before, but for a page the file
+        // breaks, which has none before it to keep it.
         const Unit& opening = m_units[first];
-        page.top = m_pages.empty() ? std::min<qreal>(0, opening.top - opening.above) : opening.top - opening.above;
+        const qreal above = opening.breakBefore ? std::max(opening.above, opening.spaceAbove) : opening.above;
+        page.top = m_pages.empty() ? std::min<qreal>(0, opening.top - opening.above) : opening.top - above;
         page.continuing = opening.continuing;
         // The rest of a row that breaks stands as far below the page's top as its cells' text
         // stood below the row's.

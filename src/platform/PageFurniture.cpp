@@ -38,6 +38,9 @@ QByteArray rootBytes(const QTextDocument& document, int property)
     return document.rootFrame()->frameFormat().property(property).toByteArray();
 }
 
+// Far past any page count, short of what adding the pages to it could overflow.
+constexpr int kMaxPageNumber = 1'000'000;
+
 int clampedTwips(const Token& token)
 {
     return std::clamp(token.param, 0, rtf::kMaxPageTwips);
@@ -52,7 +55,13 @@ void applySectionWord(PageFurniture& furniture, const Token& token)
     else if (name == "facingp")
         furniture.facingPages = true;
     else if (name == "sectd") // a section's words start over from the defaults
-        furniture.section = {}, furniture.titlePage = false;
+        furniture.section = {}, furniture.titlePage = false, furniture.restartNumbers = false, furniture.firstNumber = 1;
+    else if (name == "pgnrestart")
+        furniture.restartNumbers = true;
+    else if (name == "pgncont")
+        furniture.restartNumbers = false;
+    else if (name == "pgnstarts" || name == "pgnstart")
+        furniture.firstNumber = std::clamp(token.hasParam ? token.param : 1, 0, kMaxPageNumber);
     else if (!token.hasParam)
         page.landscape = page.landscape || name == "lndscpsxn";
     else if (name == "headery")
@@ -166,7 +175,7 @@ QByteArray contentOf(const QByteArray& group)
 }
 
 // The kind of page field a field's kept bytes hold, or nothing.
-enum class PageField { None, Page, Pages };
+enum class PageField { None, Page, Pages, SectionPages };
 
 PageField pageFieldOf(const QByteArray& bytes)
 {
@@ -188,8 +197,10 @@ PageField pageFieldOf(const QByteArray& bytes)
     const QByteArray name = bytes.sliced(word, end - word).toUpper();
     if (name == "PAGE")
         return PageField::Page;
-    if (name == "NUMPAGES" || name == "SECTIONPAGES")
+    if (name == "NUMPAGES")
         return PageField::Pages;
+    if (name == "SECTIONPAGES")
+        return PageField::SectionPages;
     return PageField::None;
 }
 
@@ -339,7 +350,7 @@ std::unique_ptr<QTextDocument> keptGroupDocument(const QTextDocument& owner, con
     return document;
 }
 
-void fillPageFields(QTextDocument& document, int page, int pages)
+void fillPageFields(QTextDocument& document, const PageNumbers& numbers)
 {
     struct Field {
         int anchor;
@@ -377,7 +388,10 @@ void fillPageFields(QTextDocument& document, int page, int pages)
         QTextCursor cursor(&document);
         cursor.setPosition(from);
         cursor.setPosition(field->anchor, QTextCursor::KeepAnchor);
-        cursor.insertText(QString::number(field->kind == PageField::Page ? page : pages), format);
+        const int number = field->kind == PageField::Page    ? numbers.page
+                           : field->kind == PageField::Pages ? numbers.pages
+                                                             : numbers.sectionPages;
+        cursor.insertText(QString::number(number), format);
     }
 }
 

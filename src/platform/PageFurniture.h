@@ -22,6 +22,8 @@ struct PageFurniture {
     bool facingPages = false; // \facingp: left and right pages have theirs
     int headerTop = 720;      // \headery: the header's top, twips below the paper's top edge
     int footerBottom = 720;   // \footery: the footer's bottom, twips above the paper's bottom edge
+    bool restartNumbers = false; // \pgnrestart: the section's pages are numbered from firstNumber
+    int firstNumber = 1;         // \pgnstarts (\pgnstart for the document's first section)
     rtf::PageSetup section;   // \pgwsxn ... \margbsxn, \lndscpsxn: what the section says of its page
 
     // The slot of the header or footer of page `page` (counted from 1), -1 when it has none.
@@ -53,8 +55,14 @@ rtf::PageSetup printedPageOf(const QTextDocument& document, const PageFurniture&
 std::unique_ptr<QTextDocument> keptGroupDocument(const QTextDocument& owner, const QByteArray& group,
                                                  const QString& mark = {});
 
+// The numbers a page's fields show: its own, the document's pages and its section's.
+struct PageNumbers {
+    int page = 1;
+    int pages = 1;
+    int sectionPages = 1;
+};
 // Page fields (PAGE, NUMPAGES, SECTIONPAGES) show these numbers in place of the result the
 // file gave them.
-void fillPageFields(QTextDocument& document, int page, int pages);
+void fillPageFields(QTextDocument& document, const PageNumbers& numbers);
 
 } // namespace quillstow::platform

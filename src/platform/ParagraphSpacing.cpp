@@ -146,6 +146,10 @@ private:
             changeOf(previous).bottom -= above.bottomMargin();
         if (sameStyle && below.boolProperty(rtf::kContextualSpacing))
             change.top = 0;
+        // A paragraph the file puts on a new page keeps its space before at that page's top.
+        if ((below.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            || (above.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter))
+            return;
         addToBottom(previous, std::exchange(change.top, 0));
     }
 

@@ -1,8 +1,6 @@
 #include "platform/PrintLayout.h"
 
-#include "platform/FontLineGaps.h"
 #include "platform/ParagraphDecorations.h"
-#include "platform/ParagraphSpacing.h"
 #include "platform/TurnedCells.h"
 
 #include "rtf/ListNumbering.h"
@@ -11,7 +9,6 @@
 #include "units/Twips.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontInfo>
 #include <QHash>
 #include <QPainter>
 #include <QTextBlock>
@@ -22,7 +19,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 namespace quillstow::platform {
@@ -38,116 +34,6 @@ constexpr qreal kSeparatorLength = 0.25;
 // where the next page starts: the lines that touch those edges would otherwise go into
 // this page's output too, hidden by the clip but still found by anything that reads it.
 constexpr qreal kClipEnd = 1;
-
-// Qt's layout reads most lengths as pixels of 96 to the inch and scales them to its device
-// itself (spacing, line heights, tab stops, list indents, tables, pictures), but takes a
-// paragraph's left and right indents and its first-line indent as the device's own
-// pixels: on a finer device those shrink to nothing. They are scaled here, the rest left.
-QTextBlockFormat scaledIndents(QTextBlockFormat format)
-{
-    format.setLeftMargin(format.leftMargin() * kLayoutScale);
-    format.setRightMargin(format.rightMargin() * kLayoutScale);
-    format.setTextIndent(format.textIndent() * kLayoutScale);
-    return format;
-}
-
-void scaleIndentsToLayout(QTextDocument& document)
-{
-    // Paragraphs share a handful of formats: each is scaled once.
-    QHash<int, QTextBlockFormat> scaled;
-    QTextCursor cursor(&document);
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat format = block.blockFormat();
-        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
-            continue;
-        auto known = scaled.find(block.blockFormatIndex());
-        if (known == scaled.end())
-            known = scaled.insert(block.blockFormatIndex(), scaledIndents(format));
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(*known);
-    }
-}
-
-bool isFixedPitchText(const QTextCharFormat& format, const QFont& defaultFont)
-{
-    return !format.isImageFormat() && QFontInfo(format.font().resolve(defaultFont)).fixedPitch();
-}
-
-// Other word processors set a fixed-pitch font's characters a whole twip apart: Courier
-// New at 10 points comes 6 points to the character, where its design gives 6.001, and a
-// line of exactly 72 of them fills six inches. Kept at the design's fraction, that line
-// would break a word early. Fully hinted, the font's advances come to whole pixels of the
-// layout, which are twips; its line height stays as it was.
-void wholeTwipFixedPitch(QTextDocument& document)
-{
-    // The runs are gathered first: a format set on one can join it to its neighbour.
-    std::vector<std::pair<int, int>> runs;
-    QHash<int, bool> fixedPitch; // by the document's format index
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            auto known = fixedPitch.find(fragment.charFormatIndex());
-            if (known == fixedPitch.end())
-                known = fixedPitch.insert(fragment.charFormatIndex(),
-                                          isFixedPitchText(fragment.charFormat(), document.defaultFont()));
-            if (*known)
-                runs.emplace_back(fragment.position(), fragment.position() + fragment.length());
-        }
-    }
-    QTextCharFormat hinted;
-    hinted.setFontHintingPreference(QFont::PreferFullHinting);
-    QTextCursor cursor(&document);
-    for (const auto& [start, end] : runs) {
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(hinted);
-    }
-}
-
-// The stand-in named for a format's font, when it has one (FontLineGaps.h).
-QString standInFor(const QTextCharFormat& format)
-{
-    const QStringList families = format.fontFamilies().toStringList();
-    return families.isEmpty() ? QString() : lineHeightStandIn(families.front());
-}
-
-// Text in a PostScript core font is set in the copy of its stand-in whose lines stand as far
-// apart as in other word processors, the paragraph marks of empty lines too.
-void useLineHeightStandIns(QTextDocument& document)
-{
-    std::vector<std::tuple<int, int, QString>> runs;
-    std::vector<std::pair<int, QString>> marks;
-    QHash<int, QString> standIns; // by the document's format index
-    const auto standInOf = [&](int index, const QTextCharFormat& format) {
-        auto known = standIns.find(index);
-        if (known == standIns.end())
-            known = standIns.insert(index, standInFor(format));
-        return *known;
-    };
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (const QString family = standInOf(block.charFormatIndex(), block.charFormat()); !family.isEmpty())
-            marks.emplace_back(block.position(), family);
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (const QString family = standInOf(fragment.charFormatIndex(), fragment.charFormat()); !family.isEmpty())
-                runs.emplace_back(fragment.position(), fragment.position() + fragment.length(), family);
-        }
-    }
-    QTextCursor cursor(&document);
-    for (const auto& [start, end, family] : runs) {
-        QTextCharFormat format;
-        format.setFontFamilies({family});
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(format);
-    }
-    for (const auto& [position, family] : marks) {
-        QTextCharFormat format;
-        format.setFontFamilies({family});
-        cursor.setPosition(position);
-        cursor.mergeBlockCharFormat(format);
-    }
-}
 
 // A copy is laid out as its original was until told otherwise: every edit made to it before
 // it is prepared for printing would lay it out again.
@@ -188,6 +74,13 @@ void drawLinesBetween(QPainter& painter, const QTextDocument& document, qreal fr
     }
 }
 
+// A page's margins as the published format's defaults complete them, in twips.
+QMarginsF marginsOf(const rtf::PageSetup& page)
+{
+    return QMarginsF(page.marginLeft.value_or(1800), page.marginTop.value_or(1440), page.marginRight.value_or(1800),
+                     page.marginBottom.value_or(1440));
+}
+
 qreal heightOf(const QTextDocument& document)
 {
     return document.documentLayout()->documentSize().height();
@@ -203,42 +96,15 @@ void drawText(QPainter& painter, const QTextDocument& document, const QRectF& cl
 
 } // namespace
 
-QImage twipsDevice()
-{
-    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
-    device.setDotsPerMeterX(qRound(units::kTwipsPerInch / 0.0254));
-    device.setDotsPerMeterY(qRound(units::kTwipsPerInch / 0.0254));
-    return device;
-}
-
-void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal width)
-{
-    // No layout until the document is ready: one laid out already would be laid out again
-    // at each of the changes below, a long one taking minutes.
-    document.setPageSize(QSizeF(0, 0));
-    document.setUndoRedoEnabled(false);
-    // Design metrics: the font's own advance widths, not hinted ones, so lines break
-    // where other word processors break them.
-    document.documentLayout()->setPaintDevice(&device);
-    document.setUseDesignMetrics(true);
-    scaleIndentsToLayout(document);
-    useLineHeightStandIns(document);
-    wholeTwipFixedPitch(document);
-    QTextFrameFormat frame = document.rootFrame()->frameFormat();
-    frame.setMargin(0); // the page's margins are the paper's, not the document's
-    frame.setPadding(0);
-    document.rootFrame()->setFrameFormat(frame);
-    spaceAsWordProcessors(document);
-    document.setPageSize(QSizeF(width, -1)); // one long page: the page breaker cuts it
-}
-
 struct PrintLayout::Furniture {
     std::unique_ptr<QTextDocument> text; // as read, its page fields not filled in yet
     qreal height = 0;
 };
 
 struct PrintLayout::Section {
-    int start = 0; // the first position of the printed text it holds
+    int start = 0;     // the first position of the printed text it holds
+    QMarginsF margins; // by how much its margins are wider than the first section's
+    qreal width = 0;   // of its text
     PageFurniture furniture;
     std::vector<std::unique_ptr<Furniture>> texts; // by PageFurniture::Slot, null when empty
 };
@@ -256,10 +122,14 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     , m_document(withoutLayout(text.clone()))
     , m_turned(std::make_unique<TurnedCellTexts>(*m_document)) // before the notes are found: it takes text out
 {
-    const qreal width = m_body.width();
+    const QMarginsF firstMargins = marginsOf(printedPageOf(owner, pageFurnitureOf(owner)));
     for (SectionFurniture& section : sectionFurnitureOf(*m_document, pageFurnitureOf(owner))) {
         Section& laid = m_sections.emplace_back();
         laid.start = section.start;
+        laid.margins = marginsOf(printedPageOf(owner, section.furniture)) - firstMargins;
+        laid.width = std::max(m_body.width() - laid.margins.left() - laid.margins.right(), qreal(kLeastPageText));
+        m_width = std::max(m_width, laid.width);
+        const qreal width = laid.width;
         laid.furniture = std::move(section.furniture);
         for (const QByteArray& group : laid.furniture.groups) {
             if (group.isEmpty()) {
@@ -279,7 +149,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
         if (note.endnote)
             continue;
         Note laid{keptGroupDocument(owner, note.group, note.mark), 0};
-        prepareForPrinting(*laid.text, m_device, width);
+        prepareForPrinting(*laid.text, m_device, sectionAt(note.position).width);
         laid.height = heightOf(*laid.text);
         room.notePositions.push_back(note.position);
         room.noteHeights.push_back(laid.height);
@@ -287,15 +157,14 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
         m_notes.push_back(std::move(laid));
     }
     appendEndnotes(owner);
-    prepareForPrinting(*m_document, m_device, width);
+    narrowSections();
+    prepareForPrinting(*m_document, m_device, m_width);
     m_numbering = std::make_unique<rtf::ListNumbering>(*m_document);
     m_borders = rtf::hasParagraphBorders(*m_document);
     room.body = [this](int page, int position) {
         // The page's section is the one its first position is in, and it starts on the
         // first page that is so.
-        const auto after = std::upper_bound(m_sections.begin(), m_sections.end(), position,
-                                            [](int at, const Section& section) { return at < section.start; });
-        const int section = int(std::max<std::ptrdiff_t>(after - m_sections.begin() - 1, 0));
+        const int section = int(&sectionAt(position) - m_sections.data());
         if (int(m_pageSection.size()) <= page)
             m_pageSection.resize(std::size_t(page) + 1, section);
         m_pageSection[std::size_t(page)] = section;
@@ -307,10 +176,44 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     };
     room.noteSeparator = 2 * kSeparatorGap + kSeparatorLine;
     m_pages = breakPages(*m_document, room);
+    numberPages();
     m_turned->layOut(m_device);
 }
 
 PrintLayout::~PrintLayout() = default;
+
+const PrintLayout::Section& PrintLayout::sectionAt(int position) const
+{
+    const auto after = std::upper_bound(m_sections.begin(), m_sections.end(), position,
+                                        [](int at, const Section& section) { return at < section.start; });
+    return m_sections[std::size_t(std::max<std::ptrdiff_t>(after - m_sections.begin() - 1, 0))];
+}
+
+// The text is laid out at the widest section's width: the paragraphs and tables of a
+// narrower one are given the difference as a right margin of their own, so its lines break
+// where its page's margins say. Qt reads those margins as pixels of 96 to the inch.
+void PrintLayout::narrowSections()
+{
+    if (std::all_of(m_sections.begin(), m_sections.end(), [this](const Section& section) { return section.width == m_width; }))
+        return;
+    QTextCursor cursor(m_document.get());
+    for (auto it = m_document->rootFrame()->begin(); !it.atEnd(); ++it) {
+        const int position = it.currentFrame() ? it.currentFrame()->firstPosition() : it.currentBlock().position();
+        const qreal extra = (m_width - sectionAt(position).width) / kLayoutScale;
+        if (extra <= 0)
+            continue;
+        if (QTextFrame* frame = it.currentFrame()) {
+            QTextFrameFormat format = frame->frameFormat();
+            format.setRightMargin(format.rightMargin() + extra);
+            frame->setFrameFormat(format);
+        } else {
+            QTextBlockFormat format = it.currentBlock().blockFormat();
+            format.setRightMargin(format.rightMargin() + extra);
+            cursor.setPosition(position);
+            cursor.setBlockFormat(format);
+        }
+    }
+}
 
 // After the text, from a page of their own, each with its mark, as word processors place
 // them at the document's end.
@@ -355,19 +258,46 @@ const PrintLayout::Furniture* PrintLayout::footerOf(int page) const
     return slot < 0 ? nullptr : section.texts[std::size_t(slot)].get();
 }
 
+// A section numbers its pages on from the one before unless it starts over; SECTIONPAGES
+// counts the pages of the page's section.
+void PrintLayout::numberPages()
+{
+    std::vector<int> sectionPages(m_sections.size(), 0);
+    for (const int section : m_pageSection)
+        ++sectionPages[std::size_t(section)];
+    int number = 0;
+    for (std::size_t page = 0; page < m_pages.size(); ++page) {
+        const int section = page < m_pageSection.size() ? m_pageSection[page] : 0;
+        const PageFurniture& furniture = m_sections[std::size_t(section)].furniture;
+        const bool starts = page == 0 || section != m_pageSection[page - 1];
+        number = starts && (page == 0 || furniture.restartNumbers) ? furniture.firstNumber : number + 1;
+        m_numbers.push_back({number, pageCount(), std::max(sectionPages[std::size_t(section)], 1)});
+    }
+}
+
+// The page's text area: the first section's, moved by what the page's own section says of
+// its margins. The text keeps the first section's width.
+QRectF PrintLayout::bodyOf(int page) const
+{
+    const QMarginsF& margins = sectionOf(page).margins;
+    return m_body.adjusted(margins.left(), margins.top(), margins.left(), -margins.bottom());
+}
+
 // A header taller than the top margin leaves pushes the text down, as does a footer.
 qreal PrintLayout::bodyTop(int page) const
 {
     const Furniture* header = headerOf(page);
-    const qreal top = header ? std::max(m_body.top(), sectionOf(page).furniture.headerTop + header->height) : m_body.top();
-    return std::min(top, m_body.bottom() - kLeastPageText);
+    const QRectF body = bodyOf(page);
+    const qreal top = header ? std::max(body.top(), sectionOf(page).furniture.headerTop + header->height) : body.top();
+    return std::min(top, body.bottom() - kLeastPageText);
 }
 
 qreal PrintLayout::bodyBottom(int page) const
 {
     const Furniture* footer = footerOf(page);
-    const qreal bottom = footer ? std::min(m_body.bottom(), m_paper.height() - sectionOf(page).furniture.footerBottom - footer->height)
-                                : m_body.bottom();
+    const qreal bottom = footer ? std::min(bodyOf(page).bottom(),
+                                           m_paper.height() - sectionOf(page).furniture.footerBottom - footer->height)
+                                : bodyOf(page).bottom();
     return std::max(bottom, bodyTop(page) + kLeastPageText);
 }
 
@@ -377,12 +307,13 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
         return;
     const PageSlice& slice = m_pages[std::size_t(index)];
     if (slice.headerBottom > slice.headerTop)
-        drawRepeatedHeader(painter, slice, bodyTop(index));
+        drawRepeatedHeader(painter, slice, QPointF(bodyOf(index).left(), bodyTop(index)));
     const qreal top = bodyTop(index) + slice.lead;
     painter.save();
-    painter.translate(m_body.left(), top - slice.top);
+    const qreal left = bodyOf(index).left();
+    painter.translate(left, top - slice.top);
     // Tables wider than the text run into the margins, as far as the paper's edges.
-    const QRectF clip(-m_body.left(), slice.top, m_paper.width(), slice.bottom - slice.top);
+    const QRectF clip(-left, slice.top, m_paper.width(), slice.bottom - slice.top);
     painter.setClipRect(clip);
     const QRectF text = clip.adjusted(0, kClipEnd, 0, -kClipEnd);
     drawParagraphBackgrounds(painter, *m_document, clip);
@@ -414,15 +345,15 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
         drawFurniture(painter, *header, sectionOf(index).furniture.headerTop, index);
     if (const Furniture* footer = footerOf(index))
         drawFurniture(painter, *footer, m_paper.height() - sectionOf(index).furniture.footerBottom - footer->height, index);
-    drawNotes(painter, slice, bodyBottom(index));
+    drawNotes(painter, slice, index);
 }
 
 // A table's header rows again, at the top of a page the table goes on to.
-void PrintLayout::drawRepeatedHeader(QPainter& painter, const PageSlice& slice, qreal top) const
+void PrintLayout::drawRepeatedHeader(QPainter& painter, const PageSlice& slice, QPointF topLeft) const
 {
     painter.save();
-    painter.translate(m_body.left(), top - slice.headerTop);
-    const QRectF band(-m_body.left(), slice.headerTop, m_paper.width(), slice.headerBottom - slice.headerTop);
+    painter.translate(topLeft.x(), topLeft.y() - slice.headerTop);
+    const QRectF band(-topLeft.x(), slice.headerTop, m_paper.width(), slice.headerBottom - slice.headerTop);
     painter.setClipRect(band);
     drawParagraphBackgrounds(painter, *m_document, band);
     drawText(painter, *m_document, band.adjusted(0, kClipEnd, 0, -kClipEnd));
@@ -433,33 +364,35 @@ void PrintLayout::drawFurniture(QPainter& painter, const Furniture& furniture, q
 {
     QImage device = twipsDevice(); // outlives the document laid out on it
     const std::unique_ptr<QTextDocument> text(furniture.text->clone());
-    fillPageFields(*text, page + 1, pageCount());
-    prepareForPrinting(*text, device, m_body.width());
+    fillPageFields(*text, m_numbers[std::size_t(page)]);
+    const qreal width = sectionOf(page).width;
+    prepareForPrinting(*text, device, width);
     painter.save();
-    painter.translate(m_body.left(), top);
-    drawText(painter, *text, QRectF(QPointF(0, 0), QSizeF(m_body.width(), heightOf(*text))));
+    painter.translate(bodyOf(page).left(), top);
+    drawText(painter, *text, QRectF(QPointF(0, 0), QSizeF(width, heightOf(*text))));
     painter.restore();
 }
 
 // The page's footnotes, at the foot of its text, under a short line.
-void PrintLayout::drawNotes(QPainter& painter, const PageSlice& slice, qreal bottom) const
+void PrintLayout::drawNotes(QPainter& painter, const PageSlice& slice, int page) const
 {
     if (slice.noteParts.empty())
         return;
     qreal height = 2 * kSeparatorGap + kSeparatorLine;
     for (const PageSlice::NotePart& part : slice.noteParts)
         height += part.to - part.from;
-    qreal y = bottom - height;
+    qreal y = bodyBottom(page) - height;
     painter.save();
-    painter.translate(m_body.left(), 0);
-    painter.fillRect(QRectF(0, y + kSeparatorGap, m_body.width() * kSeparatorLength, kSeparatorLine), Qt::black);
+    painter.translate(bodyOf(page).left(), 0);
+    const qreal width = sectionOf(page).width;
+    painter.fillRect(QRectF(0, y + kSeparatorGap, width * kSeparatorLength, kSeparatorLine), Qt::black);
     y += 2 * kSeparatorGap + kSeparatorLine;
     for (const PageSlice::NotePart& part : slice.noteParts) {
         const Note& note = m_notes[std::size_t(part.note)];
         painter.save();
         painter.translate(0, y - part.from);
         if (part.from == 0 && part.to == note.height)
-            drawText(painter, *note.text, QRectF(QPointF(0, 0), QSizeF(m_body.width(), note.height)));
+            drawText(painter, *note.text, QRectF(QPointF(0, 0), QSizeF(m_paper.width(), note.height)));
         else
             drawLinesBetween(painter, *note.text, part.from, part.to);
         painter.restore();

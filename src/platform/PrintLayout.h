@@ -2,6 +2,7 @@
 
 #include "platform/PageBreaker.h"
 #include "platform/PageFurniture.h"
+#include "platform/PrintPreparation.h"
 
 #include <QImage>
 #include <QRectF>
@@ -45,18 +46,23 @@ private:
     struct Section;   // a section's furniture, laid out
     struct Note;      // a footnote, laid out
     const Section& sectionOf(int page) const;
+    const Section& sectionAt(int position) const;
+    void narrowSections();
     const Furniture* headerOf(int page) const;
     const Furniture* footerOf(int page) const;
+    void numberPages();
+    QRectF bodyOf(int page) const;
     qreal bodyTop(int page) const;
     qreal bodyBottom(int page) const;
     void appendEndnotes(const QTextDocument& owner);
     void drawFurniture(QPainter& painter, const Furniture& furniture, qreal top, int page) const;
-    void drawRepeatedHeader(QPainter& painter, const PageSlice& slice, qreal top) const;
-    void drawNotes(QPainter& painter, const PageSlice& slice, qreal bottom) const;
+    void drawRepeatedHeader(QPainter& painter, const PageSlice& slice, QPointF topLeft) const;
+    void drawNotes(QPainter& painter, const PageSlice& slice, int page) const;
 
     QImage m_device; // of the layout's resolution, for every document laid out here
     QRectF m_paper;
-    QRectF m_body;
+    QRectF m_body;   // the first section's text area
+    qreal m_width = 0; // the text's, laid out: its widest section's
     std::unique_ptr<QTextDocument> m_document;
     std::unique_ptr<rtf::ListNumbering> m_numbering;
     std::unique_ptr<TurnedCellTexts> m_turned;
@@ -67,13 +73,7 @@ private:
     mutable std::vector<int> m_sectionStartPage;
     std::vector<Note> m_notes;
     std::vector<PageSlice> m_pages;
+    std::vector<PageNumbers> m_numbers; // by page
 };
-
-// A device of the printed layout's resolution, one dot a twip.
-QImage twipsDevice();
-// Prepares a document to be laid out on `device` at `width` twips, as printed pages are:
-// the fonts' design metrics, indents and fixed-pitch advances as word processors set them,
-// no margins of its own and no pages (the page breaker makes those).
-void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal width);
 
 } // namespace quillstow::platform

@@ -1,6 +1,6 @@
 #include "platform/TurnedCells.h"
 
-#include "platform/PrintLayout.h"
+#include "platform/PrintPreparation.h"
 
 #include "rtf/FormatProperties.h"
 

@@ -299,6 +299,12 @@ void tst_PrintedPages::sameAsLibreOffice_data()
     QTest::newRow("sections with headers of their own, the second's first page its own")
         << u"sections-by-hand"_s << QStringList{u"Second part opening head"_s, u"Third part paragraph 29"_s}
         << QStringList() << 0.0 << false << 1.0 << QStringList();
+    QTest::newRow("a section of another page, its numbers from 1, notes in table cells")
+        << u"sections"_s
+        << QStringList{u"Cell note: soundings"_s, u"Cell note: the second"_s, u"Body note after"_s,
+                       u"Closing chapter head"_s, u"Closing page 1"_s, u"Closing note on its own"_s,
+                       u"Last words of the closing chapter."_s}
+        << QStringList{u"Port"_s, u"Remarks"_s} << 1.0 << false << 1.0 << QStringList();
     QTest::newRow("shaded and boxed headings")
         << u"shading"_s << QStringList{u"Soundings at station 3"_s} << QStringList() << 0.0 << false << 1.0
         << QStringList();

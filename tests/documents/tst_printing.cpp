@@ -132,6 +132,8 @@ private Q_SLOTS:
     void furnitureFillingThePage();
     void sectionsStartPagesAsTheySay_data();
     void sectionsStartPagesAsTheySay();
+    void pageNumbersBySection_data();
+    void pageNumbersBySection();
     void noteWrittenInACellRunsAcrossThePage();
     void printingTimeGrowsWithTheText();
     void noSpaceBesideParagraphsOfTheSameStyle();
@@ -399,6 +401,42 @@ void tst_Printing::sectionsStartPagesAsTheySay()
     const QList<Page> printed = print({});
     QCOMPARE(printed.size(), pages);
     QVERIFY(findWord(printed.last(), u"Third"_s));
+}
+
+void tst_Printing::pageNumbersBySection_data()
+{
+    QTest::addColumn<QByteArray>("sectionWords"); // the second section's
+    QTest::addColumn<QStringList>("footers");     // each page's
+    QTest::newRow("numbered on") << QByteArray()
+                                 << QStringList{u"No 1 of 3 here 1"_s, u"No 2 of 3 here 2"_s, u"No 3 of 3 here 2"_s};
+    QTest::newRow("numbered again from a given number")
+        << QByteArray("\\pgnrestart\\pgnstarts7")
+        << QStringList{u"No 1 of 3 here 1"_s, u"No 7 of 3 here 2"_s, u"No 8 of 3 here 2"_s};
+    QTest::newRow("a start without a restart numbers on")
+        << QByteArray("\\pgnstarts7") << QStringList{u"No 1 of 3 here 1"_s, u"No 2 of 3 here 2"_s, u"No 3 of 3 here 2"_s};
+}
+
+// PAGE counts on through the sections unless one starts over; NUMPAGES counts the pages,
+// SECTIONPAGES those of the page's own section.
+void tst_Printing::pageNumbersBySection()
+{
+    QFETCH(QByteArray, sectionWords);
+    QFETCH(QStringList, footers);
+    const QByteArray footer = "{\\footer\\pard No {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}} of {\\field{\\*\\fldinst "
+                              "NUMPAGES}{\\fldrslt 9}} here {\\field{\\*\\fldinst SECTIONPAGES}{\\fldrslt 9}}\\par}";
+    QVERIFY(openDocument(rtfWith("\\paperw12240\\paperh15840", "\\sectd" + footer + "\\pard Opening\\par\\sect\\sectd"
+                                 + sectionWords + "\\pard Middle\\page Closing\\par")));
+    const QList<Page> pages = print({});
+    QStringList seen;
+    for (const Page& page : pages) {
+        QStringList words;
+        for (const Word& word : page.words) {
+            if (word.y > 700) // the footer's line, under the text
+                words.append(word.text);
+        }
+        seen.append(words.join(u' '));
+    }
+    QCOMPARE(seen, footers);
 }
 
 // A footnote that a converter wrote with the table words of the cell it stands in: its text
