@@ -17,10 +17,10 @@ Reader::Reader(QByteArrayView input, QTextCursor& cursor, bool wholeDocument, co
       m_notes(m_builder, m_tables), m_kept(m_builder, m_tables, m_notes, wholeDocument)
 {
     const std::stop_token stop = options.stop;
-    m_builder.setTablePlanner([this, stop](int cells) {
+    m_builder.tables().setPlanner([this, stop](int cells) {
         return planTable(m_tokenizer.input(), m_scanFrom, m_rows.outer(), cells, state().para.inTable, stop);
     });
-    m_builder.setNestedTableMeasure(
+    m_builder.tables().setNestedMeasure(
         [this, stop](int depth) { return measureNestedTable(m_tokenizer.input(), m_scanFrom, depth, stop); });
     if (m_wholeDocument) {
         // Tab stops every half inch unless \deftab says otherwise, as the format has it.
@@ -332,14 +332,14 @@ void Reader::tableWord(Word word, int param)
         if (s.para.tableDepth > 1)
             m_builder.appendText(QStringView(u"\t"), s.chr, s.para);
         else
-            m_builder.endCell(s.para, s.chr);
+            m_builder.tables().endCell(s.para, s.chr);
         return;
     case Word::Row:
         if (s.para.tableDepth <= 1)
-            m_builder.endRow();
+            m_builder.tables().endRow();
         return;
-    case Word::Nestcell: m_builder.endNestedCell(s.para, s.chr); return;
-    case Word::Nestrow: m_builder.endNestedRow(m_rows.nested()); return;
+    case Word::Nestcell: m_builder.tables().endNestedCell(s.para); return;
+    case Word::Nestrow: m_builder.tables().endNestedRow(m_rows.nested()); return;
     default: m_rows.word(word, param, s.para.tableDepth); return;
     }
 }
