@@ -231,6 +231,7 @@ private:
     qint64 m_budget = qint64(limits::kMetafileDrawingBudget) * m_size.width() * m_size.height();
 };
 
+// One case for each kind of record the player draws, with its few lines of reading.
 bool Player::play(std::uint16_t function, Params& p)
 {
     switch (function) {

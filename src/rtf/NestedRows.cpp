@@ -38,11 +38,10 @@ NestedTableSize measureNestedTable(QByteArrayView input, qsizetype from, int dep
     Tokenizer tokens(input, from, std::move(stop));
     std::vector<Level> stack{{true, depth}};
     NestedTableSize size;
-    int& rows = size.rows;
     int cells = 0; // in the row so far
     int skipping = 0;      // depth inside a group that is skipped whole
     bool starred = false;  // \* opened the group: an optional destination follows
-    while (rows < limits::kMaxTableRows) {
+    while (size.rows < limits::kMaxTableRows) {
         const Token token = tokens.next();
         if (token.kind == Token::Kind::End)
             break;
@@ -97,7 +96,7 @@ NestedTableSize measureNestedTable(QByteArrayView input, qsizetype from, int dep
                 if (level.depth < depth)
                     return size;
                 if (level.depth == depth) {
-                    ++rows;
+                    ++size.rows;
                     size.columns = std::clamp(cells, size.columns, limits::kMaxTableColumns);
                     cells = 0;
                 }

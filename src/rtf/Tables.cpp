@@ -69,6 +69,7 @@ void applyBorderWord(BorderLine& line, Word word, int param)
     }
 }
 
+// One case for each word of a row's definition.
 bool applyRowWord(RowDefinition& row, Word word, int param)
 {
     switch (word) {

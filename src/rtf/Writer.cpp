@@ -154,6 +154,7 @@ void DocumentWriter::writeParagraphFormat(const QTextBlock& block, int depth)
     m_out->wordSequence(*it);
 }
 
+// The paragraph's properties one after another, in the order readers expect them.
 QByteArray DocumentWriter::paragraphWords(const QTextBlockFormat& format, const QTextList* list, int depth)
 {
     QByteArray words;

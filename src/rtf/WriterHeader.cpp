@@ -87,6 +87,7 @@ Tables::Tables(const QTextFrameFormat& root, const QString& defaultFamily)
     m_firstListNumber = largestNumber(m_keptOverrideTable, "ls") + 1;
 }
 
+// The header's tables and words in the order the format gives them.
 void DocumentWriter::writeHeader()
 {
     const QTextFrameFormat root = m_document.rootFrame()->frameFormat();
