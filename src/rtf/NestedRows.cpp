@@ -39,21 +39,14 @@ NestedTableSize measureNestedTable(QByteArrayView input, qsizetype from, int dep
     std::vector<Level> stack{{true, depth}};
     NestedTableSize size;
     int cells = 0; // in the row so far
-    int skipping = 0;      // depth inside a group that is skipped whole
+    SkippedGroup skipped;
     bool starred = false;  // \* opened the group: an optional destination follows
     while (size.rows < limits::kMaxTableRows) {
         const Token token = tokens.next();
         if (token.kind == Token::Kind::End)
             break;
-        if (skipping > 0) {
-            if (token.kind == Token::Kind::GroupStart)
-                ++skipping;
-            else if (token.kind == Token::Kind::GroupEnd)
-                --skipping;
-            else if (token.kind == Token::Kind::ControlWord && lookupWord(token.text).word == Word::Bin)
-                tokens.takeBinary(token.hasParam ? token.param : 0);
+        if (skipped.take(tokens, token))
             continue;
-        }
         const bool afterStar = std::exchange(starred, false);
         bool content = false;
         switch (token.kind) {
@@ -84,7 +77,7 @@ NestedTableSize measureNestedTable(QByteArrayView input, qsizetype from, int dep
                     || info.word == Word::Fldrslt || info.word == Word::Shppict;
                 if (!readThrough && stack.size() > 1) {
                     stack.pop_back();
-                    skipping = 1;
+                    skipped.start();
                 }
             } else if (info.word == Word::Pard) {
                 level = {false, 1};

@@ -294,35 +294,46 @@ QTextCharFormat charFormat(const CharState& state, const DocumentTables& tables)
     return format;
 }
 
+namespace {
+
+// The paragraph's background: a pattern colour over the background colour (white when
+// none) in the given share, the even tint a shading percentage shows.
+QColor paragraphShading(const ParaState& state, const DocumentTables& tables)
+{
+    const QColor shade = tableColor(tables, state.shading);
+    if (state.shadingShare <= 0)
+        return shade;
+    const QColor pattern = tableColor(tables, state.shadingPattern).isValid()
+        ? tableColor(tables, state.shadingPattern) : QColor(Qt::black);
+    const QColor base = shade.isValid() ? shade : QColor(Qt::white);
+    const double share = state.shadingShare / 10000.0;
+    const auto mix = [share](int over, int under) { return int(over * share + under * (1 - share) + 0.5); };
+    return QColor(mix(pattern.red(), base.red()), mix(pattern.green(), base.green()), mix(pattern.blue(), base.blue()));
+}
+
+ParagraphBorders paragraphBorders(const ParaState& state, const DocumentTables& tables)
+{
+    ParagraphBorders borders;
+    for (std::size_t side = 0; side < 4; ++side) {
+        const BorderLine& line = state.borders[side];
+        if (line.present())
+            borders[side] = {QTextFrameFormat::BorderStyle(line.style), line.width, tableColor(tables, line.color),
+                             line.spacing};
+    }
+    return borders;
+}
+
+} // namespace
+
 QTextBlockFormat blockFormat(const ParaState& state, const DocumentTables& tables, const ListPlacement* list)
 {
     QTextBlockFormat format;
     if (state.rightToLeft)
         format.setLayoutDirection(Qt::RightToLeft);
-    QColor shade = tableColor(tables, state.shading);
-    if (state.shadingShare > 0) {
-        // A pattern colour over the background (white when none) in the given share: the
-        // even tint a shading percentage shows.
-        const QColor pattern = tableColor(tables, state.shadingPattern).isValid()
-            ? tableColor(tables, state.shadingPattern) : QColor(Qt::black);
-        const QColor base = shade.isValid() ? shade : QColor(Qt::white);
-        const double share = state.shadingShare / 10000.0;
-        const auto mix = [share](int over, int under) { return int(over * share + under * (1 - share) + 0.5); };
-        shade = QColor(mix(pattern.red(), base.red()), mix(pattern.green(), base.green()),
-                       mix(pattern.blue(), base.blue()));
-    }
-    if (shade.isValid())
+    if (const QColor shade = paragraphShading(state, tables); shade.isValid())
         format.setBackground(shade);
-    if (std::any_of(state.borders.begin(), state.borders.end(), [](const BorderLine& line) { return line.present(); })) {
-        ParagraphBorders borders;
-        for (std::size_t side = 0; side < 4; ++side) {
-            const BorderLine& line = state.borders[side];
-            if (line.present())
-                borders[side] = {QTextFrameFormat::BorderStyle(line.style), line.width, tableColor(tables, line.color),
-                                 line.spacing};
-        }
-        setParagraphBorders(format, borders);
-    }
+    if (std::any_of(state.borders.begin(), state.borders.end(), [](const BorderLine& line) { return line.present(); }))
+        setParagraphBorders(format, paragraphBorders(state, tables));
     if (state.rightToLeft && state.alignment == Qt::AlignRight)
         format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); // \qr is the right edge, in either direction
     else if (state.alignment != Qt::AlignLeft)

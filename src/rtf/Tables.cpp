@@ -332,54 +332,89 @@ struct ScanLevel {
     int depth = 1; // \itap
 };
 
+// The row a look ahead is in: its definition so far and the cells it has seen.
+struct ScanRow {
+    RowDefinition row;
+    int cells = 0;
+    bool open = true;         // the content that starts the table is in its first row
+    bool cellContent = false; // content since the last \cell
+};
+
+void endRow(TablePlan& plan, ScanRow& scan)
+{
+    RowDefinition definition = scan.row;
+    definition.pending = CellDefinition{};
+    definition.borderTarget = -1;
+    int right = definition.cells.empty() ? definition.left : definition.cells.back().right;
+    while (int(definition.cells.size()) < std::min(scan.cells, limits::kMaxTableColumns)) {
+        right += kDefaultCellWidth;
+        CellDefinition extra;
+        extra.right = right;
+        definition.cells.push_back(extra);
+    }
+    if (plan.definitions.empty() || !(plan.definitions.back() == definition))
+        plan.definitions.push_back(std::move(definition));
+    plan.rows.push_back({int(plan.definitions.size()) - 1, scan.cells});
+    scan.cells = 0;
+    scan.open = false;
+}
+
+// A control word of the document's text, no destination: true when it is content.
+bool scanWord(TablePlan& plan, ScanRow& scan, ScanLevel& level, const WordInfo& info, int param)
+{
+    switch (info.word) {
+    case Word::Pard:
+        level.inTable = false;
+        level.depth = 1;
+        return false;
+    case Word::Intbl: level.inTable = true; return false;
+    case Word::Itap: level.depth = std::max(param, 0); return false;
+    case Word::Cell:
+        if (level.depth > 1)
+            return false;
+        // An empty cell past those the row defines is no cell (some writers end a
+        // row that holds a table with one \cell too many).
+        if (scan.cellContent || scan.row.cells.empty() || scan.cells < int(scan.row.cells.size()))
+            ++scan.cells;
+        scan.cellContent = false;
+        scan.open = true;
+        return false;
+    case Word::Row:
+        if (level.depth <= 1)
+            endRow(plan, scan);
+        return false;
+    case Word::Par:
+    case Word::Sect:
+    case Word::Page:
+    case Word::Line:
+    case Word::U: return true;
+    default:
+        if (info.kind == WordKind::Symbol)
+            return true;
+        if (level.depth <= 1)
+            applyRowWord(scan.row, info.word, param);
+        return false;
+    }
+}
+
 } // namespace
 
 TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& current, int cells, bool inTable,
                     std::stop_token stop)
 {
     TablePlan plan;
-    RowDefinition row = current;
+    ScanRow scan{current, cells};
     Tokenizer tokens(input, from, std::move(stop));
     std::vector<ScanLevel> stack{{inTable, 1}};
-    int rowCells = cells;
-    bool rowOpen = true; // the content that starts the table is in its first row
-    int skipping = 0;    // depth inside a group that is skipped whole
+    SkippedGroup skipped;
     bool groupStart = false;
-    bool cellContent = false; // content since the last \cell
-
-    const auto endRow = [&]() {
-        RowDefinition definition = row;
-        definition.pending = CellDefinition{};
-        definition.borderTarget = -1;
-        int right = definition.cells.empty() ? definition.left : definition.cells.back().right;
-        while (int(definition.cells.size()) < std::min(rowCells, limits::kMaxTableColumns)) {
-            right += kDefaultCellWidth;
-            CellDefinition extra;
-            extra.right = right;
-            definition.cells.push_back(extra);
-        }
-        if (plan.definitions.empty() || !(plan.definitions.back() == definition))
-            plan.definitions.push_back(std::move(definition));
-        plan.rows.push_back({int(plan.definitions.size()) - 1, rowCells});
-        rowCells = 0;
-        rowOpen = false;
-    };
 
     for (bool done = false; !done && int(plan.rows.size()) < limits::kMaxTableRows;) {
         const Token token = tokens.next();
         const bool startsGroup = std::exchange(groupStart, false);
         bool content = false;
-        if (skipping > 0) {
-            if (token.kind == Token::Kind::GroupStart)
-                ++skipping;
-            else if (token.kind == Token::Kind::GroupEnd)
-                --skipping;
-            else if (token.kind == Token::Kind::ControlWord && lookupWord(token.text).word == Word::Bin)
-                tokens.takeBinary(token.hasParam ? token.param : 0);
-            else if (token.kind == Token::Kind::End)
-                done = true;
+        if (skipped.take(tokens, token))
             continue;
-        }
         switch (token.kind) {
         case Token::Kind::End: done = true; break;
         case Token::Kind::GroupStart:
@@ -394,7 +429,7 @@ TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& c
             const WordInfo info = lookupSymbol(token.symbol);
             if (info.word == Word::Star && startsGroup && stack.size() > 1) {
                 stack.pop_back();
-                skipping = 1;
+                skipped.start();
             } else if (info.kind == WordKind::Symbol) {
                 content = true;
             }
@@ -403,55 +438,19 @@ TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& c
         case Token::Kind::Hex: content = true; break;
         case Token::Kind::Text: content = !token.text.isEmpty(); break;
         case Token::Kind::ControlWord: {
-            const WordInfo info = lookupWord(token.text);
-            const int param = token.hasParam ? token.param : info.defaultParam;
-            ScanLevel& level = stack.back();
+            const WordInfo info = lookupWord(token.text, token.nameHash);
             if (info.word == Word::Bin) {
                 tokens.takeBinary(token.hasParam ? token.param : 0);
                 content = true;
-                break;
-            }
-            if (info.kind == WordKind::Destination) {
-                if (info.word == Word::Field || info.word == Word::Fldrslt || info.word == Word::Shppict
-                    || stack.size() <= 1)
-                    break; // read through: the text inside is the document's
+            } else if (info.kind != WordKind::Destination) {
+                content = scanWord(plan, scan, stack.back(), info, token.hasParam ? token.param : info.defaultParam);
+            } else if (info.word != Word::Field && info.word != Word::Fldrslt && info.word != Word::Shppict
+                       && stack.size() > 1) {
+                // Other destinations are skipped; the text of fields and pictures' stand-ins
+                // is the document's.
                 content = info.word == Word::Pict;
                 stack.pop_back();
-                skipping = 1;
-                break;
-            }
-            switch (info.word) {
-            case Word::Pard:
-                level.inTable = false;
-                level.depth = 1;
-                break;
-            case Word::Intbl: level.inTable = true; break;
-            case Word::Itap: level.depth = std::max(param, 0); break;
-            case Word::Cell:
-                if (level.depth > 1)
-                    break;
-                // An empty cell past those the row defines is no cell (some writers end a
-                // row that holds a table with one \cell too many).
-                if (cellContent || row.cells.empty() || rowCells < int(row.cells.size()))
-                    ++rowCells;
-                cellContent = false;
-                rowOpen = true;
-                break;
-            case Word::Row:
-                if (level.depth <= 1)
-                    endRow();
-                break;
-            case Word::Par:
-            case Word::Sect:
-            case Word::Page:
-            case Word::Line:
-            case Word::U: content = true; break;
-            default:
-                if (info.kind == WordKind::Symbol)
-                    content = true;
-                else if (level.depth <= 1)
-                    applyRowWord(row, info.word, param);
-                break;
+                skipped.start();
             }
             break;
         }
@@ -459,12 +458,12 @@ TablePlan planTable(QByteArrayView input, qsizetype from, const RowDefinition& c
         if (content) {
             if (!stack.back().inTable)
                 break;
-            rowOpen = true;
-            cellContent = true;
+            scan.open = true;
+            scan.cellContent = true;
         }
     }
-    if (rowOpen || rowCells > 0 || plan.rows.empty())
-        endRow();
+    if (scan.open || scan.cells > 0 || plan.rows.empty())
+        endRow(plan, scan);
     layOut(plan);
     return plan;
 }

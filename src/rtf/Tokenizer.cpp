@@ -108,4 +108,17 @@ QByteArrayView Tokenizer::takeBinary(qint64 n)
     return bytes;
 }
 
+bool SkippedGroup::take(Tokenizer& tokens, const Token& token)
+{
+    if (m_depth == 0 || token.kind == Token::Kind::End)
+        return false;
+    if (token.kind == Token::Kind::GroupStart)
+        ++m_depth;
+    else if (token.kind == Token::Kind::GroupEnd)
+        --m_depth;
+    else if (token.kind == Token::Kind::ControlWord && lookupWord(token.text, token.nameHash).word == Word::Bin)
+        tokens.takeBinary(token.hasParam ? token.param : 0);
+    return true;
+}
+
 } // namespace quillstow::rtf

@@ -122,4 +122,16 @@ private:
     int m_untilStopCheck = kTokensPerStopCheck;
 };
 
+// A group that a look ahead passes over whole, its nested groups and binary data included.
+class SkippedGroup final {
+public:
+    // The group just opened is to be skipped.
+    void start() { m_depth = 1; }
+    // Takes the token when it lies in the skipped group, true then; the input's end never.
+    bool take(Tokenizer& tokens, const Token& token);
+
+private:
+    int m_depth = 0;
+};
+
 } // namespace quillstow::rtf
