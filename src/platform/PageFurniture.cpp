@@ -287,6 +287,20 @@ std::vector<SectionFurniture> sectionFurnitureOf(const QTextDocument& text, cons
     return sections;
 }
 
+bool documentSays(const QTextDocument& document, QByteArrayView word)
+{
+    rtf::Tokenizer tokens(rootBytes(document, preserved::kDocumentGroups));
+    for (;;) {
+        const Token token = tokens.next();
+        if (token.kind == Token::Kind::End)
+            return false;
+        if (token.kind == Token::Kind::GroupStart && !skipGroup(tokens))
+            return false;
+        if (token.kind == Token::Kind::ControlWord && token.text == word)
+            return true;
+    }
+}
+
 rtf::PageSetup printedPageOf(const QTextDocument& document, const PageFurniture& furniture)
 {
     rtf::PageSetup page = rtf::pageSetupOf(document);

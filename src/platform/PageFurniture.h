@@ -3,6 +3,7 @@
 #include "rtf/PageSetup.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -45,6 +46,10 @@ struct SectionFurniture {
     PageFurniture furniture;
 };
 std::vector<SectionFurniture> sectionFurnitureOf(const QTextDocument& text, const PageFurniture& first);
+
+// Whether the document's own words, those before its text, include `word` (a word the
+// reader keeps as it stood, such as \htmautsp).
+bool documentSays(const QTextDocument& document, QByteArrayView word);
 
 // The page a document is printed on: its section's words over the document's.
 rtf::PageSetup printedPageOf(const QTextDocument& document, const PageFurniture& furniture);

@@ -10,6 +10,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct FlowEnds {
 
 class Spacer {
 public:
-    explicit Spacer(QTextDocument& document) : m_document(document) {}
+    Spacer(QTextDocument& document, SpaceBetween between) : m_document(document), m_between(between) {}
 
     FlowEnds flow(QTextFrame::iterator it, const QTextFrame::iterator& end)
     {
@@ -150,7 +151,9 @@ private:
         if ((below.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             || (above.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter))
             return;
-        addToBottom(previous, std::exchange(change.top, 0));
+        const qreal top = std::exchange(change.top, 0);
+        BlockChange& before = changeOf(previous);
+        before.bottom = m_between == SpaceBetween::Larger ? std::max(before.bottom, top) : before.bottom + top;
     }
 
     // A border stands its spacing and its width away from the text, in room of its own
@@ -210,6 +213,7 @@ private:
     }
 
     QTextDocument& m_document;
+    SpaceBetween m_between;
     std::vector<BlockChange> m_blocks;
     std::vector<std::pair<QTextFrame*, QTextFrameFormat>> m_frames;
     std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> m_cells;
@@ -217,9 +221,9 @@ private:
 
 } // namespace
 
-void spaceAsWordProcessors(QTextDocument& document)
+void spaceAsWordProcessors(QTextDocument& document, SpaceBetween between)
 {
-    Spacer spacer(document);
+    Spacer spacer(document, between);
     QTextFrame* root = document.rootFrame();
     const FlowEnds ends = spacer.flow(root->begin(), root->end());
     spacer.apply();

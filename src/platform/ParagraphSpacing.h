@@ -10,6 +10,10 @@ namespace quillstow::platform {
 // stands too, at the top of the document, in table cells and around tables (where Qt's
 // layout drops it); an empty paragraph just before a table takes its line. The document's
 // formats are changed: for a copy laid out to print.
-void spaceAsWordProcessors(QTextDocument& document);
+//
+// A file that asks for the spacing of web pages (\htmautsp) has the larger of the two
+// spaces between paragraphs instead of both.
+enum class SpaceBetween { Added, Larger };
+void spaceAsWordProcessors(QTextDocument& document, SpaceBetween between = SpaceBetween::Added);
 
 } // namespace quillstow::platform

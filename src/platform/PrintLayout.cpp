@@ -119,6 +119,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     : m_device(twipsDevice())
     , m_paper(paper)
     , m_body(body)
+    , m_between(documentSays(owner, "htmautsp") ? SpaceBetween::Larger : SpaceBetween::Added)
     , m_document(withoutLayout(text.clone()))
     , m_turned(std::make_unique<TurnedCellTexts>(*m_document)) // before the notes are found: it takes text out
 {
@@ -139,7 +140,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
             auto furniture = std::make_unique<Furniture>();
             furniture->text = keptGroupDocument(owner, group);
             const std::unique_ptr<QTextDocument> laidOut(furniture->text->clone());
-            prepareForPrinting(*laidOut, m_device, width);
+            prepareForPrinting(*laidOut, m_device, width, m_between);
             furniture->height = heightOf(*laidOut);
             laid.texts.push_back(std::move(furniture));
         }
@@ -149,7 +150,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
         if (note.endnote)
             continue;
         Note laid{keptGroupDocument(owner, note.group, note.mark), 0};
-        prepareForPrinting(*laid.text, m_device, sectionAt(note.position).width);
+        prepareForPrinting(*laid.text, m_device, sectionAt(note.position).width, m_between);
         laid.height = heightOf(*laid.text);
         room.notePositions.push_back(note.position);
         room.noteHeights.push_back(laid.height);
@@ -158,7 +159,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
     }
     appendEndnotes(owner);
     narrowSections();
-    prepareForPrinting(*m_document, m_device, m_width);
+    prepareForPrinting(*m_document, m_device, m_width, m_between);
     m_numbering = std::make_unique<rtf::ListNumbering>(*m_document);
     m_borders = rtf::hasParagraphBorders(*m_document);
     room.body = [this](int page, int position) {
@@ -366,7 +367,7 @@ void PrintLayout::drawFurniture(QPainter& painter, const Furniture& furniture, q
     const std::unique_ptr<QTextDocument> text(furniture.text->clone());
     fillPageFields(*text, m_numbers[std::size_t(page)]);
     const qreal width = sectionOf(page).width;
-    prepareForPrinting(*text, device, width);
+    prepareForPrinting(*text, device, width, m_between);
     painter.save();
     painter.translate(bodyOf(page).left(), top);
     drawText(painter, *text, QRectF(QPointF(0, 0), QSizeF(width, heightOf(*text))));

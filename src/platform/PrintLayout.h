@@ -63,6 +63,7 @@ private:
     QRectF m_paper;
     QRectF m_body;   // the first section's text area
     qreal m_width = 0; // the text's, laid out: its widest section's
+    SpaceBetween m_between;
     std::unique_ptr<QTextDocument> m_document;
     std::unique_ptr<rtf::ListNumbering> m_numbering;
     std::unique_ptr<TurnedCellTexts> m_turned;

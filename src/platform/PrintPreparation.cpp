@@ -142,7 +142,7 @@ QImage twipsDevice()
     return device;
 }
 
-void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal width)
+void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal width, SpaceBetween between)
 {
     // No layout until the document is ready: one laid out already would be laid out again
     // at each of the changes below, a long one taking minutes.
@@ -159,7 +159,7 @@ void prepareForPrinting(QTextDocument& document, QPaintDevice& device, qreal wid
     frame.setMargin(0); // the page's margins are the paper's, not the document's
     frame.setPadding(0);
     document.rootFrame()->setFrameFormat(frame);
-    spaceAsWordProcessors(document);
+    spaceAsWordProcessors(document, between);
     document.setPageSize(QSizeF(width, -1)); // one long page: the page breaker cuts it
 }
 

@@ -305,6 +305,9 @@ void tst_PrintedPages::sameAsLibreOffice_data()
                        u"Closing chapter head"_s, u"Closing page 1"_s, u"Closing note on its own"_s,
                        u"Last words of the closing chapter."_s}
         << QStringList{u"Port"_s, u"Remarks"_s} << 1.0 << false << 1.0 << QStringList();
+    QTest::newRow("the larger of two paragraphs' spacings between them, as for web pages")
+        << u"spacing-as-web-pages"_s << QStringList{u"Spacing chapter 4"_s, u"Spacing chapter 6"_s} << QStringList()
+        << 0.0 << false << 1.0 << QStringList();
     QTest::newRow("shaded and boxed headings")
         << u"shading"_s << QStringList{u"Soundings at station 3"_s} << QStringList() << 0.0 << false << 1.0
         << QStringList();
