@@ -128,6 +128,12 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
         Section& laid = m_sections.emplace_back();
         laid.start = section.start;
         laid.margins = marginsOf(printedPageOf(owner, section.furniture)) - firstMargins;
+        // Margins that leave the paper no room for text are the file's mistake: the first
+        // section's stand.
+        const QRectF own = m_body.marginsRemoved(laid.margins);
+        if (own.width() < kLeastPageText || own.height() < kLeastPageText || own.left() < 0
+            || own.right() > m_paper.width() || own.top() < 0 || own.bottom() > m_paper.height())
+            laid.margins = QMarginsF();
         laid.width = std::max(m_body.width() - laid.margins.left() - laid.margins.right(), qreal(kLeastPageText));
         m_width = std::max(m_width, laid.width);
         const qreal width = laid.width;

@@ -412,6 +412,9 @@ void tst_Printing::pageNumbersBySection_data()
     QTest::newRow("numbered again from a given number")
         << QByteArray("\\pgnrestart\\pgnstarts7")
         << QStringList{u"No 1 of 3 here 1"_s, u"No 7 of 3 here 2"_s, u"No 8 of 3 here 2"_s};
+    QTest::newRow("margins past the paper's edges, which the first section's stand in for")
+        << QByteArray("\\marglsxn30000\\margrsxn30000\\margtsxn30000")
+        << QStringList{u"No 1 of 3 here 1"_s, u"No 2 of 3 here 2"_s, u"No 3 of 3 here 2"_s};
     QTest::newRow("a start without a restart numbers on")
         << QByteArray("\\pgnstarts7") << QStringList{u"No 1 of 3 here 1"_s, u"No 2 of 3 here 2"_s, u"No 3 of 3 here 2"_s};
 }
