@@ -47,6 +47,13 @@ bool isReadableKind(const QString& path)
 void LocalFileGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
     const QUrl& url = info.requestUrl();
+    // The engine keeps a local page from every web address but through a socket, which
+    // would let it say it was opened and send out what it shows.
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeWebSocket) {
+        if (info.firstPartyUrl().isLocalFile() || info.initiator().isLocalFile())
+            info.block(true);
+        return;
+    }
     if (!url.isLocalFile())
         return;
     // A pipe, a socket or a device would hold the engine's reader until someone writes

@@ -8,7 +8,8 @@ namespace quillstow::platform::web {
 // clicked, Back, Refresh) and a local page's pictures, style sheets, scripts, fonts and
 // media may; a script reading files (fetch, XMLHttpRequest, workers), frames and objects
 // whose documents a local page could read, and anything a web page asks of the disk may
-// not. Requests for other schemes are not this guard's business.
+// not. Requests for other schemes are not this guard's business, but for a local page's
+// sockets, which it refuses.
 bool mayRequestLocalFile(QWebEngineUrlRequestInfo::ResourceType type, const QUrl& initiator);
 
 // Whether the engine may read what `path` names: a folder or a regular file (or nothing,

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QAction>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <csignal>
 #include <functional>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void localFoldersAndPages();
     void clickingAFolderGoesIntoIt();
     void localPagesCannotReadLocalFiles();
+    void localPagesReachNoRemoteAddress();
     void addressesThatNameNothing_data();
     void addressesThatNameNothing();
     void deadRenderProcessIsReportedAndRefreshed();
@@ -158,6 +160,53 @@ void tst_WebEngine::localPagesCannotReadLocalFiles()
     QVERIFY(waitForLoad(completions, 1));
     QVERIFY(waitUntil([&] { return browser->page()->title() != u"reading"; }));
     QCOMPARE(browser->page()->title(), QStringLiteral("blocked"));
+}
+
+// A page on the disk (one that came by mail, or a saved page) reaches no web address by
+// itself, from none of its frames or workers: it cannot tell anyone that it was opened,
+// nor send out what it shows. Only a link the user follows leaves it.
+void tst_WebEngine::localPagesReachNoRemoteAddress()
+{
+    LocalServer server;
+    const QByteArray web = server.address("").toUtf8();
+    const QByteArray socket = "new WebSocket('" + QByteArray(web).replace("http:", "ws:");
+    // Each part says when its socket has opened or failed.
+    const QByteArray told = "; s.onopen = s.onerror = () => postMessage('ended', '*');";
+    server.serve("/web", "text/html", "<title>web</title><script>const s = " + socket + "/web-socket')" + told + "</script>");
+    QTemporaryDir folder;
+    QFile page(folder.filePath(QStringLiteral("calling.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<!DOCTYPE html><html><head><meta charset='utf-8'><title>calling</title></head><body>"
+               "<a href='" + web + "/web'>away</a><script>\n"
+               "let left = 5; onmessage = () => { if (--left == 0) document.title = 'tried'; };\n"
+               "const image = new Image(); image.onload = image.onerror = () => onmessage();\n"
+               "image.src = '" + web + "/image';\n"
+               "fetch('" + web + "/fetch', {mode: 'no-cors'}).then(onmessage, onmessage);\n"
+               "const s = " + socket + "/socket')" + told + "\n"
+               "const frame = document.createElement('iframe');\n"
+               "frame.src = 'data:text/html,' + encodeURIComponent(\"<script>const s = " + socket
+               + "/frame-socket')" + QByteArray(told).replace("postMessage", "parent.postMessage") + "<\\/script>\");\n"
+               "document.body.appendChild(frame);\n"
+               "const worker = new Worker(URL.createObjectURL(new Blob([\"const s = " + socket
+               + "/worker-socket')" + QByteArray(told).replace(", '*'", "") + "\"])));\n"
+               "worker.onmessage = onmessage;\n"
+               "</script></body></html>");
+    page.close();
+
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(page.fileName());
+    QVERIFY(waitForLoad(completions, 1));
+    QVERIFY(waitUntil([&] { return browser->page()->title() == u"tried"; }));
+    for (const char* path : {"/image", "/fetch", "/socket", "/frame-socket", "/worker-socket"})
+        QVERIFY2(server.requestsFor(path) == 0, path);
+
+    // The user's own click on a link still goes there, and a web page's sockets are its own.
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("away")));
+    QVERIFY(waitForLoad(completions, 2));
+    QCOMPARE(server.requestsFor("/web"), 1);
+    QVERIFY(waitUntil([&] { return server.requestsFor("/web-socket") == 1; }));
 }
 
 void tst_WebEngine::addressesThatNameNothing_data()
