@@ -124,10 +124,13 @@ bool EngineBrowser::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
         const bool followed = type == QWebEnginePage::NavigationTypeLinkClicked
             || type == QWebEnginePage::NavigationTypeFormSubmitted;
         usersOwn = followed && m_activation->take();
-        if (usersOwn)
+        if (usersOwn) {
+            // Where the link is sent on to is still where the user asked to go.
+            m_historyAtRequest = historyMark();
             m_downloads->userNavigates();
-        else
+        } else {
             m_downloads->pageNavigates();
+        }
     }
     if (usersOwn || serversAnswer)
         m_downloads->userGoesTo(url);

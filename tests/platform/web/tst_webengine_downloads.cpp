@@ -79,7 +79,9 @@ void tst_WebEngineDownloads::aClickedDownloadGoesToTheDownloadFolder()
     const QByteArray archive("PK\x03\x04 not really an archive, but bytes all the same", 48);
     LocalServer server;
     server.serve("/files/report.zip", "application/zip", archive);
-    server.serve("/files", "text/html", linksPage("<a href=\"/files/report.zip\">report</a>"));
+    server.serve("/files", "text/html", linksPage("<a href=\"/files/report.zip\">report</a> <a href=\"/latest\">latest</a>"));
+    // As download links are sent on to where the files are kept.
+    server.redirect("/latest", "/files/report.zip");
     // A file of that name is there already, and stays as it is.
     QFile existing(QDir(m_downloads).filePath(QStringLiteral("report.zip")));
     QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -91,8 +93,9 @@ void tst_WebEngineDownloads::aClickedDownloadGoesToTheDownloadFolder()
     QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
     browser->Navigate(server.address("/files"));
     QVERIFY(loaded(browser, completions, 1));
-    for (int click = 1; click <= 2; ++click) {
-        QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("report")));
+    for (int click = 1; click <= 3; ++click) {
+        const QString link = click < 3 ? QStringLiteral("report") : QStringLiteral("latest");
+        QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), link));
         const QString name = QStringLiteral("report (%1).zip").arg(click);
         QVERIFY2(waitUntil([&] { return barReads(browser, QStringLiteral("Saved \"%1\" in ").arg(name)); }),
                  qPrintable(barLines(browser).join(u'|')));
@@ -101,16 +104,16 @@ void tst_WebEngineDownloads::aClickedDownloadGoesToTheDownloadFolder()
     QVERIFY2(barReads(browser, QDir::toNativeSeparators(m_downloads)), qPrintable(barLines(browser).join(u'|')));
     QCOMPARE(readAll(existing.fileName()), QByteArray("mine"));
     // One line for each download, and the page stays.
-    QCOMPARE(barLines(browser).size(), 2);
+    QCOMPARE(barLines(browser).size(), 3);
     QVERIFY(waitUntil([&] { return !browser->Busy(); }));
     QCOMPARE(pageTitle(browser->page()), QStringLiteral("Files"));
 
     // A download's line stays when the pane leaves the page, until it is dismissed.
     browser->Navigate(fixtureFolder() + QStringLiteral("/page.html"));
     QVERIFY(loaded(browser, completions, 2));
-    QCOMPARE(barLines(browser).size(), 2);
-    barButton(browser, QStringLiteral("report (1).zip"), QStringLiteral("Dismiss"))->click();
-    barButton(browser, QStringLiteral("report (2).zip"), QStringLiteral("Dismiss"))->click();
+    QCOMPARE(barLines(browser).size(), 3);
+    for (const char* name : {"report (1).zip", "report (2).zip", "report (3).zip"})
+        barButton(browser, QString::fromLatin1(name), QStringLiteral("Dismiss"))->click();
     QVERIFY(waitUntil([&] { return !browser->bar()->isVisible(); }));
 }
 
