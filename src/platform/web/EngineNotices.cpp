@@ -135,7 +135,9 @@ bool EngineBrowser::acceptNavigation(const QUrl& url, QWebEnginePage::Navigation
     if (usersOwn || serversAnswer)
         m_downloads->userGoesTo(url);
     if (!url.isLocalFile())
-        return true;
+        // A page on the disk reaches the web only by the user's own link: going there by
+        // itself, it could carry out in the address what it read of the disk.
+        return usersOwn || serversAnswer || !m_page->url().isLocalFile();
     return !refusedOnDisk(url, url.toString(), usersOwn);
 }
 

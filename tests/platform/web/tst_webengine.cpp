@@ -56,6 +56,8 @@ private Q_SLOTS:
     void clickingAFolderGoesIntoIt();
     void localPagesCannotReadLocalFiles();
     void localPagesReachNoRemoteAddress();
+    void localPagesGoToTheWebOnlyByTheUsersLink_data();
+    void localPagesGoToTheWebOnlyByTheUsersLink();
     void addressesThatNameNothing_data();
     void addressesThatNameNothing();
     void deadRenderProcessIsReportedAndRefreshed();
@@ -207,6 +209,50 @@ void tst_WebEngine::localPagesReachNoRemoteAddress()
     QVERIFY(waitForLoad(completions, 2));
     QCOMPARE(server.requestsFor("/web"), 1);
     QVERIFY(waitUntil([&] { return server.requestsFor("/web-socket") == 1; }));
+}
+
+void tst_WebEngine::localPagesGoToTheWebOnlyByTheUsersLink_data()
+{
+    QTest::addColumn<QByteArray>("attempt"); // markup that tries to leave for "/by-itself"
+    QTest::newRow("script") << QByteArray("<script>location = web + '/by-itself';</script>");
+    QTest::newRow("refresh") << QByteArray("<meta http-equiv='refresh' content='0; url=WEB/by-itself'>");
+    QTest::newRow("form") << QByteArray("<form method='post' action='WEB/by-itself'><input name='d' value='x'></form>"
+                                        "<script>document.forms[0].submit();</script>");
+    QTest::newRow("scripted click") << QByteArray("<a id='hidden' href='WEB/by-itself'></a>"
+                                                  "<script>document.getElementById('hidden').click();</script>");
+}
+
+// What a page on the disk reads of it (a picture it draws, its own place) it could carry
+// out in the address of a web page it goes to by itself; it goes there only when the
+// user follows its link.
+void tst_WebEngine::localPagesGoToTheWebOnlyByTheUsersLink()
+{
+    QFETCH(QByteArray, attempt);
+    LocalServer server;
+    const QByteArray web = server.address("").toUtf8();
+    // As a link to http is sent on to https.
+    server.redirect("/moved", web + "/web");
+    QTemporaryDir folder;
+    QFile page(folder.filePath(QStringLiteral("leaving.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    // A web page's request goes out at once; by the page's timer it would long be gone.
+    page.write("<!DOCTYPE html><html><head><meta charset='utf-8'><title>leaving</title>"
+               "<script>const web = '" + web + "'; setTimeout(() => { document.title = 'stayed'; }, 500);</script>"
+               "</head><body><a href='" + web + "/moved'>away</a>" + attempt.replace("WEB", web) + "</body></html>");
+    page.close();
+
+    Host host;
+    auto* browser = host.add<EngineBrowser>();
+    QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
+    browser->Navigate(page.fileName());
+    QVERIFY(waitForLoad(completions, 1));
+    QVERIFY(waitUntil([&] { return browser->page()->title() == u"stayed" || browser->page()->url().scheme() != u"file"; }));
+    QCOMPARE(server.requestsFor("/by-itself"), 0);
+    QVERIFY(browser->page()->url().isLocalFile());
+
+    QVERIFY(clickLinkWithTheMouse(browser->engineView(), browser->page(), QStringLiteral("away")));
+    QVERIFY(waitUntil([&] { return browser->page()->title() == u"Served page"; }));
+    QCOMPARE(server.requestsFor("/web"), 1);
 }
 
 void tst_WebEngine::addressesThatNameNothing_data()
