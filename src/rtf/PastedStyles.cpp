@@ -5,8 +5,12 @@
 #include "rtf/Tokenizer.h"
 
 #include <QColor>
+#include <QSet>
 #include <QTextDocument>
 #include <QTextFrame>
+
+#include <algorithm>
+#include <limits>
 
 namespace quillstow::rtf {
 namespace {
@@ -60,16 +64,39 @@ bool namesColor(QByteArrayView word)
     return false;
 }
 
-// The paste's style sheet as the target's own: without the standard style's entry, its
-// fonts and colours named as the target names them, or left out where the target has none.
-QByteArray adopted(QByteArrayView group, const DocumentTables& pasted, const TargetTables& target)
+// Style numbers of the paste as the target gives them, and the paste's styles it takes in.
+struct Renumbering {
+    const QHash<int, int>* paragraphs = nullptr; // none: the numbers as they are
+    const QHash<int, int>* characters = nullptr;
+    QSet<int> taken; // the paste's numbers of the entries copied
+};
+
+// A style number word of an entry as the target numbers it; empty when it has no such style.
+QByteArray renumbered(QByteArrayView word, int number, const Renumbering& renumbering, bool characterEntry,
+                      const QByteArray& delimiter)
+{
+    // \sbasedon and \snext name a style of the entry's own kind, \slink one of the other.
+    const bool character = word == "cs" || (word != "s" && (word == "slink") != characterEntry);
+    const QHash<int, int>& numbers = character ? *renumbering.characters : *renumbering.paragraphs;
+    const int mapped = numbers.value(number, -1);
+    if (mapped < 0)
+        return {};
+    return '\\' + word.toByteArray() + QByteArray::number(mapped) + delimiter;
+}
+
+// The paste's style sheet as the target's own: without the standard style's entry (or, when
+// renumbered, only the entries taken, without the sheet's braces), its fonts and colours
+// named as the target names them, or left out where the target has none.
+QByteArray adopted(QByteArrayView group, const DocumentTables& pasted, const TargetTables& target,
+                   const Renumbering& renumbering = {})
 {
     QByteArray out;
     out.reserve(group.size());
     Tokenizer tokens(group);
     int depth = 0;
     qsizetype entryStart = -1; // where the style being copied starts in `out`
-    bool standard = true;      // that style is the standard one, \s0
+    bool dropped = true;       // that style is one the target does not take
+    bool characterEntry = false;
     for (;;) {
         const qsizetype from = tokens.position();
         const Token token = tokens.next();
@@ -80,24 +107,35 @@ QByteArray adopted(QByteArrayView group, const DocumentTables& pasted, const Tar
         const QByteArrayView bytes = group.sliced(from, tokens.position() - from);
         if (token.kind == Token::Kind::GroupStart && ++depth == 2) {
             entryStart = out.size();
-            standard = true;
+            dropped = true; // an entry without a number word is the standard style's
+            characterEntry = false;
         }
         if (token.kind == Token::Kind::GroupEnd && depth-- == 2) {
             out.append(bytes);
-            if (standard && entryStart >= 0)
+            if (dropped && entryStart >= 0)
                 out.truncate(entryStart);
             entryStart = -1;
             continue;
         }
         if (token.kind != Token::Kind::ControlWord || depth != 2) {
-            out.append(bytes);
+            // Renumbered entries go into the target's sheet: its own braces stay its own.
+            if (!renumbering.paragraphs || depth >= 2)
+                out.append(bytes);
             continue;
         }
         const QByteArrayView word = token.text;
-        if ((word == "s" && token.param != 0) || word == "cs" || word == "ds" || word == "ts")
-            standard = false;
         const QByteArray delimiter = bytes.endsWith(' ') ? QByteArray(" ") : QByteArray();
-        if (word == "f") {
+        if (word == "s" || word == "cs" || word == "ds" || word == "ts") {
+            characterEntry = word == "cs";
+            dropped = renumbering.paragraphs ? !(word != "ds" && word != "ts" && renumbering.taken.contains(token.param))
+                                             : word == "s" && token.param == 0;
+        }
+        if (renumbering.paragraphs && (word == "s" || word == "cs" || word == "sbasedon" || word == "snext" || word == "slink")) {
+            const QByteArray number = renumbered(word, token.param, renumbering, characterEntry, delimiter);
+            if (number.isEmpty() && (word == "s" || word == "cs"))
+                dropped = true; // an entry left without its number would stand for the standard style
+            out.append(number);
+        } else if (word == "f") {
             const int font = target.fonts.value(nameKey(pasted.fonts.value(token.param).name), -1);
             if (font >= 0)
                 out.append("\\f" + QByteArray::number(font) + delimiter);
@@ -136,14 +174,45 @@ PastedStyles::PastedStyles(const StyleSheet& pasted, QByteArrayView pastedGroup,
     const QHash<QString, int> paragraphs =
         numbersByName(own.paragraphStyles(), [](const StyleSheet::ParagraphStyle& style) { return style.name; });
     const QHash<QString, int> characters = numbersByName(own.characterStyles(), [](const QString& name) { return name; });
-    for (auto it = pasted.paragraphStyles().cbegin(); it != pasted.paragraphStyles().cend(); ++it) {
-        if (const int number = paragraphs.value(nameKey(it->name), -1); number >= 0)
-            m_paragraphs.insert(it.key(), number);
+    // A style the target has none of by name comes with the paste, numbered after the
+    // target's own (paragraph and character styles share the numbers), as word processors
+    // bring a pasted heading's style along.
+    qint64 next = 0; // a file may number a style as high as a number goes
+    for (auto it = own.paragraphStyles().cbegin(); it != own.paragraphStyles().cend(); ++it)
+        next = std::max(next, qint64(it.key()) + 1);
+    for (auto it = own.characterStyles().cbegin(); it != own.characterStyles().cend(); ++it)
+        next = std::max(next, qint64(it.key()) + 1);
+    Renumbering renumbering{&m_paragraphs, &m_characters, {}};
+    // In the paste's order, so that the same paste numbers them alike.
+    QList<int> numbers = pasted.paragraphStyles().keys() + pasted.characterStyles().keys();
+    std::sort(numbers.begin(), numbers.end());
+    for (const int pastedNumber : numbers) {
+        const auto paragraph = pasted.paragraphStyles().constFind(pastedNumber);
+        const bool isParagraph = paragraph != pasted.paragraphStyles().cend();
+        QHash<int, int>& map = isParagraph ? m_paragraphs : m_characters;
+        if (map.contains(pastedNumber))
+            continue; // a number both kinds use: the paragraph style's
+        const int number = isParagraph ? paragraphs.value(nameKey(paragraph->name), -1)
+                                       : characters.value(nameKey(pasted.characterStyles().value(pastedNumber)), -1);
+        if (number >= 0) {
+            map.insert(pastedNumber, number);
+        } else if ((pastedNumber != 0 || !isParagraph) && next <= std::numeric_limits<int>::max()) {
+            map.insert(pastedNumber, int(next++));
+            renumbering.taken.insert(pastedNumber);
+        }
     }
-    for (auto it = pasted.characterStyles().cbegin(); it != pasted.characterStyles().cend(); ++it) {
-        if (const int number = characters.value(nameKey(*it), -1); number >= 0)
-            m_characters.insert(it.key(), number);
-    }
+    if (!renumbering.taken.isEmpty())
+        m_added = adopted(pastedGroup, pastedTables, targetTables(root), renumbering);
+}
+
+QByteArray PastedStyles::withAddedStyles(const QByteArray& targetGroups) const
+{
+    const QByteArrayView sheet = StyleSheet::groupIn(targetGroups);
+    if (m_added.isEmpty() || sheet.isEmpty())
+        return targetGroups;
+    // Before the sheet's closing brace.
+    const qsizetype end = (sheet.data() - targetGroups.data()) + sheet.size() - 1;
+    return QByteArray(targetGroups).insert(end, m_added);
 }
 
 } // namespace quillstow::rtf

@@ -238,6 +238,9 @@ void Reader::textWord(Word word, int param)
         if (word == Word::S) {
             m_styles.applyParagraphStyle(param, s.para);
             s.para.style = m_pastedStyles.paragraph(param);
+            // Pasted into another document, whose standard style may say otherwise.
+            if (!m_wholeDocument && s.para.widowControl < 0)
+                s.para.widowControl = std::int8_t(m_styles.inheritedWidowControl(param));
         }
         return;
     }

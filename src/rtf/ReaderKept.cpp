@@ -76,11 +76,12 @@ void Reader::finishDocument()
     QTextFrame* root = m_cursor.document()->rootFrame();
     QTextFrameFormat format = root->frameFormat();
     if (!m_wholeDocument) {
-        // A paste into a document without styles brings it the paste's.
-        if (!m_pastedStyles.adoptedGroup().isEmpty()) {
-            format.setProperty(preserved::kDocumentGroups,
-                               QByteArray(format.property(preserved::kDocumentGroups).toByteArray()
-                                          + m_pastedStyles.adoptedGroup()));
+        // A paste into a document without styles brings it the paste's; into one with
+        // styles, those it has none of.
+        const QByteArray groups = format.property(preserved::kDocumentGroups).toByteArray();
+        const QByteArray changed = m_pastedStyles.withAddedStyles(groups) + m_pastedStyles.adoptedGroup();
+        if (changed != groups) {
+            format.setProperty(preserved::kDocumentGroups, changed);
             root->setFrameFormat(format);
         }
         return;

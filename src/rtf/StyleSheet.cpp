@@ -27,6 +27,7 @@ struct Entry {
     int number = 0; // an entry that names no number is style 0
     QString name;
     ParaState para;
+    int basedOn = -1;
 };
 
 // One style's group, after its opening brace: its words and its name up to the semicolon.
@@ -65,6 +66,8 @@ Entry readEntry(Tokenizer& tokens, const DocumentTables& tables)
             } else if (info.word == Word::Cs) {
                 entry.kind = Entry::Kind::Character;
                 entry.number = param;
+            } else if (token.text == "sbasedon") {
+                entry.basedOn = param;
             } else if (token.text == "ds" || token.text == "ts") {
                 entry.kind = Entry::Kind::Other;
                 entry.number = param;
@@ -101,7 +104,7 @@ StyleSheet StyleSheet::parse(QByteArrayView group, const DocumentTables& tables)
         entry.name = entry.name.trimmed();
         if (entry.kind == Entry::Kind::Paragraph) {
             entry.para.style = entry.number;
-            sheet.m_paragraphs.insert(entry.number, {entry.name, entry.para});
+            sheet.m_paragraphs.insert(entry.number, {entry.name, entry.para, entry.basedOn});
         } else if (entry.kind == Entry::Kind::Character) {
             sheet.m_characters.insert(entry.number, entry.name);
         }
@@ -155,6 +158,22 @@ void StyleSheet::applyParagraphStyle(int number, ParaState& para) const
         para.listOverride = from.listOverride;
         para.listLevel = from.listLevel;
     }
+}
+
+int StyleSheet::inheritedWidowControl(int number) const
+{
+    // Counted, since a sheet may base its styles on each other in a circle.
+    for (qsizetype steps = 0; steps <= m_paragraphs.size(); ++steps) {
+        const ParagraphStyle* style = paragraphStyle(number);
+        if (!style)
+            return -1;
+        if (style->para.widowControl >= 0)
+            return style->para.widowControl;
+        if (number == 0)
+            return -1;
+        number = style->basedOn >= 0 ? style->basedOn : 0;
+    }
+    return -1;
 }
 
 } // namespace quillstow::rtf

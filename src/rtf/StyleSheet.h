@@ -15,6 +15,7 @@ public:
     struct ParagraphStyle {
         QString name;
         ParaState para; // the style's own words over the defaults: styles inherit nothing
+        int basedOn = -1; // \sbasedon
     };
 
     // The styles of a {\stylesheet ...} group, braces included.
@@ -32,6 +33,9 @@ public:
     // (alignment, line spacing, tab stops, keep, widow control, outline level, list, breaks),
     // not its indents and spacing, which \pard sets back.
     void applyParagraphStyle(int number, ParaState& para) const;
+    // Widow control as style `number` has it from itself or the styles it is based on,
+    // the standard style last; -1 when none of them says.
+    int inheritedWidowControl(int number) const;
 
 private:
     QHash<int, ParagraphStyle> m_paragraphs; // by \s number

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void sectionsAndBreaks();
     void stylesTravelWithACopy_data();
     void stylesTravelWithACopy();
+    void aPasteKeepsTheWidowControlItsStylesGive_data();
+    void aPasteKeepsTheWidowControlItsStylesGive();
 };
 
 void tst_SavedWords::writtenBack_data()
@@ -270,9 +272,15 @@ void tst_SavedWords::stylesTravelWithACopy_data()
         << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s7\\fs40 heading 1;}"
                       "{\\*\\cs9\\i emphasis;}}\\pard Own text.\\par}")
         << QByteArrayList{"\\s7", "\\cs9"} << QByteArrayList{"\\s1", "\\cs5", "Heading 1;"};
+    // The styles it has none of come along, numbered after its own, as word processors bring them.
     QTest::newRow("into a document with other styles")
         << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s3 Quote;}}\\pard Own.\\par}")
-        << QByteArrayList{"Quote;"} << QByteArrayList{"\\s1", "\\cs5", "Heading 1;"};
+        << QByteArrayList{"Quote;", "{\\s4\\qc", "Heading 1;", "{\\*\\cs5", "Emphasis;", "\\pard\\s4"}
+        << QByteArrayList{"\\s1", "{\\s0 Normal;}{\\s0"};
+    QTest::newRow("into a document whose styles leave no number free")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s2147483647 Quote;}}"
+                      "\\pard Own.\\par}")
+        << QByteArrayList{"Quote;"} << QByteArrayList{"Heading 1;", "\\s-"};
 }
 
 void tst_SavedWords::stylesTravelWithACopy()
@@ -300,6 +308,41 @@ void tst_SavedWords::stylesTravelWithACopy()
         QVERIFY2(hasWord(saved, word), QByteArray(word + " is missing from " + saved).constData());
     for (const QByteArray& word : notWritten)
         QVERIFY2(!hasWord(saved, word), QByteArray(word + " is written in " + saved).constData());
+}
+
+void tst_SavedWords::aPasteKeepsTheWidowControlItsStylesGive_data()
+{
+    QTest::addColumn<QByteArray>("sheet"); // of the copy, whose paragraph is in style 2
+    QTest::addColumn<QByteArray>("written"); // on that paragraph in the save, empty for none
+
+    QTest::newRow("from the standard style")
+        << QByteArray("{\\s0\\widctlpar Normal;}{\\s2\\sbasedon0 Quote;}") << QByteArray("\\widctlpar");
+    QTest::newRow("from a style between")
+        << QByteArray("{\\s0\\widctlpar Normal;}{\\s1\\sbasedon0\\nowidctlpar Base;}{\\s2\\sbasedon1 Quote;}")
+        << QByteArray("\\nowidctlpar");
+    QTest::newRow("styles based on each other in a circle")
+        << QByteArray("{\\s1\\sbasedon2 Base;}{\\s2\\sbasedon1 Quote;}") << QByteArray();
+}
+
+void tst_SavedWords::aPasteKeepsTheWidowControlItsStylesGive()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QByteArray, written);
+
+    // The document pasted into says the opposite in its standard style.
+    QTextDocument target;
+    rtf::read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0\\nowidctlpar Normal;}}\\pard Own.\\par}", target);
+    QTextCursor at(&target);
+    at.movePosition(QTextCursor::End);
+    at.insertBlock();
+    rtf::insert("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet" + sheet + "}\\pard\\s2 Quoted.\\par}", at);
+    const QByteArray saved = rtf::write(target);
+    const qsizetype paragraph = saved.lastIndexOf("\\pard", saved.indexOf("Quoted."));
+    const QByteArray words = saved.mid(paragraph, saved.indexOf("Quoted.") - paragraph);
+    if (written.isEmpty())
+        QVERIFY2(!hasWord(words, "\\widctlpar") && !hasWord(words, "\\nowidctlpar"), saved.constData());
+    else
+        QVERIFY2(hasWord(words, written), saved.constData());
 }
 
 QTEST_MAIN(tst_SavedWords)

@@ -3,9 +3,11 @@
 // (File > Open, then File > Save, as quillstow-rtf convert does it), and the two readings
 // agree on paragraphs, styles, lists, sections, character runs, fields and the page, except
 // for the differences known-differences.txt lists. Editing one word changes only that word,
-// and the whole text copied into a new window and saved there reads as the file does.
+// the whole text copied into a new window and saved there reads as the file does, and a
+// heading, a list or a table copied into another file's window reads there as in its own.
 
 #include "Comparison.h"
+#include "Copies.h"
 #include "FieldInstructions.h"
 #include "KnownDifferences.h"
 #include "OdfReading.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -154,6 +157,8 @@ private Q_SLOTS:
     void anEditChangesOnlyThatWord();
     void aPasteReadsAsTheOriginal_data();
     void aPasteReadsAsTheOriginal();
+    void aCopyReadsInAnotherWindowAsInItsOwn_data();
+    void aCopyReadsInAnotherWindowAsInItsOwn();
     void theComparisonSeesALoss_data();
     void theComparisonSeesALoss();
     void knownDifferencesNameTheCorpus();
@@ -210,6 +215,13 @@ void tst_Fidelity::initTestCase()
         // Select All, Copy, and Paste into a new document window, which is then saved.
         files.append(scratch.filePath(base + u"~pasted.rtf"_qs));
         QVERIFY(writeFile(files.back(), pastedIntoANewDocument(original)));
+    }
+    for (const Copy& copy : copies()) {
+        const QByteArray pasted = copiedBetweenWindows(readFile(corpusFolder() + u'/' + QString::fromLatin1(copy.from)),
+                                                       readFile(corpusFolder() + u'/' + QString::fromLatin1(copy.into)), copy);
+        QVERIFY2(!pasted.isEmpty(), copy.name);
+        files.append(scratch.filePath(copyFile(copy)));
+        QVERIFY(writeFile(files.back(), pasted));
     }
     for (const Fault& fault : faults()) {
         QByteArray bytes = readFile(corpusFolder() + u'/' + QString::fromLatin1(fault.file));
@@ -348,6 +360,42 @@ void tst_Fidelity::aPasteReadsAsTheOriginal()
             qInfo("%s", qPrintable(line));
     }
     QVERIFY2(messages.isEmpty(), qPrintable(u"%1 disagreements with known-differences.txt, listed above"_qs.arg(messages.size())));
+}
+
+void tst_Fidelity::aCopyReadsInAnotherWindowAsInItsOwn_data()
+{
+    QTest::addColumn<int>("index");
+    // What a paste still loses there, in known-differences.txt's form; it may only shrink.
+    QTest::addColumn<QString>("open");
+    // A heading in the file's outline list, whose level shows no number, comes without it:
+    // the document pasted into keeps its own list table.
+    const QMap<QString, QString> open = {
+        {u"styled heading"_qs, u"list level | 1 | (none) | 1"_qs},
+        {u"styled heading into a styled file"_qs, u"list level | 2 | (none) | 1"_qs},
+    };
+    for (int i = 0; i < copies().size(); ++i)
+        QTest::newRow(copies()[i].name) << i << open.value(QString::fromLatin1(copies()[i].name));
+}
+
+void tst_Fidelity::aCopyReadsInAnotherWindowAsInItsOwn()
+{
+    QFETCH(int, index);
+    QFETCH(QString, open);
+    REQUIRE_LIBREOFFICE();
+    const Copy& copy = copies()[index];
+    const QString first = QString::fromLatin1(copy.first);
+    const QString last = QString::fromLatin1(copy.last);
+    const Reading original = paragraphsOf(reading(QString::fromLatin1(copy.from)), first, last);
+    const Reading pasted = paragraphsOf(reading(copyFile(copy)), first, last);
+    QVERIFY(original.paragraphs.size() >= 2);
+    const QList<Difference> found = compare(original, pasted);
+    QStringList lines;
+    for (const KnownDifference& entry : group({}, found))
+        lines.append(QString::fromUtf8(formatKnownDifferences({entry})).mid(3).trimmed());
+    for (const Difference& d : lines.join(u'\n') == open ? QList<Difference>() : found)
+        qInfo("%s: %s: \"%s\" then \"%s\"", qPrintable(d.where), qPrintable(d.feature), qPrintable(d.original),
+              qPrintable(d.saved));
+    QCOMPARE(lines.join(u'\n'), open);
 }
 
 void tst_Fidelity::theComparisonSeesALoss_data()
