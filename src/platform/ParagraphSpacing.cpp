@@ -125,10 +125,16 @@ private:
                 const int rowSides = format.intProperty(rtf::kRowBorderSides);
                 const qreal top = ends.top - (rowSides & 1 ? format.topBorder() / 2 : 0);
                 const qreal bottom = ends.bottom - (rowSides & 4 ? format.bottomBorder() / 2 : 0);
-                if (top == 0 && bottom == 0)
+                // Their text stands its padding in from the cell's edge, over which the side
+                // borders are drawn: Qt's layout would set it in by the borders too.
+                const qreal left = -std::min(format.leftBorder(), format.leftPadding());
+                const qreal right = -std::min(format.rightBorder(), format.rightPadding());
+                if (top == 0 && bottom == 0 && left == 0 && right == 0)
                     continue;
                 format.setTopPadding(format.topPadding() + top);
                 format.setBottomPadding(format.bottomPadding() + bottom);
+                format.setLeftPadding(format.leftPadding() + left);
+                format.setRightPadding(format.rightPadding() + right);
                 m_cells.emplace_back(cell, format);
             }
         }
