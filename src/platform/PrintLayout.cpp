@@ -74,13 +74,6 @@ void drawLinesBetween(QPainter& painter, const QTextDocument& document, qreal fr
     }
 }
 
-// A page's margins as the published format's defaults complete them, in twips.
-QMarginsF marginsOf(const rtf::PageSetup& page)
-{
-    return QMarginsF(page.marginLeft.value_or(1800), page.marginTop.value_or(1440), page.marginRight.value_or(1800),
-                     page.marginBottom.value_or(1440));
-}
-
 qreal heightOf(const QTextDocument& document)
 {
     return document.documentLayout()->documentSize().height();
@@ -102,9 +95,10 @@ struct PrintLayout::Furniture {
 };
 
 struct PrintLayout::Section {
-    int start = 0;     // the first position of the printed text it holds
-    QMarginsF margins; // by how much its margins are wider than the first section's
-    qreal width = 0;   // of its text
+    int start = 0; // the first position of the printed text it holds
+    rtf::PageSetup page;
+    QRectF paper;
+    QRectF body;
     PageFurniture furniture;
     std::vector<std::unique_ptr<Furniture>> texts; // by PageFurniture::Slot, null when empty
 };
@@ -114,29 +108,29 @@ struct PrintLayout::Note {
     qreal height = 0;
 };
 
-PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, const QRectF& paper,
-                         const QRectF& body)
+PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, const AreaOf& areaOf)
     : m_device(twipsDevice())
-    , m_paper(paper)
-    , m_body(body)
     , m_between(documentSays(owner, "htmautsp") ? SpaceBetween::Larger : SpaceBetween::Added)
     , m_document(withoutLayout(text.clone()))
     , m_turned(std::make_unique<TurnedCellTexts>(*m_document)) // before the notes are found: it takes text out
 {
-    const QMarginsF firstMargins = marginsOf(printedPageOf(owner, pageFurnitureOf(owner)));
     for (SectionFurniture& section : sectionFurnitureOf(*m_document, pageFurnitureOf(owner))) {
         Section& laid = m_sections.emplace_back();
         laid.start = section.start;
-        laid.margins = marginsOf(printedPageOf(owner, section.furniture)) - firstMargins;
-        // Margins that leave the paper no room for text are the file's mistake: the first
-        // section's stand.
-        const QRectF own = m_body.marginsRemoved(laid.margins);
-        if (own.width() < kLeastPageText || own.height() < kLeastPageText || own.left() < 0
-            || own.right() > m_paper.width() || own.top() < 0 || own.bottom() > m_paper.height())
-            laid.margins = QMarginsF();
-        laid.width = std::max(m_body.width() - laid.margins.left() - laid.margins.right(), qreal(kLeastPageText));
-        m_width = std::max(m_width, laid.width);
-        const qreal width = laid.width;
+        laid.page = printedPageOf(owner, section.furniture);
+        const PageArea area = areaOf(laid.page);
+        laid.paper = area.paper;
+        laid.body = area.body;
+        // A page that leaves no room for text is the file's mistake: the first section's stands.
+        if (m_sections.size() > 1
+            && (area.body.width() < kLeastPageText || area.body.height() < kLeastPageText
+                || !area.paper.contains(area.body))) {
+            laid.page = m_sections.front().page;
+            laid.paper = m_sections.front().paper;
+            laid.body = m_sections.front().body;
+        }
+        m_width = std::max(m_width, laid.body.width());
+        const qreal width = laid.body.width();
         laid.furniture = std::move(section.furniture);
         for (const QByteArray& group : laid.furniture.groups) {
             if (group.isEmpty()) {
@@ -156,7 +150,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
         if (note.endnote)
             continue;
         Note laid{keptGroupDocument(owner, note.group, note.mark), 0};
-        prepareForPrinting(*laid.text, m_device, sectionAt(note.position).width, m_between);
+        prepareForPrinting(*laid.text, m_device, sectionAt(note.position).body.width(), m_between);
         laid.height = heightOf(*laid.text);
         room.notePositions.push_back(note.position);
         room.noteHeights.push_back(laid.height);
@@ -201,12 +195,12 @@ const PrintLayout::Section& PrintLayout::sectionAt(int position) const
 // where its page's margins say. Qt reads those margins as pixels of 96 to the inch.
 void PrintLayout::narrowSections()
 {
-    if (std::all_of(m_sections.begin(), m_sections.end(), [this](const Section& section) { return section.width == m_width; }))
+    if (std::all_of(m_sections.begin(), m_sections.end(), [this](const Section& section) { return section.body.width() == m_width; }))
         return;
     QTextCursor cursor(m_document.get());
     for (auto it = m_document->rootFrame()->begin(); !it.atEnd(); ++it) {
         const int position = it.currentFrame() ? it.currentFrame()->firstPosition() : it.currentBlock().position();
-        const qreal extra = (m_width - sectionAt(position).width) / kLayoutScale;
+        const qreal extra = (m_width - sectionAt(position).body.width()) / kLayoutScale;
         if (extra <= 0)
             continue;
         if (QTextFrame* frame = it.currentFrame()) {
@@ -282,12 +276,14 @@ void PrintLayout::numberPages()
     }
 }
 
-// The page's text area: the first section's, moved by what the page's own section says of
-// its margins. The text keeps the first section's width.
+const rtf::PageSetup& PrintLayout::pageSetupOf(int index) const
+{
+    return sectionOf(index).page;
+}
+
 QRectF PrintLayout::bodyOf(int page) const
 {
-    const QMarginsF& margins = sectionOf(page).margins;
-    return m_body.adjusted(margins.left(), margins.top(), margins.left(), -margins.bottom());
+    return sectionOf(page).body;
 }
 
 // A header taller than the top margin leaves pushes the text down, as does a footer.
@@ -303,7 +299,7 @@ qreal PrintLayout::bodyBottom(int page) const
 {
     const Furniture* footer = footerOf(page);
     const qreal bottom = footer ? std::min(bodyOf(page).bottom(),
-                                           m_paper.height() - sectionOf(page).furniture.footerBottom - footer->height)
+                                           sectionOf(page).paper.height() - sectionOf(page).furniture.footerBottom - footer->height)
                                 : bodyOf(page).bottom();
     return std::max(bottom, bodyTop(page) + kLeastPageText);
 }
@@ -314,13 +310,13 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
         return;
     const PageSlice& slice = m_pages[std::size_t(index)];
     if (slice.headerBottom > slice.headerTop)
-        drawRepeatedHeader(painter, slice, QPointF(bodyOf(index).left(), bodyTop(index)));
+        drawRepeatedHeader(painter, slice, index);
     const qreal top = bodyTop(index) + slice.lead;
     painter.save();
     const qreal left = bodyOf(index).left();
     painter.translate(left, top - slice.top);
     // Tables wider than the text run into the margins, as far as the paper's edges.
-    const QRectF clip(-left, slice.top, m_paper.width(), slice.bottom - slice.top);
+    const QRectF clip(-left, slice.top, sectionOf(index).paper.width(), slice.bottom - slice.top);
     painter.setClipRect(clip);
     const QRectF text = clip.adjusted(0, kClipEnd, 0, -kClipEnd);
     drawParagraphBackgrounds(painter, *m_document, clip);
@@ -351,16 +347,18 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
     if (const Furniture* header = headerOf(index))
         drawFurniture(painter, *header, sectionOf(index).furniture.headerTop, index);
     if (const Furniture* footer = footerOf(index))
-        drawFurniture(painter, *footer, m_paper.height() - sectionOf(index).furniture.footerBottom - footer->height, index);
+        drawFurniture(painter, *footer, sectionOf(index).paper.height() - sectionOf(index).furniture.footerBottom - footer->height,
+                      index);
     drawNotes(painter, slice, index);
 }
 
 // A table's header rows again, at the top of a page the table goes on to.
-void PrintLayout::drawRepeatedHeader(QPainter& painter, const PageSlice& slice, QPointF topLeft) const
+void PrintLayout::drawRepeatedHeader(QPainter& painter, const PageSlice& slice, int page) const
 {
+    const qreal left = bodyOf(page).left();
     painter.save();
-    painter.translate(topLeft.x(), topLeft.y() - slice.headerTop);
-    const QRectF band(-topLeft.x(), slice.headerTop, m_paper.width(), slice.headerBottom - slice.headerTop);
+    painter.translate(left, bodyTop(page) - slice.headerTop);
+    const QRectF band(-left, slice.headerTop, sectionOf(page).paper.width(), slice.headerBottom - slice.headerTop);
     painter.setClipRect(band);
     drawParagraphBackgrounds(painter, *m_document, band);
     drawText(painter, *m_document, band.adjusted(0, kClipEnd, 0, -kClipEnd));
@@ -372,7 +370,7 @@ void PrintLayout::drawFurniture(QPainter& painter, const Furniture& furniture, q
     QImage device = twipsDevice(); // outlives the document laid out on it
     const std::unique_ptr<QTextDocument> text(furniture.text->clone());
     fillPageFields(*text, m_numbers[std::size_t(page)]);
-    const qreal width = sectionOf(page).width;
+    const qreal width = bodyOf(page).width();
     prepareForPrinting(*text, device, width, m_between);
     painter.save();
     painter.translate(bodyOf(page).left(), top);
@@ -391,7 +389,7 @@ void PrintLayout::drawNotes(QPainter& painter, const PageSlice& slice, int page)
     qreal y = bodyBottom(page) - height;
     painter.save();
     painter.translate(bodyOf(page).left(), 0);
-    const qreal width = sectionOf(page).width;
+    const qreal width = bodyOf(page).width();
     painter.fillRect(QRectF(0, y + kSeparatorGap, width * kSeparatorLength, kSeparatorLine), Qt::black);
     y += 2 * kSeparatorGap + kSeparatorLine;
     for (const PageSlice::NotePart& part : slice.noteParts) {
@@ -399,7 +397,7 @@ void PrintLayout::drawNotes(QPainter& painter, const PageSlice& slice, int page)
         painter.save();
         painter.translate(0, y - part.from);
         if (part.from == 0 && part.to == note.height)
-            drawText(painter, *note.text, QRectF(QPointF(0, 0), QSizeF(m_paper.width(), note.height)));
+            drawText(painter, *note.text, QRectF(QPointF(0, 0), QSizeF(sectionOf(page).paper.width(), note.height)));
         else
             drawLinesBetween(painter, *note.text, part.from, part.to);
         painter.restore();

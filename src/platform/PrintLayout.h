@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,15 +30,24 @@ class TurnedCellTexts;
 // painter's origin.
 class PrintLayout final {
 public:
+    // Where a page of the given setup prints: its paper and its text area (the paper less
+    // its margins), in twips.
+    struct PageArea {
+        QRectF paper;
+        QRectF body;
+    };
+    using AreaOf = std::function<PageArea(const rtf::PageSetup&)>;
+
     // `text` is what is printed (the whole document or a selection of it), `owner` the
-    // document it comes from, whose kept groups give the furniture; `paper` and `body`
-    // (the paper less its margins) are in twips.
-    PrintLayout(const QTextDocument& text, const QTextDocument& owner, const QRectF& paper, const QRectF& body);
+    // document it comes from, whose kept groups give the furniture and each section's page.
+    PrintLayout(const QTextDocument& text, const QTextDocument& owner, const AreaOf& areaOf);
     ~PrintLayout();
     PrintLayout(const PrintLayout&) = delete;
     PrintLayout& operator=(const PrintLayout&) = delete;
 
     int pageCount() const { return int(m_pages.size()); }
+    // The page that page `index` (from 0) is printed on: its section's.
+    const rtf::PageSetup& pageSetupOf(int index) const;
     // Draws page `index` (from 0).
     void drawPage(QPainter& painter, int index) const;
 
@@ -56,12 +66,10 @@ private:
     qreal bodyBottom(int page) const;
     void appendEndnotes(const QTextDocument& owner);
     void drawFurniture(QPainter& painter, const Furniture& furniture, qreal top, int page) const;
-    void drawRepeatedHeader(QPainter& painter, const PageSlice& slice, QPointF topLeft) const;
+    void drawRepeatedHeader(QPainter& painter, const PageSlice& slice, int page) const;
     void drawNotes(QPainter& painter, const PageSlice& slice, int page) const;
 
     QImage m_device; // of the layout's resolution, for every document laid out here
-    QRectF m_paper;
-    QRectF m_body;   // the first section's text area
     qreal m_width = 0; // the text's, laid out: its widest section's
     SpaceBetween m_between;
     std::unique_ptr<QTextDocument> m_document;

@@ -89,31 +89,40 @@ void printPages(const QTextDocument& text, const QTextDocument& owner, QPrinter&
 {
     const QPageLayout chosen = printer.pageLayout();
     const bool fullPage = printer.fullPage();
-    printer.setPageLayout(pageLayoutFor(printedPageOf(owner, pageFurnitureOf(owner)), chosen));
     const auto restore = qScopeGuard([&] {
         printer.setFullPage(fullPage);
         printer.setPageLayout(chosen);
     });
-    const QPageLayout page = printer.pageLayout();
-    const QRectF paper(QPointF(0, 0), page.fullRect(QPageLayout::Inch).size() * kLayoutDpi);
-    const QRectF inch = page.paintRect(QPageLayout::Inch);
-    const QRectF body(inch.topLeft() * kLayoutDpi, inch.size() * kLayoutDpi);
-    const PrintLayout layout(text, owner, paper, body);
+    const auto layoutOf = [&](const rtf::PageSetup& setup) { return pageLayoutFor(setup, chosen); };
+    const PrintLayout layout(text, owner, [&](const rtf::PageSetup& setup) {
+        const QPageLayout page = layoutOf(setup);
+        const QRectF inch = page.paintRect(QPageLayout::Inch);
+        return PrintLayout::PageArea{QRectF(QPointF(0, 0), page.fullRect(QPageLayout::Inch).size() * kLayoutDpi),
+                                     QRectF(inch.topLeft() * kLayoutDpi, inch.size() * kLayoutDpi)};
+    });
     const QList<int> pages = pagesToPrint(printer, layout.pageCount());
     if (pages.isEmpty())
         return;
     // The header and footer stand in the margins: pages are drawn from the paper's corner.
+    // Each page comes on its section's paper, set before the page is begun.
+    printer.setPageLayout(layoutOf(layout.pageSetupOf(pages.first())));
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    painter.scale(printer.logicalDpiX() / kLayoutDpi, printer.logicalDpiY() / kLayoutDpi);
     const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
     bool first = true;
     const auto printPage = [&](int index) {
-        if (!first)
+        if (!first) {
+            QPageLayout page = layoutOf(layout.pageSetupOf(index));
+            page.setMode(QPageLayout::FullPageMode);
+            if (!page.isEquivalentTo(printer.pageLayout()) || page.mode() != printer.pageLayout().mode())
+                printer.setPageLayout(page);
             printer.newPage();
+        }
         first = false;
+        painter.resetTransform();
+        painter.scale(printer.logicalDpiX() / kLayoutDpi, printer.logicalDpiY() / kLayoutDpi);
         layout.drawPage(painter, index);
     };
     if (printer.collateCopies()) {

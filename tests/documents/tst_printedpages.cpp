@@ -305,6 +305,10 @@ void tst_PrintedPages::sameAsLibreOffice_data()
                        u"Closing chapter head"_s, u"Closing page 1"_s, u"Closing note on its own"_s,
                        u"Last words of the closing chapter."_s}
         << QStringList{u"Port"_s, u"Remarks"_s} << 1.0 << false << 1.0 << QStringList();
+    QTest::newRow("a section on turned paper, a table across it")
+        << u"turned-section"_s << QStringList{u"Turned ledger"_s, u"Harbour 15"_s, u"Turned page 3"_s, u"Upright closing"_s}
+        << QStringList{u"Harbour"_s, u"Tonnage"_s, u"Vessels"_s, u"Season"_s, u"Remarks"_s} << 1.0 << false << 1.0
+        << QStringList();
     QTest::newRow("the larger of two paragraphs' spacings between them, as for web pages")
         << u"spacing-as-web-pages"_s << QStringList{u"Spacing chapter 4"_s, u"Spacing chapter 6"_s} << QStringList()
         << 0.0 << false << 1.0 << QStringList();
