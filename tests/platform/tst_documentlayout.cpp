@@ -6,12 +6,16 @@
 #include "platform/DocumentLayout.h"
 #include "platform/RichTextBox.h"
 #include "rtf/Codec.h"
+#include "support/PdfPages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -178,6 +182,7 @@ private Q_SLOTS:
     void formatOverEverythingLaysOutOnce();
     void longParagraphShowsAndTypesAsAShortOne();
     void savedFileKnowsNothingOfTheLayout();
+    void printsTheSamePagesWhateverIsLaidOut();
 };
 
 void tst_DocumentLayout::showsWhatQtsLayoutShows_data()
@@ -460,6 +465,67 @@ void tst_DocumentLayout::savedFileKnowsNothingOfTheLayout()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     qobject_cast<DocumentLayout*>(box.document()->documentLayout())->finishLayout();
     QCOMPARE(rtf::write(*box.document()), unseen);
+}
+
+// Printing lays out a copy of its own: a box that has laid out nothing yet, and one that was
+// scrolled through, typed in (and the typing taken back) and laid out to the end, print the
+// same words at the same places on the same pages.
+void tst_DocumentLayout::printsTheSamePagesWhateverIsLaidOut()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+        QFAIL("pdftotext is not installed");
+    QTemporaryDir folder;
+    const auto print = [&folder](const RichTextBox& box, const QString& name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(name));
+        box.PrintDocument(printer);
+        return quillstow::testing::pdfPages(folder.filePath(name));
+    };
+    const auto same = [](const QList<quillstow::testing::PdfPage>& a, const QList<quillstow::testing::PdfPage>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype page = 0; page < a.size(); ++page) {
+            if (a[page].words.size() != b[page].words.size())
+                return false;
+            for (qsizetype w = 0; w < a[page].words.size(); ++w) {
+                const quillstow::testing::PdfWord& x = a[page].words[w];
+                const quillstow::testing::PdfWord& y = b[page].words[w];
+                if (x.text != y.text || qAbs(x.x - y.x) > 0.01 || qAbs(x.y - y.y) > 0.01)
+                    return false;
+            }
+        }
+        return true;
+    };
+    RichTextBox untouched;
+    fill(*untouched.document(), 400);
+    const QList<quillstow::testing::PdfPage> expected = print(untouched, u"untouched.pdf"_qs);
+    QVERIFY(expected.size() > 3);
+
+    RichTextBox used;
+    fill(*used.document(), 400);
+    used.resize(kViewport);
+    used.setLineWrapMode(QTextEdit::FixedPixelWidth);
+    used.setLineWrapColumnOrWidth(kWrap);
+    used.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&used));
+    auto* layout = qobject_cast<DocumentLayout*>(used.document()->documentLayout());
+    QVERIFY(layout);
+    QTextCursor middle(used.document());
+    middle.setPosition(used.document()->findBlockByNumber(200).position());
+    for (const QTextCursor& at : {QTextCursor(used.document()), middle}) {
+        used.setTextCursor(at);
+        used.ensureCursorVisible();
+        press(used, Qt::Key_X);
+        press(used, Qt::Key_Return);
+        press(used, Qt::Key_Backspace);
+        press(used, Qt::Key_Backspace);
+        QApplication::processEvents();
+    }
+    QCOMPARE(used.toPlainText(), untouched.toPlainText());
+    QVERIFY(same(print(used, u"edited.pdf"_qs), expected));
+    layout->finishLayout();
+    QVERIFY(same(print(used, u"whole.pdf"_qs), expected));
 }
 
 QTEST_MAIN(tst_DocumentLayout)
