@@ -144,6 +144,7 @@ private:
     void setHeight(const Item& item, qreal height) const;
     int estimate(const QTextBlock& block, const Flow& flow) const;
     void estimateRange(const QTextBlock& first, const QTextBlock& last, const Flow& flow) const;
+    QTextBlock entryOf(const QTextFrame* frame) const;
     void settle(bool now, bool sizeMayWait = false) const;
 
     // Where the paragraph's layout stands: its lines start there.
@@ -165,6 +166,7 @@ private:
     mutable Settings m_settings;
     mutable std::unique_ptr<Flow> m_flow;
     mutable int m_unit = 64;          // parts of a pixel the tree counts heights in
+    mutable bool m_estimated = false; // whether any block holds a height of this layout's
     mutable qreal m_lineSpacing = 16; // what estimates take a line and a character for
     mutable qreal m_charWidth = 8;
     // Whether the document has frames at all: most have none, and need not look for them.

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -156,7 +157,8 @@ void DocumentLayout::rescale(int unit) const
 {
     if (unit == m_unit)
         return;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
+    // Before the first estimates no block holds a height of ours to convert.
+    for (QTextBlock block = m_estimated ? document()->firstBlock() : QTextBlock(); block.isValid(); block = block.next())
         block.setLineCount(int(qint64(block.lineCount()) * unit / m_unit));
     m_unit = unit;
 }
@@ -181,16 +183,38 @@ int DocumentLayout::estimate(const QTextBlock& block, const Flow& flow) const
     return int(qMin<qreal>(qMax<qreal>(1, lines) * m_lineSpacing * m_unit, 1 << 28));
 }
 
+// The first block that stands in `frame`, as topFrameAt tells it, or none for no frame.
+QTextBlock DocumentLayout::entryOf(const QTextFrame* frame) const
+{
+    if (!frame)
+        return {};
+    QTextBlock entry = document()->findBlock(frame->firstPosition());
+    for (QTextBlock before = entry.previous(); before.isValid() && topFrameAt(before.position()) == frame;
+         before = before.previous())
+        entry = before;
+    return entry;
+}
+
 // Gives the blocks from `first` to `last` the heights the tree must hold: an estimate for a
 // paragraph never seen, and, in a frame, none but on its first block, which holds the frame's.
+// Frames are met in order and a paragraph is only compared with where the next one starts:
+// asking each paragraph its position walks the tree, and a whole document is gone through
+// at each change of width.
 void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& last, const Flow& flow) const
 {
+    if (!first.isValid())
+        return;
+    m_estimated = true;
     const int end = last.isValid() ? last.position() : kDone;
+    const QList<QTextFrame*> frames = m_hasFrames ? document()->rootFrame()->childFrames() : QList<QTextFrame*>();
+    const int from = first.position();
+    auto upcoming = std::partition_point(frames.begin(), frames.end(),
+                                         [from](const QTextFrame* frame) { return frame->lastPosition() < from; });
+    const auto frameAfter = [&] { return upcoming == frames.end() ? nullptr : *upcoming; };
+    QTextBlock entry = topFrameAt(from) ? first : entryOf(frameAfter());
     QTextBlock block = first;
     while (block.isValid()) {
-        // Without frames no block's position is asked: each asking walks the tree.
-        QTextFrame* frame = m_hasFrames ? topFrameAt(block.position()) : nullptr;
-        if (!frame) {
+        if (block != entry) {
             if (!isKnown(block)) {
                 block.setLineCount(estimate(block, flow));
                 block.setUserState(m_known);
@@ -200,9 +224,11 @@ void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& la
             block = block.next();
             continue;
         }
+        QTextFrame* frame = *upcoming;
         const QTextBlock head = document()->findBlock(frame->firstPosition());
+        const int frameEnd = frame->lastPosition();
         int cells = 0;
-        for (; block.isValid() && block.position() <= frame->lastPosition(); block = block.next()) {
+        for (; block.isValid() && block.position() <= frameEnd; block = block.next()) {
             ++cells;
             if (block != head && block.lineCount() != 0)
                 block.setLineCount(0);
@@ -211,6 +237,8 @@ void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& la
             QTextBlock holder = head;
             holder.setLineCount(qRound(cells * m_lineSpacing * m_unit));
         }
+        ++upcoming;
+        entry = entryOf(frameAfter());
         if (block.isValid() && block.position() > end)
             break;
     }
