@@ -88,21 +88,21 @@ void Reader::parse()
 
 void Reader::groupStart()
 {
-    m_fallbackRemaining = 0;
+    m_bytes.endFallback();
     m_starPending = false;
     m_stack.open(m_tokenizer.position() - 1);
 }
 
 void Reader::groupEnd()
 {
-    m_fallbackRemaining = 0;
+    m_bytes.endFallback();
     m_starPending = false;
     if (m_stack.closeOverflow() || m_stack.size() <= 1)
         return; // a group past the cap, or an extra closer
     GroupState& closing = state();
     if (closing.opensFont)
         m_fontTable.commit();
-    if (closing.opensField && !m_fieldInstructions.empty())
+    if (closing.opensField && m_fields.open())
         finishField(closing);
     if (closing.opensList)
         m_lists.endList();
@@ -250,7 +250,7 @@ void Reader::textWord(Word word, int param)
 void Reader::documentWord(Word word, int param)
 {
     // Only characters and formatting stand as a \u fallback: structure ends it.
-    m_fallbackRemaining = 0;
+    m_bytes.endFallback();
     GroupState& s = state();
     if (s.dest == Destination::Note && (word == Word::Par || word == Word::Line || word == Word::Cell)) {
         m_notes.text(u" ");

@@ -5,6 +5,7 @@
 #include "rtf/ColorTableReader.h"
 #include "rtf/DocumentBuilder.h"
 #include "rtf/DocumentInfo.h"
+#include "rtf/FieldReader.h"
 #include "rtf/FontTableReader.h"
 #include "rtf/GroupStack.h"
 #include "rtf/KeptGroups.h"
@@ -76,7 +77,6 @@ private:
     void flushBytes(bool keepLead = false);
     void routeText(QStringView text);
     void routeText(QLatin1StringView text);
-    bool consumeFallback();
     bool escapedTrailByte(char symbol) const;
     bool keepsLeadByte(const Token& token) const;
     // The bytes read so far end in a double-byte character's first byte.
@@ -111,7 +111,6 @@ private:
 
     TextBytes m_bytes;
     bool m_starPending = false;
-    int m_fallbackRemaining = 0;
 
     FontTableReader m_fontTable;
     ColorTableReader m_colorTable;
@@ -119,7 +118,7 @@ private:
     ShapeReader m_shape;
 
     DocumentInfo m_info;
-    std::vector<QString> m_fieldInstructions;
+    FieldReader m_fields;
 
     NoteReader m_notes;
     KeptGroups m_kept;

@@ -1,8 +1,5 @@
 #include "rtf/Reader.h"
 
-#include "rtf/Hyperlinks.h"
-#include "rtf/Limits.h"
-
 #include <QRegularExpression>
 #include <QTextCursor>
 
@@ -213,20 +210,18 @@ void Reader::finishPicture()
 
 void Reader::beginField()
 {
-    if (m_fieldInstructions.size() >= std::size_t(limits::kMaxGroupDepth))
-        return;
-    m_fieldInstructions.emplace_back();
-    state().opensField = true;
+    if (m_fields.begin())
+        state().opensField = true;
 }
 
 void Reader::beginFieldResult()
 {
-    if (m_fieldInstructions.empty())
+    if (!m_fields.open())
         return;
-    const QString target = hyperlinkTarget(m_fieldInstructions.back());
+    const QString target = m_fields.linkTarget();
     if (!target.isEmpty()) {
         state().chr.anchor = target;
-        state().chr.link = m_fieldInstructions.back();
+        state().chr.link = m_fields.instruction();
         return;
     }
     // Any other field is kept whole, its result shown: the field's group is the parent.
@@ -242,13 +237,11 @@ void Reader::beginFieldResult()
 void Reader::finishField(GroupState& closing)
 {
     // A field without a result is kept here, when it is no link.
-    if (closing.fieldInText && !closing.opensVerbatim && m_kept.depth() == 0
-        && !m_fieldInstructions.back().trimmed().isEmpty()
-        && hyperlinkTarget(m_fieldInstructions.back()).isEmpty()) {
+    if (closing.fieldInText && !closing.opensVerbatim && m_kept.depth() == 0 && m_fields.keptWithoutResult()) {
         flushKept();
         m_kept.open(closing, Word::Field);
     }
-    m_fieldInstructions.pop_back();
+    m_fields.end();
 }
 
 } // namespace quillstow::rtf

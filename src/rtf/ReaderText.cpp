@@ -1,7 +1,5 @@
 #include "rtf/Reader.h"
 
-#include "rtf/Limits.h"
-
 #include <QTextCursor>
 
 // The reader's text: bytes in code pages, \u characters and their fallbacks, symbols, and
@@ -83,7 +81,7 @@ bool Reader::waitsForTrailByte() const
 
 void Reader::symbol(Word word)
 {
-    if (consumeFallback() || m_stack.skippingOverflow())
+    if (m_bytes.takeFallback() || m_stack.skippingOverflow())
         return;
     const GroupState& s = state();
     if (s.dest != Destination::Text && s.dest != Destination::Title
@@ -94,17 +92,9 @@ void Reader::symbol(Word word)
         routeText(QStringView(&c, 1));
 }
 
-bool Reader::consumeFallback()
-{
-    if (m_fallbackRemaining <= 0)
-        return false;
-    --m_fallbackRemaining;
-    return true;
-}
-
 void Reader::unicode(int value)
 {
-    m_fallbackRemaining = state().unicodeSkip;
+    m_bytes.startFallback(state().unicodeSkip);
     if (value < 0)
         value += 65536;
     if (value < 0 || value > 0xFFFF || isStructural(char16_t(value)))
@@ -119,11 +109,7 @@ void Reader::unicode(int value)
 
 void Reader::text(QByteArrayView bytes)
 {
-    if (m_fallbackRemaining > 0) {
-        const qsizetype skipped = std::min<qsizetype>(m_fallbackRemaining, bytes.size());
-        m_fallbackRemaining -= int(skipped);
-        bytes = bytes.sliced(skipped);
-    }
+    bytes = m_bytes.afterFallback(bytes);
     const Destination dest = state().dest;
     if (bytes.isEmpty() || dest == Destination::Skip || m_stack.skippingOverflow())
         return;
@@ -145,7 +131,7 @@ void Reader::text(QByteArrayView bytes)
 
 void Reader::hex(std::uint8_t byte)
 {
-    if (consumeFallback() || state().dest == Destination::Skip || m_stack.skippingOverflow())
+    if (m_bytes.takeFallback() || state().dest == Destination::Skip || m_stack.skippingOverflow())
         return;
     m_bytes.append(char(byte));
 }
@@ -190,8 +176,7 @@ void Reader::routeText(QStringView text)
         m_info.titleText(text);
         return;
     case Destination::FieldInstruction:
-        if (!m_fieldInstructions.empty() && m_fieldInstructions.back().size() < limits::kMaxNameLength)
-            m_fieldInstructions.back() += text;
+        m_fields.instructionText(text);
         return;
     case Destination::FontTable:
         state().opensFont = true;

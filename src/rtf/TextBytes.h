@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 
 namespace quillstow::rtf {
@@ -36,6 +37,26 @@ public:
     // stands between a character's two bytes): the characters before it are whole.
     QString takeBeforeLead(int codePage);
 
+    // A \u character's fallback: the next `count` characters stand for it and are not read.
+    void startFallback(int count) { m_fallback = count; }
+    // Structure or a group's edge ends the fallback.
+    void endFallback() { m_fallback = 0; }
+    // True when the character that came is one of the fallback's, which it takes.
+    bool takeFallback()
+    {
+        if (m_fallback <= 0)
+            return false;
+        --m_fallback;
+        return true;
+    }
+    // `bytes` past the fallback's characters among them.
+    QByteArrayView afterFallback(QByteArrayView bytes)
+    {
+        const qsizetype skipped = std::clamp<qsizetype>(m_fallback, 0, bytes.size());
+        m_fallback -= int(skipped);
+        return bytes.sliced(skipped);
+    }
+
 private:
     int codePageOf(const FontEntry* font, bool name) const;
 
@@ -50,6 +71,7 @@ private:
     QByteArray m_pending;
     int m_ansiCodePage = kCodePageDefault;
     CodePageDecoder m_decoder;
+    int m_fallback = 0; // characters of a \u fallback still to come
     // Text comes run after run in a few fonts: each one's code page is worked out once.
     mutable std::array<Cached, 8> m_cache;
 };
