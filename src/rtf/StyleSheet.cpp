@@ -6,22 +6,6 @@
 namespace quillstow::rtf {
 namespace {
 
-// Steps over the rest of a group whose opening brace has been read.
-void skipGroup(Tokenizer& tokens)
-{
-    for (int depth = 1; depth > 0;) {
-        const Token token = tokens.next();
-        if (token.kind == Token::Kind::End)
-            return;
-        if (token.kind == Token::Kind::GroupStart)
-            ++depth;
-        else if (token.kind == Token::Kind::GroupEnd)
-            --depth;
-        else if (token.kind == Token::Kind::ControlWord && token.text == "bin")
-            tokens.takeBinary(token.hasParam ? token.param : 0);
-    }
-}
-
 struct Entry {
     enum class Kind { Paragraph, Character, Other } kind = Kind::Paragraph;
     int number = 0; // an entry that names no number is style 0
@@ -41,7 +25,7 @@ Entry readEntry(Tokenizer& tokens, const DocumentTables& tables)
         switch (token.kind) {
         case Token::Kind::End:
         case Token::Kind::GroupEnd: return entry;
-        case Token::Kind::GroupStart: skipGroup(tokens); break;
+        case Token::Kind::GroupStart: SkippedGroup::skipRest(tokens); break;
         case Token::Kind::ControlSymbol:
             if (token.symbol == '*' || named)
                 break;
@@ -127,7 +111,7 @@ QByteArrayView StyleSheet::groupIn(QByteArrayView headerGroups)
             token = tokens.next();
         const bool found = token.kind == Token::Kind::ControlWord && token.text == "stylesheet";
         if (token.kind != Token::Kind::GroupEnd)
-            skipGroup(tokens);
+            SkippedGroup::skipRest(tokens);
         if (found)
             return headerGroups.sliced(start, tokens.position() - start);
     }

@@ -108,6 +108,14 @@ QByteArrayView Tokenizer::takeBinary(qint64 n)
     return bytes;
 }
 
+void SkippedGroup::skipRest(Tokenizer& tokens)
+{
+    SkippedGroup group;
+    group.start();
+    while (group.m_depth > 0 && group.take(tokens, tokens.next())) {
+    }
+}
+
 bool SkippedGroup::take(Tokenizer& tokens, const Token& token)
 {
     if (m_depth == 0 || token.kind == Token::Kind::End)

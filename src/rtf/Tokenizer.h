@@ -129,6 +129,8 @@ public:
     void start() { m_depth = 1; }
     // Takes the token when it lies in the skipped group, true then; the input's end never.
     bool take(Tokenizer& tokens, const Token& token);
+    // Passes over the rest of the group just opened, up to the input's end at most.
+    static void skipRest(Tokenizer& tokens);
 
 private:
     int m_depth = 0;
