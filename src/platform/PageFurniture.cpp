@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace quillstow::platform {
 namespace {
@@ -46,6 +48,19 @@ int clampedTwips(const Token& token)
     return std::clamp(token.param, 0, rtf::kMaxPageTwips);
 }
 
+std::optional<rtf::NumberStyle> pageNumberStyle(QByteArrayView word)
+{
+    using rtf::NumberStyle;
+    static constexpr std::pair<std::string_view, NumberStyle> kStyles[] = {
+        {"pgndec", NumberStyle::Arabic},      {"pgnlcrm", NumberStyle::LowerRoman}, {"pgnucrm", NumberStyle::UpperRoman},
+        {"pgnlcltr", NumberStyle::LowerAlpha}, {"pgnucltr", NumberStyle::UpperAlpha}};
+    for (const auto& [name, style] : kStyles) {
+        if (word == QByteArrayView(name.data(), qsizetype(name.size())))
+            return style;
+    }
+    return std::nullopt;
+}
+
 void applySectionWord(PageFurniture& furniture, const Token& token)
 {
     const QByteArrayView name = token.text;
@@ -55,11 +70,14 @@ void applySectionWord(PageFurniture& furniture, const Token& token)
     else if (name == "facingp")
         furniture.facingPages = true;
     else if (name == "sectd") // a section's words start over from the defaults
-        furniture.section = {}, furniture.titlePage = false, furniture.restartNumbers = false, furniture.firstNumber = 1;
+        furniture.section = {}, furniture.titlePage = false, furniture.restartNumbers = false, furniture.firstNumber = 1,
+        furniture.numberStyle = rtf::NumberStyle::Arabic;
     else if (name == "pgnrestart")
         furniture.restartNumbers = true;
     else if (name == "pgncont")
         furniture.restartNumbers = false;
+    else if (const std::optional<rtf::NumberStyle> style = pageNumberStyle(name))
+        furniture.numberStyle = *style;
     else if (name == "pgnstarts" || name == "pgnstart")
         furniture.firstNumber = std::clamp(token.hasParam ? token.param : 1, 0, kMaxPageNumber);
     else if (!token.hasParam)
@@ -174,14 +192,43 @@ QByteArray contentOf(const QByteArray& group)
     return content + group.sliced(copied);
 }
 
-// The kind of page field a field's kept bytes hold, or nothing.
+// The kind of page field a field's kept bytes hold, or nothing, and the number style its
+// instruction's format switch asks for.
 enum class PageField { None, Page, Pages, SectionPages };
+struct PageFieldUse {
+    PageField kind = PageField::None;
+    std::optional<rtf::NumberStyle> style;
+};
 
-PageField pageFieldOf(const QByteArray& bytes)
+// The style a field's format switch (\* roman, written \\* in the file) asks for, if any.
+std::optional<rtf::NumberStyle> fieldNumberStyle(const QByteArray& bytes, qsizetype from)
+{
+    const qsizetype star = bytes.indexOf("\\\\*", from);
+    const qsizetype end = bytes.indexOf('}', from);
+    if (star < 0 || (end >= 0 && star > end))
+        return std::nullopt;
+    qsizetype word = star + 3;
+    while (word < bytes.size() && bytes[word] == ' ')
+        ++word;
+    qsizetype stop = word;
+    while (stop < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[stop])))
+        ++stop;
+    const QByteArray name = bytes.sliced(word, stop - word);
+    const bool lower = !name.isEmpty() && std::islower(static_cast<unsigned char>(name[0]));
+    if (name.compare("roman", Qt::CaseInsensitive) == 0)
+        return lower ? rtf::NumberStyle::LowerRoman : rtf::NumberStyle::UpperRoman;
+    if (name.compare("alphabetic", Qt::CaseInsensitive) == 0)
+        return lower ? rtf::NumberStyle::LowerAlpha : rtf::NumberStyle::UpperAlpha;
+    if (name.compare("arabic", Qt::CaseInsensitive) == 0)
+        return rtf::NumberStyle::Arabic;
+    return std::nullopt;
+}
+
+PageFieldUse pageFieldOf(const QByteArray& bytes)
 {
     const qsizetype at = bytes.indexOf("\\fldinst");
     if (at < 0)
-        return PageField::None;
+        return {};
     qsizetype word = at + 8;
     while (word < bytes.size() && (bytes[word] == ' ' || bytes[word] == '{' || bytes[word] == '\r'
                                    || bytes[word] == '\n' || bytes[word] == '\\')) {
@@ -195,13 +242,13 @@ PageField pageFieldOf(const QByteArray& bytes)
     while (end < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[end])))
         ++end;
     const QByteArray name = bytes.sliced(word, end - word).toUpper();
-    if (name == "PAGE")
-        return PageField::Page;
-    if (name == "NUMPAGES")
-        return PageField::Pages;
-    if (name == "SECTIONPAGES")
-        return PageField::SectionPages;
-    return PageField::None;
+    const PageField kind = name == "PAGE"           ? PageField::Page
+                           : name == "NUMPAGES"     ? PageField::Pages
+                           : name == "SECTIONPAGES" ? PageField::SectionPages
+                                                    : PageField::None;
+    if (kind == PageField::None)
+        return {};
+    return {kind, fieldNumberStyle(bytes, end)};
 }
 
 } // namespace
@@ -368,7 +415,7 @@ void fillPageFields(QTextDocument& document, const PageNumbers& numbers)
 {
     struct Field {
         int anchor;
-        PageField kind;
+        PageFieldUse use;
     };
     std::vector<Field> fields;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -377,9 +424,9 @@ void fillPageFields(QTextDocument& document, const PageNumbers& numbers)
             const QTextCharFormat format = fragment.charFormat();
             if (!format.hasProperty(preserved::kVerbatim))
                 continue;
-            const PageField kind = pageFieldOf(format.property(preserved::kVerbatim).toByteArray());
-            if (kind != PageField::None)
-                fields.push_back({fragment.position() + fragment.length() - 1, kind});
+            const PageFieldUse use = pageFieldOf(format.property(preserved::kVerbatim).toByteArray());
+            if (use.kind != PageField::None)
+                fields.push_back({fragment.position() + fragment.length() - 1, use});
         }
     }
     // From the end, so that the positions before stay where they were. A cursor's format
@@ -402,10 +449,11 @@ void fillPageFields(QTextDocument& document, const PageNumbers& numbers)
         QTextCursor cursor(&document);
         cursor.setPosition(from);
         cursor.setPosition(field->anchor, QTextCursor::KeepAnchor);
-        const int number = field->kind == PageField::Page    ? numbers.page
-                           : field->kind == PageField::Pages ? numbers.pages
-                                                             : numbers.sectionPages;
-        cursor.insertText(QString::number(number), format);
+        const PageField kind = field->use.kind;
+        const int number = kind == PageField::Page ? numbers.page : kind == PageField::Pages ? numbers.pages : numbers.sectionPages;
+        const rtf::NumberStyle style
+            = field->use.style.value_or(kind == PageField::Page ? numbers.style : rtf::NumberStyle::Arabic);
+        cursor.insertText(rtf::formatNumber(number, style), format);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtf/NumberStyles.h"
 #include "rtf/PageSetup.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@ struct PageFurniture {
     int footerBottom = 720;   // \footery: the footer's bottom, twips above the paper's bottom edge
     bool restartNumbers = false; // \pgnrestart: the section's pages are numbered from firstNumber
     int firstNumber = 1;         // \pgnstarts (\pgnstart for the document's first section)
+    rtf::NumberStyle numberStyle = rtf::NumberStyle::Arabic; // \pgnlcrm ...: how PAGE shows its number
     rtf::PageSetup section;   // \pgwsxn ... \margbsxn, \lndscpsxn: what the section says of its page
 
     // The slot of the header or footer of page `page` (counted from 1), -1 when it has none.
@@ -65,9 +67,10 @@ struct PageNumbers {
     int page = 1;
     int pages = 1;
     int sectionPages = 1;
+    rtf::NumberStyle style = rtf::NumberStyle::Arabic; // the page's own number's, as its section gives it
 };
 // Page fields (PAGE, NUMPAGES, SECTIONPAGES) show these numbers in place of the result the
-// file gave them.
+// file gave them, in the style their instruction asks for (\* roman, \* ALPHABETIC, ...).
 void fillPageFields(QTextDocument& document, const PageNumbers& numbers);
 
 } // namespace quillstow::platform

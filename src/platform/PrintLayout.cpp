@@ -272,7 +272,7 @@ void PrintLayout::numberPages()
         const PageFurniture& furniture = m_sections[std::size_t(section)].furniture;
         const bool starts = page == 0 || section != m_pageSection[page - 1];
         number = starts && (page == 0 || furniture.restartNumbers) ? furniture.firstNumber : number + 1;
-        m_numbers.push_back({number, pageCount(), std::max(sectionPages[std::size_t(section)], 1)});
+        m_numbers.push_back({number, pageCount(), std::max(sectionPages[std::size_t(section)], 1), furniture.numberStyle});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "rtf/DocumentBuilder.h"
 #include "rtf/Limits.h"
 #include "rtf/Notes.h"
+#include "rtf/NumberStyles.h"
 #include "rtf/Preserved.h"
 
 #include <QTextCharFormat>
@@ -15,14 +16,13 @@ namespace {
 // The number style the document words give notes of one kind ("ftnn" for footnotes,
 // "aftnn" for endnotes), at document or section level; `usual` when they give none
 // (footnotes 1, 2, 3, endnotes i, ii, iii, as word processors number them).
-enum class NoteNumbers { Arabic, LowerRoman, UpperRoman, LowerAlpha, UpperAlpha };
 
-NoteNumbers noteNumbersIn(QByteArrayView words, QByteArrayView kind, NoteNumbers usual)
+NumberStyle noteNumbersIn(QByteArrayView words, QByteArrayView kind, NumberStyle usual)
 {
-    static constexpr std::pair<std::string_view, NoteNumbers> kStyles[] = {
-        {"rlc", NoteNumbers::LowerRoman}, {"ruc", NoteNumbers::UpperRoman},
-        {"alc", NoteNumbers::LowerAlpha}, {"auc", NoteNumbers::UpperAlpha}, {"ar", NoteNumbers::Arabic}};
-    NoteNumbers found = usual;
+    static constexpr std::pair<std::string_view, NumberStyle> kStyles[] = {
+        {"rlc", NumberStyle::LowerRoman}, {"ruc", NumberStyle::UpperRoman},
+        {"alc", NumberStyle::LowerAlpha}, {"auc", NumberStyle::UpperAlpha}, {"ar", NumberStyle::Arabic}};
+    NumberStyle found = usual;
     qsizetype last = -1;
     for (const QByteArrayView prefix : {QByteArrayView("\\"), QByteArrayView("\\s")}) {
         for (const auto& [suffix, style] : kStyles) {
@@ -37,33 +37,6 @@ NoteNumbers noteNumbersIn(QByteArrayView words, QByteArrayView kind, NoteNumbers
         }
     }
     return found;
-}
-
-QString noteNumber(int n, NoteNumbers style)
-{
-    switch (style) {
-    case NoteNumbers::LowerRoman:
-    case NoteNumbers::UpperRoman: {
-        static constexpr std::pair<int, const char*> kRoman[] = {
-            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-            {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
-        QString roman;
-        int rest = std::clamp(n, 1, 3999);
-        for (const auto& [value, letters] : kRoman) {
-            for (; rest >= value; rest -= value)
-                roman += QLatin1StringView(letters);
-        }
-        return style == NoteNumbers::UpperRoman ? roman.toUpper() : roman;
-    }
-    case NoteNumbers::LowerAlpha:
-    case NoteNumbers::UpperAlpha: {
-        // a ... z, then aa, bb, ...
-        const char16_t letter = char16_t((style == NoteNumbers::LowerAlpha ? u'a' : u'A') + (n - 1) % 26);
-        return QString((n - 1) / 26 + 1, QChar(letter));
-    }
-    case NoteNumbers::Arabic: break;
-    }
-    return QString::number(n);
 }
 
 } // namespace
@@ -82,8 +55,8 @@ void NoteReader::mark(Word word, const CharState& chr, const ParaState& para, QB
         CharState shown = chr;
         shown.shownOnly = true;
         if (m_footnoteStyle < 0) // the document's words all come before its first note
-            m_footnoteStyle = int(noteNumbersIn(words, "ftnn", NoteNumbers::Arabic));
-        m_markText = noteNumber(++m_footnotes, NoteNumbers(m_footnoteStyle));
+            m_footnoteStyle = int(noteNumbersIn(words, "ftnn", NumberStyle::Arabic));
+        m_markText = formatNumber(++m_footnotes, NumberStyle(m_footnoteStyle));
         m_builder.appendText(m_markText, shown, para);
     } else {
         m_markText.clear();
@@ -104,8 +77,8 @@ void NoteReader::anchor(QTextCharFormat& format, QByteArrayView group, QByteArra
     if (m_markFrom >= 0 && !m_markText.isEmpty() && isEndnoteGroup(group)) {
         --m_footnotes;
         if (m_endnoteStyle < 0)
-            m_endnoteStyle = int(noteNumbersIn(words, "aftnn", NoteNumbers::LowerRoman));
-        const QString number = noteNumber(++m_endnotes, NoteNumbers(m_endnoteStyle));
+            m_endnoteStyle = int(noteNumbersIn(words, "aftnn", NumberStyle::LowerRoman));
+        const QString number = formatNumber(++m_endnotes, NumberStyle(m_endnoteStyle));
         m_builder.replaceText(m_markFrom, m_markFrom + int(m_markText.size()), number);
         m_markTo += int(number.size() - m_markText.size());
         m_markText = number;

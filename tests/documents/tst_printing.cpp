@@ -415,6 +415,9 @@ void tst_Printing::pageNumbersBySection_data()
     QTest::newRow("margins past the paper's edges, which the first section's stand in for")
         << QByteArray("\\marglsxn30000\\margrsxn30000\\margtsxn30000")
         << QStringList{u"No 1 of 3 here 1"_s, u"No 2 of 3 here 2"_s, u"No 3 of 3 here 2"_s};
+    QTest::newRow("numbered again in capital roman numbers")
+        << QByteArray("\\pgnrestart\\pgnucrm")
+        << QStringList{u"No 1 of 3 here 1"_s, u"No I of 3 here 2"_s, u"No II of 3 here 2"_s};
     QTest::newRow("a start without a restart numbers on")
         << QByteArray("\\pgnstarts7") << QStringList{u"No 1 of 3 here 1"_s, u"No 2 of 3 here 2"_s, u"No 3 of 3 here 2"_s};
 }
