@@ -4,13 +4,16 @@
 #include <QThread>
 
 #include <cstdio>
+#include <deque>
+#include <utility>
 
 namespace quillstow::bench {
 namespace {
 
-// Idle: less than this much processor time over the window below.
+// Idle: less than this much processor time over EditorProcess::kIdleWindowMs.
 constexpr double kIdleProcessorMs = 3;
-constexpr int kIdleWindowMs = 300;
+// A poll that saw more than this much processor time saw the editor still at work.
+constexpr double kBusyProcessorMs = 1;
 
 } // namespace
 
@@ -81,17 +84,24 @@ double EditorProcess::processorMs()
     return answer->mid(4).toDouble() / 1e6;
 }
 
-bool EditorProcess::waitIdle(int timeoutMs)
+bool EditorProcess::waitIdle(int timeoutMs, int pollMs)
 {
     QElapsedTimer clock;
     clock.start();
-    double before = processorMs();
+    // Processor time at each poll, so that the window slides by a poll, not by a window.
+    std::deque<std::pair<qint64, double>> polls{{0, processorMs()}};
+    m_lastBusyMs = 0;
     while (clock.elapsed() < timeoutMs) {
-        QThread::msleep(kIdleWindowMs);
-        const double after = processorMs();
-        if (after - before < kIdleProcessorMs)
+        QThread::msleep(pollMs);
+        const qint64 now = clock.elapsed();
+        const double used = processorMs();
+        if (used - polls.back().second > kBusyProcessorMs)
+            m_lastBusyMs = double(now);
+        polls.emplace_back(now, used);
+        while (polls.size() > 2 && now - polls[1].first >= kIdleWindowMs)
+            polls.pop_front();
+        if (now - polls.front().first >= kIdleWindowMs && used - polls.front().second < kIdleProcessorMs)
             return true;
-        before = after;
     }
     return false;
 }

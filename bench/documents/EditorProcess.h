@@ -29,15 +29,20 @@ public:
     std::optional<QByteArray> ask(const QByteArray& line, int timeoutMs = 600000);
     // Processor time of the whole process so far, in milliseconds.
     double processorMs();
-    // Waits until the process has used less than 1 % of a processor for a while, at most
-    // `timeoutMs`; false when it never did.
-    bool waitIdle(int timeoutMs = 120000);
+    // Waits until the process has used less than 1 % of a processor over kIdleWindowMs, at
+    // most `timeoutMs`; false when it never did. It asks every `pollMs`: each asking costs
+    // the editor a little processor time, so only a step timed by its end asks often.
+    static constexpr int kIdleWindowMs = 300;
+    bool waitIdle(int timeoutMs = 120000, int pollMs = kIdleWindowMs);
+    // How long the last waitIdle saw the process at work, to within a poll (milliseconds).
+    double lastBusyMs() const { return m_lastBusyMs; }
 
 private:
     QProcess m_process;
     quint32 m_window = 0;
     QRect m_viewport;
     int m_wrap = 0;
+    double m_lastBusyMs = 0;
 };
 
 } // namespace quillstow::bench

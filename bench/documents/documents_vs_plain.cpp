@@ -142,8 +142,12 @@ Steps runOnce(const QString& program, const Side& side, const Document& document
     }
     steps["open"].answer = probe.now() - start;
     const double shown = probe.now();
-    editor.waitIdle(600000);
-    steps["lay out"].answer = probe.now() - shown;
+    const double shownCpu = editor.processorMs();
+    steps["open"].cpu = shownCpu; // reading included: the whole process until it shows
+    const double waiting = probe.now();
+    editor.waitIdle(600000, 20);
+    steps["lay out"].answer = waiting - shown + editor.lastBusyMs();
+    steps["lay out"].cpu = editor.processorMs() - shownCpu;
     probe.watch(editor.window(), editor.viewport());
     probe.focus(editor.window());
 
@@ -240,9 +244,9 @@ void compare(const QString& program, const Document& document, int rounds, const
     printTable("key to repaint (the first repaint of the editor the server receives)", order,
                column(&Sample::repaint), "quillstow", "plain");
     printTable("until the window answers (key or command to the answer of a ping; open: start to shown; lay "
-               "out: shown to idle)",
+               "out: shown to the last work seen, within 20 ms)",
                order, column(&Sample::answer), "quillstow", "plain");
-    printTable("processor time until idle", order, column(&Sample::cpu), "quillstow", "plain");
+    printTable("processor time until idle (open: start to shown, reading included)", order, column(&Sample::cpu), "quillstow", "plain");
     std::fflush(stdout);
 }
 
