@@ -28,6 +28,9 @@ namespace {
 constexpr int kImmediateBlocks = 64;
 // Idle work goes in steps this short, so that a key waits for no more.
 constexpr qint64 kStepNanoseconds = 4000000;
+// A document this short is laid out whole at once when it comes or its width changes; a
+// longer one could not be in a step, and its width changes some times while a window opens.
+constexpr int kImmediateCharacters = 1 << 15;
 // While idle work goes on, the scroll bar hears of the height this often, not after every
 // step: each telling repaints it.
 constexpr qint64 kSizeIntervalMs = 100;
@@ -278,9 +281,9 @@ void DocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     QTextDocument& text = *document();
     if (from == 0 && charsRemoved == 0 && charsAdded == text.characterCount()) {
         // Settings changed (or this layout just took over): everything, or nothing, is new.
-        // As much as one step allows is laid out at once, all of a short document.
+        // A short document is laid out at once; a long one where it is shown, and while idle.
         checkSettings();
-        if (m_dirtyFrom != kDone && backgroundStep())
+        if (m_dirtyFrom != kDone && (text.characterCount() > kImmediateCharacters || backgroundStep()))
             scheduleBackground();
         settle(true);
         return;
