@@ -71,7 +71,11 @@ void applySectionWord(PageFurniture& furniture, const Token& token)
         furniture.facingPages = true;
     else if (name == "sectd") // a section's words start over from the defaults
         furniture.section = {}, furniture.titlePage = false, furniture.restartNumbers = false, furniture.firstNumber = 1,
-        furniture.numberStyle = rtf::NumberStyle::Arabic;
+        furniture.numberStyle = rtf::NumberStyle::Arabic, furniture.startsOn = PageFurniture::Start::AnyPage;
+    else if (name == "sbkodd" || name == "sbkeven" || name == "sbkpage" || name == "sbknone" || name == "sbkcol")
+        furniture.startsOn = name == "sbkodd"    ? PageFurniture::Start::OddPage
+                             : name == "sbkeven" ? PageFurniture::Start::EvenPage
+                                                 : PageFurniture::Start::AnyPage;
     else if (name == "pgnrestart")
         furniture.restartNumbers = true;
     else if (name == "pgncont")

@@ -24,6 +24,8 @@ struct PageFurniture {
     bool facingPages = false; // \facingp: left and right pages have theirs
     int headerTop = 720;      // \headery: the header's top, twips below the paper's top edge
     int footerBottom = 720;   // \footery: the footer's bottom, twips above the paper's bottom edge
+    enum class Start { AnyPage, OddPage, EvenPage };
+    Start startsOn = Start::AnyPage; // \sbkodd, \sbkeven: the section's first page number is odd or even
     bool restartNumbers = false; // \pgnrestart: the section's pages are numbered from firstNumber
     int firstNumber = 1;         // \pgnstarts (\pgnstart for the document's first section)
     rtf::NumberStyle numberStyle = rtf::NumberStyle::Arabic; // \pgnlcrm ...: how PAGE shows its number

@@ -260,19 +260,49 @@ const PrintLayout::Furniture* PrintLayout::footerOf(int page) const
 }
 
 // A section numbers its pages on from the one before unless it starts over; SECTIONPAGES
-// counts the pages of the page's section.
+// counts the pages of the page's section. A section that asks to start on an odd or an even
+// page number and would start on the other has a blank page before it, counted but with
+// nothing on it, as word processors print it.
 void PrintLayout::numberPages()
 {
-    std::vector<int> sectionPages(m_sections.size(), 0);
-    for (const int section : m_pageSection)
-        ++sectionPages[std::size_t(section)];
+    std::vector<PageSlice> pages;
+    std::vector<int> sections;
+    std::vector<int> numbers;
     int number = 0;
     for (std::size_t page = 0; page < m_pages.size(); ++page) {
         const int section = page < m_pageSection.size() ? m_pageSection[page] : 0;
         const PageFurniture& furniture = m_sections[std::size_t(section)].furniture;
         const bool starts = page == 0 || section != m_pageSection[page - 1];
         number = starts && (page == 0 || furniture.restartNumbers) ? furniture.firstNumber : number + 1;
-        m_numbers.push_back({number, pageCount(), std::max(sectionPages[std::size_t(section)], 1), furniture.numberStyle});
+        if (starts && page > 0 && furniture.startsOn != PageFurniture::Start::AnyPage
+            && (number % 2 != 0) != (furniture.startsOn == PageFurniture::Start::OddPage)) {
+            PageSlice blank;
+            blank.top = blank.bottom = m_pages[page].top;
+            pages.push_back(blank);
+            sections.push_back(sections.back());
+            numbers.push_back(number++);
+            m_blank.resize(pages.size(), false);
+            m_blank.back() = true;
+        }
+        pages.push_back(std::move(m_pages[page]));
+        sections.push_back(section);
+        numbers.push_back(number);
+    }
+    m_pages = std::move(pages);
+    m_pageSection = std::move(sections);
+    m_blank.resize(m_pages.size(), false);
+    m_sectionStartPage.assign(m_sections.size(), -1);
+    std::vector<int> sectionPages(m_sections.size(), 0);
+    for (std::size_t page = 0; page < m_pageSection.size(); ++page) {
+        const auto section = std::size_t(m_pageSection[page]);
+        ++sectionPages[section];
+        if (m_sectionStartPage[section] < 0 && !m_blank[page])
+            m_sectionStartPage[section] = int(page);
+    }
+    for (std::size_t page = 0; page < m_pages.size(); ++page) {
+        const auto section = std::size_t(m_pageSection[page]);
+        m_numbers.push_back({numbers[page], pageCount(), std::max(sectionPages[section], 1),
+                             m_sections[section].furniture.numberStyle});
     }
 }
 
@@ -306,7 +336,7 @@ qreal PrintLayout::bodyBottom(int page) const
 
 void PrintLayout::drawPage(QPainter& painter, int index) const
 {
-    if (index < 0 || index >= pageCount())
+    if (index < 0 || index >= pageCount() || m_blank[std::size_t(index)])
         return;
     const PageSlice& slice = m_pages[std::size_t(index)];
     if (slice.headerBottom > slice.headerTop)

@@ -83,6 +83,7 @@ private:
     std::vector<Note> m_notes;
     std::vector<PageSlice> m_pages;
     std::vector<PageNumbers> m_numbers; // by page
+    std::vector<bool> m_blank;          // by page: one left blank for a section that starts on an odd or even page
 };
 
 } // namespace quillstow::platform

@@ -418,6 +418,11 @@ void tst_Printing::pageNumbersBySection_data()
     QTest::newRow("numbered again in capital roman numbers")
         << QByteArray("\\pgnrestart\\pgnucrm")
         << QStringList{u"No 1 of 3 here 1"_s, u"No I of 3 here 2"_s, u"No II of 3 here 2"_s};
+    QTest::newRow("on an odd page, after a blank one")
+        << QByteArray("\\sbkodd")
+        << QStringList{u"No 1 of 4 here 2"_s, QString(), u"No 3 of 4 here 2"_s, u"No 4 of 4 here 2"_s};
+    QTest::newRow("on an even page, which it is")
+        << QByteArray("\\sbkeven") << QStringList{u"No 1 of 3 here 1"_s, u"No 2 of 3 here 2"_s, u"No 3 of 3 here 2"_s};
     QTest::newRow("a start without a restart numbers on")
         << QByteArray("\\pgnstarts7") << QStringList{u"No 1 of 3 here 1"_s, u"No 2 of 3 here 2"_s, u"No 3 of 3 here 2"_s};
 }
