@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -200,13 +201,18 @@ inline bool clickLinkWithTheMouse(QWidget* engineView, QWebEnginePage* page, con
 {
     const QPoint at = linkCenter(page, text);
     QWidget* input = engineView->focusProxy();
-    if (at.isNull() || !input)
+    if (at.isNull() || !input || !input->window()->windowHandle())
         return false;
+    // The moves come to this window as the window system's own: moving the display's one
+    // pointer instead would take it off the page of another test on the same display,
+    // which then waits in vain for its link to be under the pointer.
+    QWindow* window = input->window()->windowHandle();
+    const auto moveTo = [&](QPoint point) { QTest::mouseMove(window, input->mapTo(input->window(), point)); };
     const QString hovered = QStringLiteral(
         "(() => { const a = document.querySelector('a:hover'); return a ? a.textContent : ''; })()");
     const bool over = waitUntil([&] {
-        QTest::mouseMove(input, at + QPoint(1, 0));
-        QTest::mouseMove(input, at);
+        moveTo(at + QPoint(1, 0));
+        moveTo(at);
         return evaluate(page, hovered).toString().startsWith(text);
     });
     if (!over)
