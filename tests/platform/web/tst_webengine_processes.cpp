@@ -166,7 +166,13 @@ void tst_WebEngineProcesses::aPageFloodingRequestsCostsTheProgramNoMemory()
                  " r.open('GET', '/n' + (sent++)); r.onerror = () => { refused++; }; r.send(); } }, 10);"
                  "</script></body></html>");
     Host host;
-    auto* browser = host.add<EngineBrowser>();
+    // A budget the flood outruns however slowly a busy machine lets it send: what the
+    // program then holds is what refused requests cost, not what the ones let through do
+    // while this server keeps up with them.
+    EngineOptions options;
+    options.requestBurst = 100;
+    options.requestsPerSecond = 50;
+    auto* browser = host.add<EngineBrowser>(quillstow::platform::Volumes::system(), options);
     QSignalSpy completions(browser, &WebBrowser::NavigateComplete2);
     browser->Navigate(server.address("/flood"));
     QVERIFY(loaded(browser, completions, 1));
