@@ -20,8 +20,6 @@ MAX_FUNCTION_LINES = 80
 
 # Files allowed past MAX_LINES, by path under the source folder, with the reason.
 LONG_FILES = {
-    "platform/PageBreaker.cpp": "breaks pages in one pass over the laid-out document, lines, "
-    "rows kept whole, header rows and widows together; to be split by what it keeps together",
 }
 
 # Functions allowed past MAX_FUNCTION_LINES with no comment above them, by path and first
