@@ -180,6 +180,8 @@ private Q_SLOTS:
     void editCostsWhatItTouches_data();
     void editCostsWhatItTouches();
     void formatOverEverythingLaysOutOnce();
+    void widthChangesWhileOpeningLayOutNothingUnseen_data();
+    void widthChangesWhileOpeningLayOutNothingUnseen();
     void longParagraphShowsAndTypesAsAShortOne();
     void savedFileKnowsNothingOfTheLayout();
     void printsTheSamePagesWhateverIsLaidOut();
@@ -405,6 +407,41 @@ void tst_DocumentLayout::formatOverEverythingLaysOutOnce()
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
     QCOMPARE(box.document()->documentLayout()->documentSize(), plain.document()->documentLayout()->documentSize());
+}
+
+void tst_DocumentLayout::widthChangesWhileOpeningLayOutNothingUnseen_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<bool>("isLong");
+    QTest::newRow("a short document, laid out whole at once") << 20 << false;
+    QTest::newRow("a long one, laid out only when shown") << 3000 << true;
+}
+
+// A window that opens a document changes its width some times before it shows it; each
+// change lays out a short document whole, and nothing of a long one, which is laid out
+// where it is shown and then while idle.
+void tst_DocumentLayout::widthChangesWhileOpeningLayOutNothingUnseen()
+{
+    QFETCH(int, paragraphs);
+    QFETCH(bool, isLong);
+    RichTextBox box;
+    box.resize(kViewport);
+    fill(*box.document(), paragraphs, false);
+    auto* layout = qobject_cast<DocumentLayout*>(box.document()->documentLayout());
+    QVERIFY(layout);
+    const qint64 before = layout->itemsLaidOut();
+    for (const int width : {120, 700, 430})
+        box.document()->setTextWidth(width);
+    if (!isLong) {
+        QVERIFY(layout->isFinished());
+        return;
+    }
+    QCOMPARE(layout->itemsLaidOut() - before, 0);
+    QVERIFY(!layout->isFinished());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(layout->itemsLaidOut() > before); // what is shown
+    QTRY_VERIFY_WITH_TIMEOUT(layout->isFinished(), 30000);
 }
 
 // A paragraph of megabytes shows its first lines as Qt would, and a key typed into it costs
