@@ -215,8 +215,12 @@ void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& la
     QTextBlock block = first;
     while (block.isValid()) {
         if (block != entry) {
-            if (!isKnown(block)) {
-                block.setLineCount(estimate(block, flow));
+            // An estimate made at another width is made again: one made while a window had
+            // no width yet would stand for pages where a line is.
+            if (!isKnown(block) || block.userState() == m_known) {
+                const int height = estimate(block, flow);
+                if (block.lineCount() != height)
+                    block.setLineCount(height);
                 block.setUserState(m_known);
             }
             if (block == last)

@@ -182,6 +182,7 @@ private Q_SLOTS:
     void formatOverEverythingLaysOutOnce();
     void widthChangesWhileOpeningLayOutNothingUnseen_data();
     void widthChangesWhileOpeningLayOutNothingUnseen();
+    void estimatesFollowTheWidth();
     void longParagraphShowsAndTypesAsAShortOne();
     void savedFileKnowsNothingOfTheLayout();
     void printsTheSamePagesWhateverIsLaidOut();
@@ -442,6 +443,23 @@ void tst_DocumentLayout::widthChangesWhileOpeningLayOutNothingUnseen()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QVERIFY(layout->itemsLaidOut() > before); // what is shown
     QTRY_VERIFY_WITH_TIMEOUT(layout->isFinished(), 30000);
+}
+
+// Paragraphs estimated while the box had no width yet are estimated again at the width it
+// gets: the scroll range is of the right size before the rest is laid out.
+void tst_DocumentLayout::estimatesFollowTheWidth()
+{
+    RichTextBox box;
+    fill(*box.document(), 2000, false); // not shown: no width yet
+    box.document()->setTextWidth(kWrap);
+    auto* layout = qobject_cast<DocumentLayout*>(box.document()->documentLayout());
+    QVERIFY(layout);
+    QVERIFY(!layout->isFinished());
+    const qreal estimated = layout->documentSize().height();
+    layout->finishLayout();
+    const qreal laidOut = layout->documentSize().height();
+    QVERIFY2(estimated > laidOut / 2 && estimated < laidOut * 2,
+             qPrintable(u"estimated %1 pixels, laid out %2"_qs.arg(estimated).arg(laidOut)));
 }
 
 // A paragraph of megabytes shows its first lines as Qt would, and a key typed into it costs
