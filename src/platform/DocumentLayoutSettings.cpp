@@ -202,7 +202,9 @@ QTextBlock DocumentLayout::entryOf(const QTextFrame* frame) const
 // at each change of width.
 void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& last, const Flow& flow) const
 {
-    if (!first.isValid())
+    // Without a width yet (a window not shown) nothing is estimated: an estimate at no width
+    // would stand for pages where a line is, and stand on once the width comes.
+    if (!first.isValid() || (!flow.unwrapped && flow.right - flow.left < 1))
         return;
     m_estimated = true;
     const int end = last.isValid() ? last.position() : kDone;
@@ -215,12 +217,8 @@ void DocumentLayout::estimateRange(const QTextBlock& first, const QTextBlock& la
     QTextBlock block = first;
     while (block.isValid()) {
         if (block != entry) {
-            // An estimate made at another width is made again: one made while a window had
-            // no width yet would stand for pages where a line is.
-            if (!isKnown(block) || block.userState() == m_known) {
-                const int height = estimate(block, flow);
-                if (block.lineCount() != height)
-                    block.setLineCount(height);
+            if (!isKnown(block)) {
+                block.setLineCount(estimate(block, flow));
                 block.setUserState(m_known);
             }
             if (block == last)
