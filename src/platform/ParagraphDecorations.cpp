@@ -115,6 +115,30 @@ bool firstLineMeets(const QTextBlock& block, const QRectF& rect, const QRectF& a
     return top + line.height() > area.top() && top < area.bottom();
 }
 
+// Calls `visit` with each paragraph whose box meets `area`, and that box.
+template <typename Visit>
+void forEachBlockMeeting(const QTextDocument& document, const QRectF& area, Visit visit)
+{
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    QTextBlock block = firstReaching(document, *layout, area.top());
+    // A table row's earlier cells start above the paragraph found there.
+    for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
+        if (layout->blockBoundingRect(before).bottom() < area.top())
+            break;
+        block = before;
+    }
+    for (int past = 0; block.isValid() && past < kBlocksPastArea; block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() > area.bottom()) {
+            ++past;
+            continue;
+        }
+        past = 0;
+        if (rect.bottom() >= area.top())
+            visit(block, rect);
+    }
+}
+
 Qt::PenStyle penStyle(QTextFrameFormat::BorderStyle style)
 {
     switch (style) {
@@ -209,23 +233,10 @@ QRectF paragraphBox(const QTextBlock& block)
 
 void drawParagraphBackgrounds(QPainter& painter, const QTextDocument& document, const QRectF& area)
 {
-    QAbstractTextDocumentLayout* layout = document.documentLayout();
-    QTextBlock block = firstReaching(document, *layout, area.top());
-    for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
-        if (layout->blockBoundingRect(before).bottom() < area.top())
-            break;
-        block = before;
-    }
-    for (int past = 0; block.isValid() && past < kBlocksPastArea; block = block.next()) {
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (rect.top() > area.bottom()) {
-            ++past;
-            continue;
-        }
-        past = 0;
+    forEachBlockMeeting(document, area, [&](const QTextBlock& block, const QRectF&) {
         const QTextBlockFormat format = block.blockFormat();
-        if (rect.bottom() < area.top() || format.background().style() == Qt::NoBrush)
-            continue;
+        if (format.background().style() == Qt::NoBrush)
+            return;
         // As far as the borders' spacing, where the paragraph has borders.
         const rtf::ParagraphBorders borders = rtf::paragraphBorders(format);
         const qreal scale = pixelScale(block);
@@ -234,7 +245,7 @@ void drawParagraphBackgrounds(QPainter& painter, const QTextDocument& document, 
         };
         const QRectF box = paragraphBox(block).adjusted(-spacing(1), -spacing(0), spacing(3), spacing(2));
         painter.fillRect(box & area, format.background());
-    }
+    });
 }
 
 void drawParagraphDecorations(QPainter& painter, const QTextDocument& document,
@@ -243,29 +254,13 @@ void drawParagraphDecorations(QPainter& painter, const QTextDocument& document,
 {
     if (numbering.isEmpty() && !borders)
         return;
-    QAbstractTextDocumentLayout* layout = document.documentLayout();
-    QTextBlock block = firstReaching(document, *layout, area.top());
-    // A table row's earlier cells start above the paragraph found there.
-    for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
-        if (layout->blockBoundingRect(before).bottom() < area.top())
-            break;
-        block = before;
-    }
-    for (int past = 0; block.isValid() && past < kBlocksPastArea; block = block.next()) {
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (rect.top() > area.bottom()) {
-            ++past;
-            continue;
-        }
-        past = 0;
-        if (rect.bottom() < area.top())
-            continue;
+    forEachBlockMeeting(document, area, [&](const QTextBlock& block, const QRectF& rect) {
         if (borders && block.blockFormat().hasProperty(rtf::kParagraphBorders))
             drawBorders(painter, block, paragraphBox(block), palette);
         const QString marker = numbering.markerText(block);
         if (!marker.isEmpty() && firstLineMeets(block, rect, area))
             drawMarker(painter, block, rect, marker, palette);
-    }
+    });
 }
 
 } // namespace quillstow::platform
