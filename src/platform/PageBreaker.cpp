@@ -141,7 +141,7 @@ private:
             page.headerBottom = opening.headerBottom;
             page.lead += page.headerBottom - page.headerTop;
         }
-        const qreal height = std::max(m_room.body(int(m_pages.size()), opening.from), kLeastRoom) - page.lead;
+        const qreal height = room - page.lead;
         // Notes going on from the page before come first, leaving the text some room.
         qreal notes = m_carried.empty() ? 0 : std::min(carriedHeight(), height - kLeastRoom);
         std::size_t end = first; // the units the page holds whole
