@@ -1,8 +1,9 @@
 #include "platform/PageUnits.h"
 
+#include "platform/ParagraphDecorations.h"
+
 #include "rtf/FormatProperties.h"
 #include "rtf/ParagraphBorders.h"
-#include "units/Twips.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -94,9 +95,7 @@ private:
         if (!block.blockFormat().hasProperty(rtf::kParagraphBorders))
             return 0;
         const rtf::ParagraphBorders borders = rtf::paragraphBorders(block.blockFormat());
-        if (!borders[0].isPresent() || (block.previous().isValid() && rtf::paragraphBorders(block.previous().blockFormat()) == borders))
-            return 0;
-        return units::twipsToPixels(borders[0].laidOutSpacing() + borders[0].width) * m_scale;
+        return sharesBorderBox(block.previous(), borders) ? 0 : borderRoom(borders[0]) * m_scale;
     }
 
     // The room above the text of a cell: its padding and its top border (the half of it

@@ -150,31 +150,20 @@ Qt::PenStyle penStyle(QTextFrameFormat::BorderStyle style)
     }
 }
 
-// Room a border takes beyond the text box: its spacing and its line, in layout units.
-qreal borderRoom(const rtf::ParagraphBorder& border, qreal scale)
-{
-    if (!border.isPresent())
-        return 0;
-    return units::twipsToPixels(border.laidOutSpacing() + border.width) * scale;
-}
-
 void drawBorders(QPainter& painter, const QTextBlock& block, const QRectF& box, const QPalette& palette)
 {
     const rtf::ParagraphBorders borders = rtf::paragraphBorders(block.blockFormat());
     // Paragraphs that follow one another with the same borders share one box: no line runs
     // between them, and the sides run on over the space between them.
-    const auto same = [&borders](const QTextBlock& other) {
-        return other.isValid() && rtf::paragraphBorders(other.blockFormat()) == borders;
-    };
-    const bool joinedAbove = same(block.previous());
-    const bool joinedBelow = same(block.next());
+    const bool joinedAbove = sharesBorderBox(block.previous(), borders);
+    const bool joinedBelow = sharesBorderBox(block.next(), borders);
     const qreal scale = pixelScale(block);
-    qreal top = box.top() - (joinedAbove ? 0 : borderRoom(borders[0], scale));
-    qreal bottom = box.bottom() + (joinedBelow ? 0 : borderRoom(borders[2], scale));
+    qreal top = box.top() - (joinedAbove ? 0 : borderRoom(borders[0]) * scale);
+    qreal bottom = box.bottom() + (joinedBelow ? 0 : borderRoom(borders[2]) * scale);
     if (joinedBelow)
         bottom = std::max(bottom, paragraphBox(block.next()).top());
-    const qreal left = box.left() - borderRoom(borders[1], scale);
-    const qreal right = box.right() + borderRoom(borders[3], scale);
+    const qreal left = box.left() - borderRoom(borders[1]) * scale;
+    const qreal right = box.right() + borderRoom(borders[3]) * scale;
     painter.save();
     for (std::size_t side = 0; side < borders.size(); ++side) {
         const rtf::ParagraphBorder& border = borders[side];
@@ -229,6 +218,16 @@ QRectF paragraphBox(const QTextBlock& block)
     }
     return QRectF(QPointF(rect.left() + left, rect.top() + first.y()),
                   QPointF(rect.left() + right, rect.top() + last.y() + last.height()));
+}
+
+qreal borderRoom(const rtf::ParagraphBorder& border)
+{
+    return border.isPresent() ? units::twipsToPixels(border.laidOutSpacing() + border.width) : 0.0;
+}
+
+bool sharesBorderBox(const QTextBlock& other, const rtf::ParagraphBorders& borders)
+{
+    return other.isValid() && rtf::paragraphBorders(other.blockFormat()) == borders;
 }
 
 void drawParagraphBackgrounds(QPainter& painter, const QTextDocument& document, const QRectF& area)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/ParagraphBorders.h"
+
 #include <QRectF>
 
 class QPainter;
@@ -18,6 +20,14 @@ namespace quillstow::platform {
 // text width less its indents (from the leftmost of its left and first-line indents), from
 // its first line's top to its last line's bottom. Empty for a paragraph not laid out.
 QRectF paragraphBox(const QTextBlock& block);
+
+// The room one side of a paragraph's border takes beside its text, its spacing and its
+// width, in pixels of 96 to the inch; none for a side without a border.
+qreal borderRoom(const rtf::ParagraphBorder& border);
+
+// Whether `other` shares one box with a paragraph of `borders`: paragraphs that follow one
+// another with the same borders have no line between them.
+bool sharesBorderBox(const QTextBlock& other, const rtf::ParagraphBorders& borders);
 
 // Fills the backgrounds of the paragraphs that reach into `area` across their boxes, as far
 // as their borders' spacing: behind the text, where word processors shade a paragraph,

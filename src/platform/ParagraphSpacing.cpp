@@ -1,8 +1,9 @@
 #include "platform/ParagraphSpacing.h"
 
+#include "platform/ParagraphDecorations.h"
+
 #include "rtf/FormatProperties.h"
 #include "rtf/ParagraphBorders.h"
-#include "units/Twips.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -169,16 +170,10 @@ private:
         if (!block.blockFormat().hasProperty(rtf::kParagraphBorders))
             return;
         const rtf::ParagraphBorders borders = rtf::paragraphBorders(block.blockFormat());
-        const auto room = [](const rtf::ParagraphBorder& border) {
-            return border.isPresent() ? units::twipsToPixels(border.laidOutSpacing() + border.width) : 0.0;
-        };
-        const auto same = [&borders](const QTextBlock& other) {
-            return other.isValid() && rtf::paragraphBorders(other.blockFormat()) == borders;
-        };
-        if (!same(block.previous()))
-            change.top += room(borders[0]);
-        if (!same(block.next()))
-            change.bottom += room(borders[2]);
+        if (!sharesBorderBox(block.previous(), borders))
+            change.top += borderRoom(borders[0]);
+        if (!sharesBorderBox(block.next(), borders))
+            change.bottom += borderRoom(borders[2]);
     }
 
     // Qt's layout lays an empty paragraph just before a table over the table's top, unless
