@@ -229,7 +229,6 @@ private:
             const qreal whole = m_room.noteHeights[std::size_t(note)];
             const qreal shown = m_carried.empty() ? lineEndBefore(note, from, available - used) - from : 0;
             if (shown > 0) {
-                page.notes.push_back(note);
                 page.noteParts.push_back({note, from, from + shown});
                 used += shown;
             }

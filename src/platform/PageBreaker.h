@@ -18,10 +18,9 @@ inline constexpr qreal kLeastPageText = 720;
 struct PageSlice {
     qreal top = 0;
     qreal bottom = 0;
-    std::vector<int> notes; // indexes into the notes given to breakPages
-    // The part of each of those notes the page shows, from where to where in the note's own
-    // height: all of it, but for a note too tall for the page's foot, which goes on at the
-    // foot of the next.
+    // Those notes (indexes into the notes given to breakPages), each with the part of it the
+    // page shows, from where to where in the note's own height: all of it, but for a note
+    // too tall for the page's foot, which goes on at the foot of the next.
     struct NotePart {
         int note = 0;
         qreal from = 0;
