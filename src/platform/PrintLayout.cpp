@@ -243,20 +243,22 @@ const PrintLayout::Section& PrintLayout::sectionOf(int page) const
 }
 
 // The page's header and footer: its section's, the first page's own on its section's first.
-const PrintLayout::Furniture* PrintLayout::headerOf(int page) const
+const PrintLayout::Furniture* PrintLayout::furnitureOf(int page, int (PageFurniture::*slotOf)(int) const) const
 {
     const Section& section = sectionOf(page);
     const int first = m_sectionStartPage.empty() ? 0 : m_sectionStartPage[std::size_t(&section - m_sections.data())];
-    const int slot = section.furniture.headerOf(page - std::max(first, 0) + 1);
+    const int slot = (section.furniture.*slotOf)(page - std::max(first, 0) + 1);
     return slot < 0 ? nullptr : section.texts[std::size_t(slot)].get();
+}
+
+const PrintLayout::Furniture* PrintLayout::headerOf(int page) const
+{
+    return furnitureOf(page, &PageFurniture::headerOf);
 }
 
 const PrintLayout::Furniture* PrintLayout::footerOf(int page) const
 {
-    const Section& section = sectionOf(page);
-    const int first = m_sectionStartPage.empty() ? 0 : m_sectionStartPage[std::size_t(&section - m_sections.data())];
-    const int slot = section.furniture.footerOf(page - std::max(first, 0) + 1);
-    return slot < 0 ? nullptr : section.texts[std::size_t(slot)].get();
+    return furnitureOf(page, &PageFurniture::footerOf);
 }
 
 // A section numbers its pages on from the one before unless it starts over; SECTIONPAGES

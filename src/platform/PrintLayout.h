@@ -58,6 +58,7 @@ private:
     const Section& sectionOf(int page) const;
     const Section& sectionAt(int position) const;
     void narrowSections();
+    const Furniture* furnitureOf(int page, int (PageFurniture::*slotOf)(int) const) const;
     const Furniture* headerOf(int page) const;
     const Furniture* footerOf(int page) const;
     void numberPages();
