@@ -30,6 +30,7 @@ constexpr qreal kLayoutScale = units::twipsPerPixel(units::kDocumentDotsPerInch)
 constexpr qreal kSeparatorGap = 57;
 constexpr qreal kSeparatorLine = 10;
 constexpr qreal kSeparatorLength = 0.25;
+constexpr qreal kSeparatorRoom = 2 * kSeparatorGap + kSeparatorLine;
 // A page's text is drawn from a twip below where the page before ends to a twip short of
 // where the next page starts: the lines that touch those edges would otherwise go into
 // this page's output too, hidden by the clip but still found by anything that reads it.
@@ -175,7 +176,7 @@ PrintLayout::PrintLayout(const QTextDocument& text, const QTextDocument& owner, 
             m_sectionStartPage[std::size_t(section)] = page;
         return bodyBottom(page) - bodyTop(page);
     };
-    room.noteSeparator = 2 * kSeparatorGap + kSeparatorLine;
+    room.noteSeparator = kSeparatorRoom;
     m_pages = breakPages(*m_document, room);
     numberPages();
     m_turned->layOut(m_device);
@@ -373,8 +374,7 @@ void PrintLayout::drawPage(QPainter& painter, int index) const
     m_turned->draw(painter, text);
     QPalette palette;
     palette.setColor(QPalette::Text, Qt::black);
-    drawParagraphDecorations(painter, *m_document, *m_numbering, m_borders, clip.adjusted(0, kClipEnd, 0, -kClipEnd),
-                             palette);
+    drawParagraphDecorations(painter, *m_document, *m_numbering, m_borders, text, palette);
     painter.restore();
     if (const Furniture* header = headerOf(index))
         drawFurniture(painter, *header, sectionOf(index).furniture.headerTop, index);
@@ -415,7 +415,7 @@ void PrintLayout::drawNotes(QPainter& painter, const PageSlice& slice, int page)
 {
     if (slice.noteParts.empty())
         return;
-    qreal height = 2 * kSeparatorGap + kSeparatorLine;
+    qreal height = kSeparatorRoom;
     for (const PageSlice::NotePart& part : slice.noteParts)
         height += part.to - part.from;
     qreal y = bodyBottom(page) - height;
@@ -423,7 +423,7 @@ void PrintLayout::drawNotes(QPainter& painter, const PageSlice& slice, int page)
     painter.translate(bodyOf(page).left(), 0);
     const qreal width = bodyOf(page).width();
     painter.fillRect(QRectF(0, y + kSeparatorGap, width * kSeparatorLength, kSeparatorLine), Qt::black);
-    y += 2 * kSeparatorGap + kSeparatorLine;
+    y += kSeparatorRoom;
     for (const PageSlice::NotePart& part : slice.noteParts) {
         const Note& note = m_notes[std::size_t(part.note)];
         painter.save();
