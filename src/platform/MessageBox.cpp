@@ -60,7 +60,7 @@ void MessageBox::show(QWidget* parent, const QString& text, const QString& title
 
 SaveChoice MessageBox::askSaveChanges(QWidget* parent, const QString& text, const QString& title) const
 {
-    if (m_presenter || m_saveQuestion)
+    if (recording())
         return m_saveQuestion ? m_saveQuestion({text, title, MessageIcon::Warning}) : SaveChoice::Cancel;
     QMessageBox box(QMessageBox::Warning, title, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
@@ -76,7 +76,7 @@ SaveChoice MessageBox::askSaveChanges(QWidget* parent, const QString& text, cons
 bool MessageBox::confirm(QWidget* parent, const QString& text, const QString& goAhead,
                          const QString& title) const
 {
-    if (m_presenter || m_saveQuestion)
+    if (recording())
         return m_confirmation && m_confirmation({text, title, MessageIcon::Warning});
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel, parent);
     QPushButton* ahead = box.addButton(goAhead, QMessageBox::AcceptRole);

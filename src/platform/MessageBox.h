@@ -47,6 +47,9 @@ public:
                  const QString& title = kApplicationTitle) const;
 
 private:
+    // Made for a test: boxes and questions go to the functions given, never on screen.
+    bool recording() const { return m_presenter || m_saveQuestion; }
+
     Presenter m_presenter;
     SaveQuestion m_saveQuestion;
     Confirmation m_confirmation;
