@@ -12,8 +12,8 @@
 namespace quillstow::platform {
 
 // One piece of work on a thread of its own, and its result. The caller may wait a while
-// for it, ask it to stop (the work sees a std::stop_token) and let go of it: work let go
-// of runs to its end unseen and its result is dropped there, so it must own all it
+// for it and let go of it, which asks it to stop (the work sees a std::stop_token): work
+// let go of runs to its end unseen and its result is dropped there, so it must own all it
 // touches. Nothing here shows anything; a window that waits for the work decides what to
 // show meanwhile.
 template <typename Result>
@@ -78,7 +78,6 @@ public:
         const std::lock_guard lock(m_state->mutex);
         return m_state->done;
     }
-    void requestStop() { m_stop.request_stop(); }
 
     // The result, once the work has ended: waits for it otherwise.
     Result takeResult()
