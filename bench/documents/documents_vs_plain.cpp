@@ -16,6 +16,7 @@
 
 #include "EditorProcess.h"
 #include "GeneratedDocument.h"
+#include "RepeatedFile.h"
 #include "XProbe.h"
 
 #include "rtf/Codec.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +37,9 @@
 
 using namespace quillstow;
 using bench::EditorProcess;
+using bench::kRtfHead;
+using bench::kWords;
+using bench::writeRepeated;
 using bench::XProbe;
 
 namespace {
@@ -293,29 +296,7 @@ void oneParagraph(const QString& program, const QString& path, const QStringList
     std::fflush(stdout);
 }
 
-void writeRepeated(const QString& path, const QByteArray& head, qint64 count,
-                   const std::function<QByteArray(qint64)>& piece, const QByteArray& tail)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(head);
-    QByteArray buffer;
-    for (qint64 i = 0; i < count; ++i) {
-        buffer += piece(i);
-        if (buffer.size() > (1 << 20)) {
-            file.write(buffer);
-            buffer.clear();
-        }
-    }
-    file.write(buffer);
-    file.write(tail);
-}
-
 constexpr qint64 kParagraphs = 1090000; // some 92 bytes each: 100 MB
-
-const QByteArray kRtfHead("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n");
-const QByteArray kWords("the quick brown fox jumps over the lazy dog and runs away again ");
 
 } // namespace
 

@@ -12,6 +12,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RichTextBox.h"
 
+#include "RepeatedFile.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
@@ -40,35 +42,14 @@ namespace {
 using quillstow::documents::DocumentCommands;
 using quillstow::documents::frmDocument;
 using quillstow::platform::CommonDialog;
-
-// Writes `count` pieces made by `piece` to `path`.
-void writeRepeated(const QString& path, const QByteArray& head, qint64 count,
-                   const std::function<QByteArray(qint64)>& piece, const QByteArray& tail)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(head);
-    QByteArray buffer;
-    for (qint64 i = 0; i < count; ++i) {
-        buffer += piece(i);
-        if (buffer.size() > (1 << 20)) {
-            file.write(buffer);
-            buffer.clear();
-        }
-    }
-    file.write(buffer);
-    file.write(tail);
-}
-
-const QByteArray kRtfHead("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n");
+using quillstow::bench::kRtfHead;
+using quillstow::bench::kWords;
+using quillstow::bench::writeRepeated;
 
 struct Case {
     const char* name;
     std::function<QString(const QTemporaryDir&)> make;
 };
-
-const QByteArray kWords("the quick brown fox jumps over the lazy dog and runs away again ");
 
 const Case kCases[] = {
     {"fifo", [](const QTemporaryDir& folder) {
