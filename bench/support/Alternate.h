@@ -33,48 +33,6 @@ double timeOnce(Job&& job)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-struct Comparison {
-    std::vector<double> a;
-    std::vector<double> b;
-    std::vector<double> ratios;
-};
-
-// Counters: A's and B's median milliseconds, and the median, lowest and highest ratio A/B.
-inline void report(benchmark::State& state, const Comparison& result, const std::string& nameA,
-                   const std::string& nameB)
-{
-    state.counters[nameA + "_ms"] = median(result.a);
-    state.counters[nameB + "_ms"] = median(result.b);
-    state.counters["ratio"] = median(result.ratios);
-    state.counters["ratio_min"] = *std::min_element(result.ratios.begin(), result.ratios.end());
-    state.counters["ratio_max"] = *std::max_element(result.ratios.begin(), result.ratios.end());
-}
-
-// One warm-up of each side, then `pairs` pairs. Each side returns its own time in
-// milliseconds, so that it can leave set-up and clean-up out of what it measures.
-template <typename SideA, typename SideB>
-Comparison alternate(int pairs, SideA&& sideA, SideB&& sideB)
-{
-    sideA();
-    sideB();
-    Comparison result;
-    for (int pair = 0; pair < pairs; ++pair) {
-        double a = 0;
-        double b = 0;
-        if (pair % 2 == 0) {
-            a = sideA();
-            b = sideB();
-        } else {
-            b = sideB();
-            a = sideA();
-        }
-        result.a.push_back(a);
-        result.b.push_back(b);
-        result.ratios.push_back(b > 0 ? a / b : 0);
-    }
-    return result;
-}
-
 // Wall time and processor time of one job, in milliseconds. The processor time is the whole
 // process's, every thread's user and system time together, or, for a job that runs other
 // programs, theirs.
@@ -105,8 +63,9 @@ struct CostComparison {
     std::vector<double> cpuRatios;
 };
 
-// As alternate(), each side returning its Cost: the ratios A/B of wall and of processor time,
-// pair by pair.
+// One warm-up of each side, then `pairs` pairs. Each side returns its own Cost, so that it can
+// leave set-up and clean-up out of what it measures: the ratios A/B of wall and of processor
+// time, pair by pair.
 template <typename SideA, typename SideB>
 CostComparison alternateCosts(int pairs, SideA&& sideA, SideB&& sideB)
 {
