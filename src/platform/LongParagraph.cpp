@@ -36,16 +36,6 @@ LongParagraph::LongParagraph(const QTextBlock& block, const Flow& flow)
 
 LongParagraph::~LongParagraph() = default;
 
-LongParagraph& LongParagraph::of(const QTextBlock& block, const Flow& flow)
-{
-    auto* own = dynamic_cast<LongParagraph*>(block.userData());
-    if (!own) {
-        own = new LongParagraph(block, flow);
-        QTextBlock(block).setUserData(own); // the block owns it, and drops what it had
-    }
-    return *own;
-}
-
 qreal LongParagraph::estimate(int length) const
 {
     return std::ceil(length * m_charWidth / m_lineWidth) * m_lineSpacing;
@@ -102,11 +92,6 @@ qreal LongParagraph::height() const
     for (const Piece& piece : m_pieces)
         total += piece.height;
     return total;
-}
-
-bool LongParagraph::isLaidOut() const
-{
-    return std::all_of(m_pieces.begin(), m_pieces.end(), [](const Piece& piece) { return piece.laidOut; });
 }
 
 qreal LongParagraph::topOf(std::size_t index) const

@@ -31,8 +31,6 @@ public:
     LongParagraph(const QTextBlock& block, const Flow& flow);
     ~LongParagraph() override;
 
-    // The one for `block`, made when it has none or another layout's.
-    static LongParagraph& of(const QTextBlock& block, const Flow& flow);
     static bool isLong(const QTextBlock& block) { return block.length() > kLongCharacters; }
 
     // What changed in the paragraph, in its own positions: the pieces after it move, the
@@ -41,7 +39,6 @@ public:
 
     // Its height: the pieces laid out, and an estimate for the others.
     qreal height() const;
-    bool isLaidOut() const;
     // Lays out the pieces from `top` to `bottom` (relative to the paragraph's top).
     void layOut(qreal top, qreal bottom, const Flow& flow, const FormatAt& formatAt);
     // Lays out pieces not yet laid out, for about `nanoseconds`; false when all are.
