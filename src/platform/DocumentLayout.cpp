@@ -160,7 +160,7 @@ void DocumentLayout::ensureLaidOut(const Item& item) const
 void DocumentLayout::layOut(const Item& item) const
 {
     if (item.frame)
-        layOutFrame(item, flow());
+        layOutFrame(item);
     else
         layOutParagraph(item.block, flow());
     ++m_itemsLaidOut;

@@ -140,7 +140,7 @@ private:
     void ensureLaidOut(const Item& item) const;
     void layOut(const Item& item) const;
     void layOutParagraph(const QTextBlock& block, const Flow& flow) const;
-    void layOutFrame(const Item& item, const Flow& flow) const;
+    void layOutFrame(const Item& item) const;
     void setHeight(const Item& item, qreal height) const;
     int estimate(const QTextBlock& block, const Flow& flow) const;
     void estimateRange(const QTextBlock& first, const QTextBlock& last, const Flow& flow) const;

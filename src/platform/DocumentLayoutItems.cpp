@@ -89,19 +89,18 @@ void DocumentLayout::layOutParagraph(const QTextBlock& paragraph, const Flow& fl
     setHeight(item, height);
 }
 
-void DocumentLayout::layOutFrame(const Item& item, const Flow& flow) const
+void DocumentLayout::layOutFrame(const Item& item) const
 {
     FrameSlot* slot = slotOf(item.frame);
-    m_copying = item.frame;
-    slot->mirror = std::make_unique<FrameMirror>(*item.frame, m_settings.root, m_settings.pageWidth, flow.device);
-    m_copying = nullptr;
+    // A copy of the frame as it now stands.
+    slot->mirror.reset();
+    keepMirror(item.frame);
     slot->rect = slot->mirror->frameRect();
     slot->box = slot->mirror->frameBox();
     slot->mirror->lendLines();
     slot->epoch = m_epoch;
     slot->measured = true;
     m_contentsWidth = qMax(m_contentsWidth, slot->rect.width());
-    keepMirror(item.frame);
     setHeight(item, slot->rect.height());
 }
 
