@@ -174,9 +174,4 @@ int FrameMirror::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) con
     return hit < 0 ? hit : toSource(hit);
 }
 
-int FrameMirror::characters() const
-{
-    return m_copy->characterCount();
-}
-
 } // namespace quillstow::platform

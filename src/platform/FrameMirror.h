@@ -37,8 +37,6 @@ public:
     void draw(QPainter& painter, const QAbstractTextDocumentLayout::PaintContext& context) const;
     // The document position at `point`; -1 for none with Qt::ExactHit.
     int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const;
-    // How much text the copy holds, for keeping only a few copies.
-    int characters() const;
 
 private:
     int toCopy(int position) const;
