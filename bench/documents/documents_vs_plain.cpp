@@ -14,6 +14,7 @@
 //
 //   documents_vs_plain [--rounds N] [--large-rounds N] [--no-paragraph] [--editor-program PATH]
 
+#include "Alternate.h"
 #include "EditorProcess.h"
 #include "GeneratedDocument.h"
 #include "RepeatedFile.h"
@@ -37,6 +38,7 @@
 
 using namespace quillstow;
 using bench::EditorProcess;
+using bench::median;
 using bench::kRtfHead;
 using bench::kWords;
 using bench::writeRepeated;
@@ -55,15 +57,6 @@ struct Sample {
     double answer = 0;
     double cpu = 0;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 Sample medianOf(const std::vector<Sample>& samples)
 {
