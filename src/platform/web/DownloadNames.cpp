@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quillstow::platform::web {
 namespace {
 
@@ -44,6 +46,13 @@ Parts split(const QString& name)
 QString fitted(QString base, const QString& rest)
 {
     const qsizetype room = kLongestFileName - bytesOf(rest);
+    // No character takes less than a byte: cut to that many first, so that a server's
+    // name of any length costs no more than a short one to fit.
+    if (base.size() > room) {
+        base.truncate(std::max<qsizetype>(room, 0));
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
     while (!base.isEmpty() && bytesOf(base) > room) {
         base.chop(1);
         if (!base.isEmpty() && base.back().isHighSurrogate())

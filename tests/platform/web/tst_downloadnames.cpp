@@ -2,10 +2,14 @@
 #include "platform/web/DownloadNames.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <limits>
 
 using namespace quillstow::platform::web;
 
@@ -16,6 +20,7 @@ private Q_SLOTS:
     void suggestedNamesBecomePlainNames();
     void longNamesAreCutKeepingTheExtension_data();
     void longNamesAreCutKeepingTheExtension();
+    void cuttingIsLinearInTheSuggestedName();
     void takenNamesAreNumberedAndNeverOverwritten();
 };
 
@@ -53,6 +58,10 @@ void tst_DownloadNames::longNamesAreCutKeepingTheExtension_data()
     QTest::newRow("four-byte letters") << QString::fromUcs4(std::u32string(100, U'\U0001F600').c_str())
             + QStringLiteral(".png")
                                        << QStringLiteral(".png");
+    // Cut at a byte count that falls inside a pair of UTF-16 units.
+    QTest::newRow("many four-byte letters") << QString::fromUcs4(std::u32string(200, U'\U0001F600').c_str())
+            + QStringLiteral(".png")
+                                            << QStringLiteral(".png");
     QTest::newRow("archive") << QString(300, u'b') + QStringLiteral(".tar.gz") << QStringLiteral(".tar.gz");
     QTest::newRow("no extension") << QString(300, u'c') << QString();
 }
@@ -77,6 +86,30 @@ void tst_DownloadNames::longNamesAreCutKeepingTheExtension()
         if (n > 0)
             QVERIFY2(claimed.name.contains(QStringLiteral(" (%1)").arg(n)), qPrintable(claimed.name));
     }
+}
+
+// A server may suggest a name of any length; fitting it must not grow with its square
+// (linear is 4 times for 4 times the name, quadratic 16). A ratio in one process holds on
+// a busy machine where an absolute time would not.
+void tst_DownloadNames::cuttingIsLinearInTheSuggestedName()
+{
+    const auto fastest = [](qsizetype letters) {
+        const QString suggested = QString(letters, u'a') + QStringLiteral(".pdf");
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const QString name = downloadFileName(suggested);
+            best = std::min(best, timer.nsecsElapsed());
+            if (QFile::encodeName(name).size() != 255)
+                return qint64(-1);
+        }
+        return best;
+    };
+    const qint64 small = fastest(100000);
+    const qint64 large = fastest(400000);
+    QVERIFY(small >= 0 && large >= 0);
+    QVERIFY2(large < 6 * small, qPrintable(QStringLiteral("%1 ns, then %2 ns").arg(small).arg(large)));
 }
 
 void tst_DownloadNames::takenNamesAreNumberedAndNeverOverwritten()
