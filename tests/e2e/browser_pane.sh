@@ -41,15 +41,7 @@ printf '<!DOCTYPE html><html><head><title>Reports</title></head><body><a href="r
 # The desktop's download folder, as the user's folder settings name it.
 echo "XDG_DOWNLOAD_DIR=\"$downloads\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
-# Loopback only; the port is the first free one.
-(cd "$site" && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 0) >"$work/http.log" 2>&1 &
-http=$!
-trap 'kill "$http" 2>/dev/null || true; e2e_cleanup' EXIT
-port_known() {
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -n 1)
-    [ -n "$port" ]
-}
-wait_until 20 port_known || fail "the HTTP server did not start: $(cat "$work/http.log")"
+serve_folder "$site"
 
 step "start"
 start_quillstow

@@ -34,6 +34,7 @@ server=""
 window_manager=""
 pid=""
 main=""
+http=""
 
 step() {
     current_step=$1
@@ -65,7 +66,7 @@ fail() {
 }
 
 e2e_cleanup() {
-    for process in $pid $window_manager $server; do
+    for process in $pid $http $window_manager $server; do
         if kill -0 "$process" 2>/dev/null; then kill "$process" 2>/dev/null || true; fi
     done
     wait 2>/dev/null || true
@@ -130,6 +131,18 @@ e2e_begin() {
     # cache go to the test's folder too, apart from any Quillstow the user runs.
     export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
     store=$XDG_CONFIG_HOME/Quillstow/Quillstow.conf
+}
+
+# serve_folder DIR: serves DIR over HTTP on 127.0.0.1 at the first free port; sets $http
+# (the server's process, ended with the test) and $port.
+serve_folder() {
+    (cd "$1" && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 0) >"$work/http.log" 2>&1 &
+    http=$!
+    wait_until 20 port_known || fail "the HTTP server did not start: $(cat "$work/http.log")"
+}
+port_known() {
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -n 1)
+    [ -n "$port" ]
 }
 
 # The program's windows that are mapped, one id a line (menus and dialogs included).

@@ -36,14 +36,7 @@ EOF
 printf '<!DOCTYPE html><html><head><title>Elsewhere</title></head><body>elsewhere</body></html>\n' >"$site/elsewhere.html"
 printf '<!DOCTYPE html><html><head><title>Other</title></head><body>other</body></html>\n' >"$site/other.html"
 
-(cd "$site" && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 0) >"$work/http.log" 2>&1 &
-http=$!
-trap 'kill "$http" 2>/dev/null || true; e2e_cleanup' EXIT
-port_known() {
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -n 1)
-    [ -n "$port" ]
-}
-wait_until 20 port_known || fail "the HTTP server did not start: $(cat "$work/http.log")"
+serve_folder "$site"
 site_url=http://127.0.0.1:$port
 
 step "start"
