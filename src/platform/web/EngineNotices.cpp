@@ -2,7 +2,6 @@
 // in the page's place, a question in the page bar, a page that no longer answers.
 #include "platform/web/EngineBrowser.h"
 
-#include "platform/core/FileRead.h"
 #include "platform/web/EnginePage.h"
 #include "platform/web/LocalFileGuard.h"
 #include "platform/web/NoticeView.h"
@@ -76,10 +75,9 @@ void EngineBrowser::clearNotice()
 bool EngineBrowser::refusedOnDisk(const QUrl& url, const QString& asked, bool usersOwn)
 {
     const QString path = url.toLocalFile();
-    if (!isReadableKind(path)) {
+    if (const QString why = whyNotReadable(path); !why.isEmpty()) {
         // Said before the engine opens it, which would wait for a writer without end; busy
         // until then, as for any request.
-        const QString why = whyNotReadable(path);
         request();
         QTimer::singleShot(0, this, [this, asked, path, why] {
             showNotice({asked, tr("Not a file")},
