@@ -1,5 +1,6 @@
 #include "Files.h"
 
+#include "platform/core/FileDescriptor.h"
 #include "platform/core/FileWrite.h"
 
 #include <QFile>
@@ -24,9 +25,14 @@ constexpr qint64 kReadPiece = qint64(1) << 20;
 // Names tried for the new file that takes an old one's place, before giving up.
 constexpr int kTemporaryNameTries = 100;
 
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return errorText(errno);
 }
 
 QString cannotRead(const FileName& name, const QString& reason)
@@ -61,19 +67,15 @@ Input readOpen(QFile& file, const FileName& name)
     return input;
 }
 
-bool writeAll(int descriptor, const QByteArray& bytes)
+// Writes all of `bytes` to `descriptor` and closes it: an empty reason, or why it failed
+// (the close is checked too: a write may fail only there).
+QString writeAndClose(int descriptor, const QByteArray& bytes)
 {
-    const char* at = bytes.constData();
-    for (qsizetype left = bytes.size(); left > 0;) {
-        const ssize_t written = ::write(descriptor, at, std::size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        at += written;
-        left -= written;
-    }
-    return true;
+    platform::FileDescriptor file(descriptor);
+    int error = platform::writeAll(file.get(), bytes);
+    if (!error && !file.close())
+        error = errno;
+    return error ? errorText(error) : QString();
 }
 
 // A new file beside `target`, made as any new file would be (the umask applies).
@@ -97,13 +99,8 @@ QString writeInPlace(const FileName& path, const QByteArray& bytes)
     const int descriptor = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0)
         return cannotWrite(path, systemError());
-    bool done = writeAll(descriptor, bytes);
-    QString reason = done ? QString() : systemError();
-    if (::close(descriptor) != 0 && done) {
-        done = false;
-        reason = systemError();
-    }
-    return done ? QString() : cannotWrite(path, reason);
+    const QString reason = writeAndClose(descriptor, bytes);
+    return reason.isEmpty() ? QString() : cannotWrite(path, reason);
 }
 
 // A new file, made under a name of its own and then given its name once it is whole, so
@@ -114,17 +111,10 @@ QString createFile(const FileName& path, const QByteArray& bytes)
     const int descriptor = createBeside(path, temporary);
     if (descriptor < 0)
         return cannotWrite(path, systemError());
-    bool done = writeAll(descriptor, bytes);
-    QString reason = done ? QString() : systemError();
-    if (::close(descriptor) != 0 && done) {
-        done = false;
+    QString reason = writeAndClose(descriptor, bytes);
+    if (reason.isEmpty() && ::rename(temporary.constData(), path.constData()) != 0)
         reason = systemError();
-    }
-    if (done && ::rename(temporary.constData(), path.constData()) != 0) {
-        done = false;
-        reason = systemError();
-    }
-    if (done)
+    if (reason.isEmpty())
         return {};
     ::unlink(temporary.constData());
     return cannotWrite(path, reason);
