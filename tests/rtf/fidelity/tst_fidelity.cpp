@@ -144,6 +144,15 @@ QString faultFile(const Fault& fault)
         + QString::fromLatin1(fault.name).replace(u' ', u'-') + u".rtf"_qs;
 }
 
+// Line by line: a failure's own message is cut short.
+void showLineByLine(const QStringList& messages)
+{
+    for (const QString& message : messages) {
+        for (const QString& line : message.split(u'\n'))
+            qInfo("%s", qPrintable(line));
+    }
+}
+
 } // namespace
 
 class tst_Fidelity final : public QObject {
@@ -289,11 +298,7 @@ void tst_Fidelity::libreOfficeReadsOurSaveAsTheOriginal()
     if (!list.isEmpty() && name == corpus().back())
         QVERIFY(writeFile(list, formatKnownDifferences(m_found)));
     const QStringList messages = checkAgainstList(name, found, m_known);
-    // Line by line: a failure's own message is cut short.
-    for (const QString& message : messages) {
-        for (const QString& line : message.split(u'\n'))
-            qInfo("%s", qPrintable(line));
-    }
+    showLineByLine(messages);
     QVERIFY2(messages.isEmpty(), qPrintable(u"%1 disagreements with known-differences.txt, listed above"_qs.arg(messages.size())));
 }
 
@@ -355,10 +360,7 @@ void tst_Fidelity::aPasteReadsAsTheOriginal()
     const QList<Difference> found = compare(reading(name), reading(pasted))
         + compareFieldInstructions(readFile(corpusFolder() + u'/' + name), readFile(m_scratch.filePath(pasted)));
     const QStringList messages = checkAgainstList(name, found, m_known);
-    for (const QString& message : messages) {
-        for (const QString& line : message.split(u'\n'))
-            qInfo("%s", qPrintable(line));
-    }
+    showLineByLine(messages);
     QVERIFY2(messages.isEmpty(), qPrintable(u"%1 disagreements with known-differences.txt, listed above"_qs.arg(messages.size())));
 }
 
