@@ -137,12 +137,9 @@ QString listMarker(const QTextBlock& block, const ListNumbering& numbering)
     const QTextListFormat format = list->format();
     if (isNumberedByUs(format))
         return numbering.markerText(block);
-    switch (format.style()) {
-    case QTextListFormat::ListDisc: return QStringLiteral("\u2022");
-    case QTextListFormat::ListCircle: return QStringLiteral("\u25E6");
-    case QTextListFormat::ListSquare: return QStringLiteral("\u25AA");
-    default: return list->itemText(block);
-    }
+    if (const QChar bullet = bulletCharacter(format.style()); !bullet.isNull())
+        return QString(bullet);
+    return list->itemText(block);
 }
 
 QString noteLine(const Note& note)
