@@ -2,6 +2,7 @@
 
 #include "rtf/FormatProperties.h"
 #include "rtf/Limits.h"
+#include "rtf/NumberStyles.h"
 
 #include <QRegularExpression>
 
@@ -124,14 +125,7 @@ QString listNumberText(int value, QTextListFormat::Style style)
     }
     if ((style == QTextListFormat::ListLowerRoman || style == QTextListFormat::ListUpperRoman) && value > 0
         && value < 5000) {
-        static constexpr std::pair<int, const char*> kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"},
-            {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"},
-            {4, "iv"}, {1, "i"}};
-        QString text;
-        for (const auto& [amount, letters] : kRoman) {
-            for (; value >= amount; value -= amount)
-                text += QLatin1String(letters);
-        }
+        const QString text = romanNumber(value);
         return style == QTextListFormat::ListUpperRoman ? text.toUpper() : text;
     }
     return QString::number(value);

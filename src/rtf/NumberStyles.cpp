@@ -5,20 +5,25 @@
 
 namespace quillstow::rtf {
 
+QString romanNumber(int n)
+{
+    static constexpr std::pair<int, const char*> kRoman[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+        {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+    QString roman;
+    for (const auto& [value, letters] : kRoman) {
+        for (; n >= value; n -= value)
+            roman += QLatin1StringView(letters);
+    }
+    return roman;
+}
+
 QString formatNumber(int n, NumberStyle style)
 {
     switch (style) {
     case NumberStyle::LowerRoman:
     case NumberStyle::UpperRoman: {
-        static constexpr std::pair<int, const char*> kRoman[] = {
-            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-            {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
-        QString roman;
-        int rest = std::clamp(n, 1, 3999);
-        for (const auto& [value, letters] : kRoman) {
-            for (; rest >= value; rest -= value)
-                roman += QLatin1StringView(letters);
-        }
+        const QString roman = romanNumber(std::clamp(n, 1, 3999));
         return style == NumberStyle::UpperRoman ? roman.toUpper() : roman;
     }
     case NumberStyle::LowerAlpha:
