@@ -38,13 +38,7 @@ int TextBytes::codePageOf(const FontEntry* font, bool name) const
 
 bool TextBytes::waitsForTrailByte(int codePage) const
 {
-    if (m_pending.isEmpty() || !isMultiByte(codePage) || codePage == kCodePageUtf8)
-        return false;
-    // The bytes before it must end in a lead byte that waits for its second one.
-    int leads = 0;
-    for (const char c : m_pending)
-        leads = leads > 0 ? 0 : (std::uint8_t(c) >= 0x81 ? 1 : 0);
-    return leads > 0;
+    return m_endsInLead && isMultiByte(codePage) && codePage != kCodePageUtf8;
 }
 
 QString TextBytes::takeBeforeLead(int codePage)
@@ -61,6 +55,7 @@ QString TextBytes::take(int codePage)
     QString decoded;
     m_decoder.decode(codePage, m_pending, decoded);
     m_pending.resize(0);
+    m_endsInLead = false;
     return decoded;
 }
 

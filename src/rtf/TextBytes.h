@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 
 namespace quillstow::rtf {
@@ -28,7 +29,11 @@ public:
     int codePageOfFont(int font, const DocumentTables& tables, int fonts) const;
 
     bool isEmpty() const { return m_pending.isEmpty(); }
-    void append(char byte) { m_pending.append(byte); }
+    void append(char byte)
+    {
+        m_pending.append(byte);
+        m_endsInLead = !m_endsInLead && std::uint8_t(byte) >= 0x81;
+    }
     // The bytes so far end in a double-byte character's first byte.
     bool waitsForTrailByte(int codePage) const;
     // The bytes so far as text, and none left.
@@ -69,6 +74,9 @@ private:
     };
 
     QByteArray m_pending;
+    // The bytes so far end in a lead byte, known as each comes: a scan of them all at every
+    // escaped trail byte would make a long run of such characters quadratic.
+    bool m_endsInLead = false;
     int m_ansiCodePage = kCodePageDefault;
     CodePageDecoder m_decoder;
     int m_fallback = 0; // characters of a \u fallback still to come

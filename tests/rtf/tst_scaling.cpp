@@ -48,6 +48,12 @@ QByteArray splitCharacters(int n)
         + repeat(n, [](int i) -> QByteArray { return i % 2 ? "\\'82\\b\\'a0" : "\\'82\\b0\\'a0"; }) + '}';
 }
 
+// One run of double-byte characters whose second byte, a backslash, comes escaped.
+QByteArray escapedTrailBytes(int n)
+{
+    return "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 " + QByteArray("\\'83\\\\").repeated(n) + '}';
+}
+
 // Styled paragraphs in every style of a long style sheet.
 QByteArray styledParagraphs(int n)
 {
@@ -241,6 +247,7 @@ void tst_Scaling::linearInTheInput_data()
     QTest::newRow("every colour of the table used") << Pattern(colours) << 4000;
     QTest::newRow("every paragraph its own size") << Pattern(sizes) << 8000;
     QTest::newRow("characters split by formatting words") << Pattern(splitCharacters) << 40000;
+    QTest::newRow("characters with escaped second bytes") << Pattern(escapedTrailBytes) << 100000;
     QTest::newRow("paragraphs in the styles of a long sheet") << Pattern(styledParagraphs) << 8000;
 }
 
